@@ -1,0 +1,135 @@
+// Lumora FX — what the blit call and the effect units share: the per-call record, the handler
+// shape, pixel access and the format traits with spread / saturate / pack.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "fx/fx.h"
+
+namespace fx {
+
+// One DDFxBlt call as the prologue and the frame see it.
+struct FxCall {
+    DDFxBltArgs args;      // as passed
+    FxMode mode = 0;       // after the 555 renumbering
+    std::int32_t level = 0; // effective level
+    DDSURFACEDESC srcDesc;  // GetSurfaceDesc, then the source's Lock
+    DDSURFACEDESC dstDesc;  // the destination's Lock
+
+    // Set by the frame for handlers with FxBounds::Rect: the clipped rectangle to draw.
+    const std::uint8_t* src = nullptr; // top-left source pixel
+    std::uint8_t* dst = nullptr;       // top-left destination pixel
+    std::ptrdiff_t srcPitch = 0;
+    std::ptrdiff_t dstPitch = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+enum class FxBounds {
+    Rect, // the frame refuses a source rectangle outside the source and clips the destination
+    Own,  // the handler bounds its own reads and writes (rotation); the frame only locks
+};
+
+struct FxHandler {
+    // Modes that leave the work to the driver: no frame, the result is returned as it is.
+    HRESULT (*driver)(FxCall& call) = nullptr;
+    // Work before the locks (level terms, tables). A failure ends the call with that result.
+    HRESULT (*prepare)(FxCall& call) = nullptr;
+    // The pixel loop, run inside the frame with both surfaces locked and both pointers valid.
+    void (*draw)(FxCall& call) = nullptr;
+    FxBounds bounds = FxBounds::Rect;
+};
+
+// The prologue's two rules, on their own for the tests.
+std::int32_t FxEffectiveLevel(FxMode mode, std::int32_t level);
+FxMode FxRenumber(FxMode mode, std::int32_t format); // the number `mode` runs as in `format`
+
+// ---- pixel access --------------------------------------------------------------------------
+
+inline std::uint16_t FxLoad16(const std::uint8_t* p) {
+    std::uint16_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void FxStore16(std::uint8_t* p, std::uint16_t v) { std::memcpy(p, &v, sizeof v); }
+// A pixel pair: the left pixel (lower address) in bits 0-15.
+inline std::uint32_t FxLoad32(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void FxStore32(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, sizeof v); }
+
+// Runs row(src, dst, width) for every row of the frame's rectangle, top to bottom, with pixel
+// pointers into the locked surfaces.
+template <class RowFn> inline void FxForEachRow(const FxCall& call, RowFn&& row) {
+    const std::uint8_t* s = call.src;
+    std::uint8_t* d = call.dst;
+    for (std::int32_t n = call.height; n > 0; --n) {
+        row(reinterpret_cast<const std::uint16_t*>(s), reinterpret_cast<std::uint16_t*>(d), call.width);
+        s += call.srcPitch;
+        d += call.dstPitch;
+    }
+}
+
+// ---- format traits ---------------------------------------------------------------------------
+//
+// Spread layout (32 bits), blue 21-25, green 10-15 (565) or 10-14 (555), red 0-4:
+//   565: ....BBBBB.....GGGGGG.....RRRRR     555: ....BBBBB......GGGGG.....RRRRR
+// with carry room above each field.
+
+struct Fmt565 {
+    static constexpr std::int32_t format = 565;
+    static constexpr std::uint32_t fields = 0x03E0FC1Fu;   // redMax | greenMax | blueMax
+    static constexpr std::uint32_t overflow = 0x0C030060u; // the carry bits above the fields
+    static constexpr std::uint32_t redMax = 0x1Fu, greenMax = 0xFC00u, blueMax = 0x3E00000u;
+    static constexpr std::uint32_t redOverflow = 0x60u, greenOverflow = 0x30000u, blueOverflow = 0xC000000u;
+    static constexpr std::uint32_t greenMask = 0x7E0u;
+    static constexpr int redShift = 11;
+
+    static constexpr std::uint32_t Spread(std::uint32_t p) {
+        return ((p << 21) | ((p & 0x7E0u) << 5) | (p >> 11)) & fields;
+    }
+    static constexpr std::uint16_t Pack(std::uint32_t v) {
+        return static_cast<std::uint16_t>(((v & 0x1Fu) << 11) | (((v >> 10) & 0x3Fu) << 5) | ((v >> 21) & 0x1Fu));
+    }
+};
+
+struct Fmt555 {
+    static constexpr std::int32_t format = 555;
+    static constexpr std::uint32_t fields = 0x03E07C1Fu;
+    static constexpr std::uint32_t overflow = 0x0C018060u;
+    static constexpr std::uint32_t redMax = 0x1Fu, greenMax = 0x7C00u, blueMax = 0x3E00000u;
+    static constexpr std::uint32_t redOverflow = 0x60u, greenOverflow = 0x18000u, blueOverflow = 0xC000000u;
+    static constexpr std::uint32_t greenMask = 0x3E0u;
+    static constexpr int redShift = 10;
+
+    static constexpr std::uint32_t Spread(std::uint32_t p) {
+        return ((p << 21) | ((p & 0x3E0u) << 5) | (p >> 10)) & fields;
+    }
+    static constexpr std::uint16_t Pack(std::uint32_t v) {
+        return static_cast<std::uint16_t>(((v & 0x1Fu) << 10) | (((v >> 10) & 0x1Fu) << 5) | ((v >> 21) & 0x1Fu));
+    }
+};
+
+// A channel that passed its maximum becomes its maximum (all ones): blue, then green, then red.
+template <class F> constexpr std::uint32_t FxSaturate(std::uint32_t v) {
+    if (v & F::blueOverflow) v |= F::blueMax;
+    if (v & F::greenOverflow) v |= F::greenMax;
+    if (v & F::redOverflow) v |= F::redMax;
+    return v;
+}
+
+// ---- registry of the effect units --------------------------------------------------------------
+//
+// Each unit defines the handlers the mode table names.
+
+// copy.cpp
+extern const FxHandler kFxCopyBltFast;      // 0, 4
+extern const FxHandler kFxCopyBltFastKeyed; // 10
+extern const FxHandler kFxCopyPairs;        // 5
+extern const FxHandler kFxCopyKeyed;        // 12
+
+} // namespace fx

@@ -1,0 +1,90 @@
+// Lumora FX — the mode table: where mode numbers, title names and handlers meet. Dispatch, the
+// demo's title, the tests and the benchmarks all read it.
+#include <algorithm>
+#include <array>
+
+#include "fx_internal.h"
+
+namespace fx {
+
+namespace {
+
+constexpr FxModeEntry kModes[] = {
+    // mode, title name, 555 variant, handler
+    {0, "BltFast", 0, &kFxCopyBltFast},
+    {1, "Asm Blit", 1, nullptr},
+    {4, "BlitFast + Passed Rectangle", 4, &kFxCopyBltFast},
+    {5, "Asm Blit + Passed Rectangle", 5, &kFxCopyPairs},
+    {10, "BltFast + Color Keying", 10, &kFxCopyBltFastKeyed},
+    {12, "Asm Blit + Color Keying + RECTANGLE", 12, &kFxCopyKeyed},
+    {13, "Asm Blit + Color Keying + ROTATE", 13, nullptr},
+    {14, "Alpha Blending + Color Keying + ROTATE", 140, nullptr},
+    {20, "Alpha Blending 50%", 20, nullptr},
+    {30, "Alpha Blending + Color Keying", 30, nullptr},
+    {31, "Alpha Blending + Color Keying Using LUT", 310, nullptr},
+    {32, "Alpha Blending + Color Keying 4 Levels", 32, nullptr},
+    {33, "Alpha Blending + Color Keying Addition No Check", 33, nullptr},
+    {34, "Alpha Blending + Color Keying 2 Imuls", 340, nullptr},
+    {35, "Alpha Blending + Color Keying Addition + Check", 350, nullptr},
+    {36, "Alpha Blending + Color Keying 2 Imuls 2 Alpha", 360, nullptr},
+    {37, "Alpha Blending + 50%", 37, nullptr},
+    {40, "Darken 50%", 40, nullptr},
+    {41, "Darken 75%", 41, nullptr},
+    {50, "Darken 50%+ Color Keying", 50, nullptr},
+    {51, "Darken Color Keying Using Imul", 510, nullptr},
+    {52, "Darken Color Keying Using Shift", 52, nullptr},
+    {60, "Shadow", 60, nullptr},
+    {61, "Lighten No Check", 61, nullptr},
+    {62, "Shadow 50%", 62, nullptr},
+    {63, "Lighten Check", 630, nullptr},
+    {64, "Variable Lighten Check", 640, nullptr},
+    {70, "Replace Blue", 700, nullptr},
+    {71, "Replace Green", 710, nullptr},
+    {72, "Replace Red", 720, nullptr},
+    {73, "Replace Blue Green", 730, nullptr},
+    {74, "Replace Blue Red", 740, nullptr},
+    {75, "Replace Red Green", 750, nullptr},
+    {76, "Replace Greyscale", 760, nullptr},
+    {77, "Replace Orange", 770, nullptr},
+    // The 555 variants: valid numbers in their own right, without a title name.
+    {140, nullptr, 140, nullptr},
+    {310, nullptr, 310, nullptr},
+    {340, nullptr, 340, nullptr},
+    {350, nullptr, 350, nullptr},
+    {360, nullptr, 360, nullptr},
+    {510, nullptr, 510, nullptr},
+    {630, nullptr, 630, nullptr},
+    {640, nullptr, 640, nullptr},
+    {700, nullptr, 700, nullptr},
+    {710, nullptr, 710, nullptr},
+    {720, nullptr, 720, nullptr},
+    {730, nullptr, 730, nullptr},
+    {740, nullptr, 740, nullptr},
+    {750, nullptr, 750, nullptr},
+    {760, nullptr, 760, nullptr},
+    {770, nullptr, 770, nullptr},
+};
+
+constexpr bool Ascending() {
+    for (std::size_t i = 1; i < std::size(kModes); ++i)
+        if (kModes[i - 1].mode >= kModes[i].mode) return false;
+    return true;
+}
+static_assert(Ascending(), "the mode table is searched by bisection");
+
+} // namespace
+
+std::span<const FxModeEntry> FxModes() { return kModes; }
+
+const FxModeEntry* FxModeFind(FxMode mode) {
+    const auto* it = std::lower_bound(std::begin(kModes), std::end(kModes), mode,
+                                      [](const FxModeEntry& e, FxMode m) { return e.mode < m; });
+    return (it != std::end(kModes) && it->mode == mode) ? it : nullptr;
+}
+
+const char* FxModeName(FxMode mode) {
+    const FxModeEntry* e = FxModeFind(mode);
+    return e ? e->name : nullptr;
+}
+
+} // namespace fx

@@ -1,0 +1,255 @@
+// Lumora FX — MemorySurface: a Surface over owned or borrowed 16-bit pixels.
+#include "fx/memory_surface.h"
+
+#include <cstring>
+#include <new>
+
+namespace fx {
+
+namespace {
+
+bool Within(const RECT& r, std::int32_t width, std::int32_t height) {
+    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= width &&
+           r.bottom <= height;
+}
+
+// Locks any Surface for reading and unlocks it when the copy is done.
+class SourceLock {
+public:
+    explicit SourceLock(Surface* s) : surface_(s) {
+        desc_.dwSize = kSurfaceDescSize;
+        result_ = surface_->Lock(nullptr, &desc_, DDLOCK_WAIT, nullptr);
+        if (result_ == DD_OK && !desc_.lpSurface) result_ = DDERR_GENERIC;
+    }
+    ~SourceLock() {
+        if (result_ == DD_OK || desc_.lpSurface) surface_->Unlock(desc_.lpSurface);
+    }
+    SourceLock(const SourceLock&) = delete;
+    SourceLock& operator=(const SourceLock&) = delete;
+
+    HRESULT result() const { return result_; }
+    const DDSURFACEDESC& desc() const { return desc_; }
+    const std::uint16_t* row(std::int32_t y) const {
+        return reinterpret_cast<const std::uint16_t*>(static_cast<const std::uint8_t*>(desc_.lpSurface) +
+                                                      static_cast<std::ptrdiff_t>(y) * desc_.lPitch);
+    }
+
+private:
+    Surface* surface_;
+    DDSURFACEDESC desc_;
+    HRESULT result_;
+};
+
+// The source's key when the caller asked for keying; false when it has none.
+bool SourceKey(Surface* src, bool wanted, bool& keyed, std::uint16_t& key) {
+    keyed = false;
+    if (!wanted) return true;
+    DDCOLORKEY ck;
+    if (Failed(src->GetColorKey(DDCKEY_SRCBLT, &ck))) return false;
+    keyed = true;
+    key = static_cast<std::uint16_t>(ck.dwColorSpaceLowValue);
+    return true;
+}
+
+void CopyRow(std::uint16_t* d, const std::uint16_t* s, std::int32_t w, bool keyed, std::uint16_t key) {
+    if (!keyed) {
+        std::memmove(d, s, 2 * static_cast<std::size_t>(w));
+        return;
+    }
+    for (std::int32_t i = 0; i < w; ++i)
+        if (s[i] != key) d[i] = s[i];
+}
+
+} // namespace
+
+DDPIXELFORMAT FxPixelFormat(std::int32_t format) {
+    DDPIXELFORMAT pf;
+    pf.dwSize = kPixelFormatSize;
+    pf.dwFlags = DDPF_RGB;
+    pf.dwRGBBitCount = 16;
+    if (format == 555) {
+        pf.dwRBitMask = 0x7C00;
+        pf.dwGBitMask = 0x03E0;
+    } else {
+        pf.dwRBitMask = 0xF800;
+        pf.dwGBitMask = 0x07E0;
+    }
+    pf.dwBBitMask = 0x001F;
+    return pf;
+}
+
+MemorySurface::MemorySurface(std::uint16_t* pixels, std::int32_t width, std::int32_t height,
+                             std::int32_t pitch, const DDPIXELFORMAT& format, std::uint32_t caps)
+    : pixels_(pixels), width_(width), height_(height), pitch_(pitch), format_(format), caps_(caps) {}
+
+std::unique_ptr<MemorySurface> MemorySurface::Create(std::int32_t width, std::int32_t height,
+                                                     std::int32_t format, std::uint32_t caps) {
+    if (width <= 0 || height <= 0 || (format != 555 && format != 565)) return nullptr;
+    if (width > (1 << 15) || height > (1 << 15)) return nullptr;
+    const std::int32_t pitch = (2 * width + 3) & ~3;
+    std::unique_ptr<MemorySurface> s(new (std::nothrow)
+                                         MemorySurface(nullptr, width, height, pitch, FxPixelFormat(format), caps));
+    if (!s) return nullptr;
+    try {
+        s->owned_.assign(static_cast<std::size_t>(pitch / 2) * static_cast<std::size_t>(height), 0);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    s->pixels_ = s->owned_.data();
+    return s;
+}
+
+std::unique_ptr<MemorySurface> MemorySurface::Wrap(std::uint16_t* pixels, std::int32_t width,
+                                                   std::int32_t height, std::int32_t pitch,
+                                                   std::int32_t format, std::uint32_t caps) {
+    if (!pixels || width <= 0 || height <= 0 || (format != 555 && format != 565)) return nullptr;
+    if (pitch % 2 != 0 || pitch / 2 < width) return nullptr;
+    return std::unique_ptr<MemorySurface>(new (std::nothrow) MemorySurface(
+        pixels, width, height, pitch, FxPixelFormat(format), caps));
+}
+
+void MemorySurface::Describe(DDSURFACEDESC* desc) const {
+    desc->dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PITCH | DDSD_PIXELFORMAT;
+    desc->dwWidth = static_cast<std::uint32_t>(width_);
+    desc->dwHeight = static_cast<std::uint32_t>(height_);
+    desc->lPitch = pitch_;
+    desc->ddpfPixelFormat = format_;
+    desc->ddsCaps.dwCaps = caps_;
+    desc->ddckCKSrcBlt = colorKey_;
+}
+
+HRESULT MemorySurface::Lock(RECT* rect, DDSURFACEDESC* desc, std::uint32_t, void* event) {
+    if (!desc || desc->dwSize != kSurfaceDescSize || event) return DDERR_INVALIDPARAMS;
+    if (rect && !Within(*rect, width_, height_)) return DDERR_INVALIDRECT;
+    if (locked_) return DDERR_SURFACEBUSY;
+    locked_ = true;
+    Describe(desc);
+    desc->dwFlags |= DDSD_LPSURFACE;
+    std::uint16_t* top = pixels_;
+    if (rect) top = row(rect->top) + rect->left;
+    desc->lpSurface = top;
+    return DD_OK;
+}
+
+HRESULT MemorySurface::Unlock(void*) {
+    if (!locked_) return DDERR_NOTLOCKED;
+    locked_ = false;
+    return DD_OK;
+}
+
+HRESULT MemorySurface::GetSurfaceDesc(DDSURFACEDESC* desc) {
+    if (!desc || desc->dwSize != kSurfaceDescSize) return DDERR_INVALIDPARAMS;
+    Describe(desc);
+    desc->lpSurface = nullptr;
+    return DD_OK;
+}
+
+HRESULT MemorySurface::GetPixelFormat(DDPIXELFORMAT* format) {
+    if (!format || format->dwSize != kPixelFormatSize) return DDERR_INVALIDPARAMS;
+    *format = format_;
+    return DD_OK;
+}
+
+HRESULT MemorySurface::BltFast(std::int32_t x, std::int32_t y, Surface* src, const RECT* srcRect,
+                               std::uint32_t flags) {
+    if (!src) return DDERR_INVALIDPARAMS;
+    if (locked_) return DDERR_SURFACEBUSY;
+    bool keyed;
+    std::uint16_t key = 0;
+    if (!SourceKey(src, (flags & DDBLTFAST_SRCCOLORKEY) != 0, keyed, key)) return DDERR_NOCOLORKEY;
+
+    auto copy = [&](auto rowOf, std::int32_t srcWidth, std::int32_t srcHeight) -> HRESULT {
+        const RECT r = srcRect ? *srcRect : RECT{0, 0, srcWidth, srcHeight};
+        if (!Within(r, srcWidth, srcHeight)) return DDERR_INVALIDRECT;
+        const std::int64_t w = r.right - r.left, h = r.bottom - r.top;
+        if (x < 0 || y < 0 || x + w > width_ || y + h > height_) return DDERR_INVALIDRECT;
+        const auto width = static_cast<std::int32_t>(w);
+        // Rows go bottom-up when the copy moves down within one surface, so none is overwritten
+        // before it is read.
+        const bool upward = src == this && y > r.top;
+        for (std::int32_t n = 0; n < h; ++n) {
+            const std::int32_t i = upward ? static_cast<std::int32_t>(h) - 1 - n : n;
+            CopyRow(row(y + i) + x, rowOf(r.top + i) + r.left, width, keyed, key);
+        }
+        return DD_OK;
+    };
+    if (src == this) return copy([this](std::int32_t sy) { return row(sy); }, width_, height_);
+
+    SourceLock lock(src);
+    if (lock.result() != DD_OK) return lock.result();
+    return copy([&lock](std::int32_t sy) { return lock.row(sy); }, static_cast<std::int32_t>(lock.desc().dwWidth),
+                static_cast<std::int32_t>(lock.desc().dwHeight));
+}
+
+HRESULT MemorySurface::Blt(const RECT* dstRect, Surface* src, const RECT* srcRect, std::uint32_t flags,
+                           const DDBLTFX* bltFx) {
+    if (!src) return DDERR_INVALIDPARAMS;
+    if ((flags & DDBLT_ROP) && (!bltFx || bltFx->dwROP != SRCCOPY)) return DDERR_UNSUPPORTED;
+    if (locked_) return DDERR_SURFACEBUSY;
+    bool keyed;
+    std::uint16_t key = 0;
+    if (!SourceKey(src, (flags & DDBLT_KEYSRC) != 0, keyed, key)) return DDERR_NOCOLORKEY;
+
+    const RECT d = dstRect ? *dstRect : RECT{0, 0, width_, height_};
+    if (!Within(d, width_, height_)) return DDERR_INVALIDRECT;
+
+    std::unique_ptr<SourceLock> lock;
+    std::int32_t srcWidth = width_, srcHeight = height_;
+    const MemorySurface* self = this;
+    if (src != this) {
+        lock = std::make_unique<SourceLock>(src);
+        if (lock->result() != DD_OK) return lock->result();
+        srcWidth = static_cast<std::int32_t>(lock->desc().dwWidth);
+        srcHeight = static_cast<std::int32_t>(lock->desc().dwHeight);
+    }
+    const RECT s = srcRect ? *srcRect : RECT{0, 0, srcWidth, srcHeight};
+    if (!Within(s, srcWidth, srcHeight)) return DDERR_INVALIDRECT;
+    auto srcRow = [&](std::int32_t sy) { return lock ? lock->row(sy) : self->row(sy); };
+
+    const std::int64_t dw = d.right - d.left, dh = d.bottom - d.top;
+    const std::int64_t sw = s.right - s.left, sh = s.bottom - s.top;
+    if (dw == sw && dh == sh) {
+        const bool upward = src == this && d.top > s.top;
+        for (std::int64_t n = 0; n < dh; ++n) {
+            const auto i = static_cast<std::int32_t>(upward ? dh - 1 - n : n);
+            CopyRow(row(d.top + i) + d.left, srcRow(s.top + i) + s.left, static_cast<std::int32_t>(dw), keyed, key);
+        }
+        return DD_OK;
+    }
+    if (src == this) return DDERR_UNSUPPORTED; // a stretch within one surface would read its own output
+    // Nearest neighbour: destination pixel i takes source pixel floor(i × sw / dw).
+    for (std::int64_t j = 0; j < dh; ++j) {
+        const std::uint16_t* sr = srcRow(static_cast<std::int32_t>(s.top + j * sh / dh)) + s.left;
+        std::uint16_t* dr = row(d.top + static_cast<std::int32_t>(j)) + d.left;
+        for (std::int64_t i = 0; i < dw; ++i) {
+            const std::uint16_t p = sr[i * sw / dw];
+            if (!keyed || p != key) dr[i] = p;
+        }
+    }
+    return DD_OK;
+}
+
+HRESULT MemorySurface::SetColorKey(std::uint32_t flags, const DDCOLORKEY* key) {
+    if (!(flags & DDCKEY_SRCBLT)) return DDERR_INVALIDPARAMS;
+    if (!key) {
+        hasColorKey_ = false;
+        colorKey_ = {};
+        return DD_OK;
+    }
+    colorKey_ = *key;
+    hasColorKey_ = true;
+    return DD_OK;
+}
+
+HRESULT MemorySurface::GetColorKey(std::uint32_t flags, DDCOLORKEY* key) {
+    if (!(flags & DDCKEY_SRCBLT) || !key) return DDERR_INVALIDPARAMS;
+    if (!hasColorKey_) return DDERR_NOCOLORKEY;
+    *key = colorKey_;
+    return DD_OK;
+}
+
+HRESULT MemorySurface::GetBltStatus(std::uint32_t) { return DD_OK; }
+
+HRESULT MemorySurface::Restore() { return DD_OK; }
+
+} // namespace fx

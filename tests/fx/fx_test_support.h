@@ -1,0 +1,198 @@
+// Test helpers for the effect library: guarded surfaces, a recording surface with injected
+// failures, biased random pixels and pixel-exact comparisons that say where and how they differ.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fx/fx.h"
+#include "fx/memory_surface.h"
+
+namespace fxtest {
+
+using namespace fx;
+
+// "r,g,b" of a pixel in a format.
+inline std::string Channels(std::uint16_t p, int format) {
+    char b[48];
+    if (format == 555)
+        std::snprintf(b, sizeof b, "0x%04X (%u,%u,%u%s)", p, (p >> 10) & 31u, (p >> 5) & 31u, p & 31u,
+                      (p & 0x8000) ? ",bit15" : "");
+    else
+        std::snprintf(b, sizeof b, "0x%04X (%u,%u,%u)", p, p >> 11, (p >> 5) & 63u, p & 31u);
+    return b;
+}
+
+// A surface whose pixels sit inside a border of sentinel pixels, with padded rows, so a test can
+// prove that nothing outside the surface was touched.
+class GuardedSurface {
+public:
+    static constexpr std::uint16_t kSentinel = 0xA55A;
+    static constexpr int kBorder = 8;
+
+    GuardedSurface(int width, int height, int format = 565, int padPixels = 3)
+        : width_(width), height_(height), format_(format), stride_(width + 2 * kBorder + padPixels),
+          store_(static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height + 2 * kBorder), kSentinel) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) at(x, y) = 0;
+        surface_ = MemorySurface::Wrap(&store_[Index(0, 0)], width, height, stride_ * 2, format);
+    }
+
+    MemorySurface* surface() { return surface_.get(); }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int format() const { return format_; }
+    std::uint16_t& at(int x, int y) { return store_[Index(x, y)]; }
+    std::uint16_t at(int x, int y) const { return store_[Index(x, y)]; }
+
+    // Every pixel outside the surface still holds the sentinel.
+    ::testing::AssertionResult GuardsIntact() const {
+        for (int y = -kBorder; y < height_ + kBorder; ++y)
+            for (int x = -kBorder; x < stride_ - kBorder; ++x) {
+                const bool inside = x >= 0 && x < width_ && y >= 0 && y < height_;
+                if (!inside && store_[Index(x, y)] != kSentinel)
+                    return ::testing::AssertionFailure() << "guard pixel (" << x << ", " << y << ") changed to "
+                                                         << Channels(store_[Index(x, y)], format_);
+            }
+        return ::testing::AssertionSuccess();
+    }
+
+    std::vector<std::uint16_t> Pixels() const {
+        std::vector<std::uint16_t> v;
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x) v.push_back(at(x, y));
+        return v;
+    }
+
+private:
+    std::size_t Index(int x, int y) const {
+        return static_cast<std::size_t>((y + kBorder) * stride_ + x + kBorder);
+    }
+    int width_, height_, format_, stride_;
+    std::vector<std::uint16_t> store_;
+    std::unique_ptr<MemorySurface> surface_;
+};
+
+// Random pixels biased toward the values where arithmetic goes wrong: 0, channel maxima, the
+// colour key, single channels and pixels one off them.
+class PixelSource {
+public:
+    explicit PixelSource(std::uint32_t seed) : rng_(seed) {}
+    std::uint16_t Next(int format, std::uint16_t key = 0x1F) {
+        static const std::uint16_t k565[] = {0x0000, 0xFFFF, 0xF800, 0x07E0, 0x001F, 0x8410, 0x7BEF, 0x0821, 0xF81F, 0x07FF};
+        static const std::uint16_t k555[] = {0x0000, 0x7FFF, 0x7C00, 0x03E0, 0x001F, 0x4210, 0x3DEF, 0x0421, 0xFFFF, 0x8000};
+        const auto pick = static_cast<std::uint32_t>(rng_() % 16);
+        if (pick < 2) return key;
+        if (pick < 6) return (format == 555 ? k555 : k565)[rng_() % 10];
+        const auto p = static_cast<std::uint16_t>(rng_());
+        return format == 555 && pick < 14 ? static_cast<std::uint16_t>(p & 0x7FFF) : p;
+    }
+    std::uint32_t Uniform(std::uint32_t n) { return static_cast<std::uint32_t>(rng_()) % n; }
+    void Fill(GuardedSurface& s, std::uint16_t key = 0x1F) {
+        for (int y = 0; y < s.height(); ++y)
+            for (int x = 0; x < s.width(); ++x) s.at(x, y) = Next(s.format(), key);
+    }
+
+private:
+    std::mt19937 rng_; // 32-bit results
+};
+
+// Compares two images of width w; on a difference reports the first (x, y) with both pixels.
+inline ::testing::AssertionResult SamePixels(const std::vector<std::uint16_t>& expected,
+                                             const std::vector<std::uint16_t>& got, int width, int format,
+                                             const std::string& context) {
+    for (std::size_t i = 0; i < expected.size() && i < got.size(); ++i)
+        if (expected[i] != got[i])
+            return ::testing::AssertionFailure()
+                   << context << ": first difference at (" << i % static_cast<std::size_t>(width) << ", "
+                   << i / static_cast<std::size_t>(width) << "): expected " << Channels(expected[i], format)
+                   << ", got " << Channels(got[i], format);
+    if (expected.size() != got.size()) return ::testing::AssertionFailure() << context << ": sizes differ";
+    return ::testing::AssertionSuccess();
+}
+
+// A Surface test double: forwards to a MemorySurface, logs each call ("src.Lock", ...) into a
+// shared journal, and answers with an injected result where a test sets one.
+class RecordingSurface final : public Surface {
+public:
+    RecordingSurface(std::string name, std::vector<std::string>* journal, int width = 16, int height = 16,
+                     int format = 565)
+        : name_(std::move(name)), journal_(journal), inner_(MemorySurface::Create(width, height, format)) {}
+
+    HRESULT descResult = DD_OK;   // GetSurfaceDesc
+    HRESULT lockResult = DD_OK;   // Lock
+    HRESULT unlockResult = DD_OK; // Unlock (after the real unlock)
+    HRESULT bltFastResult = DD_OK;
+    bool nullPixels = false; // Lock succeeds but gives no memory
+    int locks = 0, unlocks = 0;
+
+    MemorySurface& inner() { return *inner_; }
+
+    HRESULT Lock(RECT* rect, DDSURFACEDESC* desc, std::uint32_t flags, void* event) override {
+        Log("Lock");
+        if (lockResult != DD_OK) return lockResult;
+        const HRESULT hr = inner_->Lock(rect, desc, flags, event);
+        if (hr == DD_OK) {
+            ++locks;
+            if (nullPixels) desc->lpSurface = nullptr;
+        }
+        return hr;
+    }
+    HRESULT Unlock(void* p) override {
+        Log("Unlock");
+        ++unlocks;
+        const HRESULT hr = inner_->Unlock(p);
+        return unlockResult != DD_OK ? unlockResult : hr;
+    }
+    HRESULT GetSurfaceDesc(DDSURFACEDESC* d) override {
+        Log("GetSurfaceDesc");
+        return descResult != DD_OK ? descResult : inner_->GetSurfaceDesc(d);
+    }
+    HRESULT GetPixelFormat(DDPIXELFORMAT* f) override { return inner_->GetPixelFormat(f); }
+    HRESULT BltFast(std::int32_t x, std::int32_t y, Surface* src, const RECT* r, std::uint32_t flags) override {
+        Log("BltFast");
+        lastBltFastFlags = flags;
+        if (bltFastResult != DD_OK) return bltFastResult;
+        return inner_->BltFast(x, y, src, r, flags);
+    }
+    HRESULT Blt(const RECT* d, Surface* src, const RECT* s, std::uint32_t flags, const DDBLTFX* fx) override {
+        Log("Blt");
+        return inner_->Blt(d, src, s, flags, fx);
+    }
+    HRESULT SetColorKey(std::uint32_t f, const DDCOLORKEY* k) override { return inner_->SetColorKey(f, k); }
+    HRESULT GetColorKey(std::uint32_t f, DDCOLORKEY* k) override { return inner_->GetColorKey(f, k); }
+    HRESULT GetBltStatus(std::uint32_t f) override { return inner_->GetBltStatus(f); }
+    HRESULT Restore() override { return inner_->Restore(); }
+
+    std::uint32_t lastBltFastFlags = 0;
+
+private:
+    void Log(const char* op) {
+        if (journal_) journal_->push_back(name_ + "." + op);
+    }
+    std::string name_;
+    std::vector<std::string>* journal_;
+    std::unique_ptr<MemorySurface> inner_;
+};
+
+// Builds the arguments of one call.
+inline DDFxBltArgs Args(Surface* src, Surface* dst, FxMode mode, RECT r, int x = 0, int y = 0, int level = 0) {
+    DDFxBltArgs a;
+    a.srcSurface = src;
+    a.dstSurface = dst;
+    a.mode = mode;
+    a.srcRect = r;
+    a.x = x;
+    a.y = y;
+    a.level = level;
+    return a;
+}
+
+} // namespace fxtest
