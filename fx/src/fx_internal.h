@@ -132,4 +132,16 @@ extern const FxHandler kFxCopyBltFastKeyed; // 10
 extern const FxHandler kFxCopyPairs;        // 5
 extern const FxHandler kFxCopyKeyed;        // 12
 
+// blend_masks.cpp: 20, 30, 32, 33, 37
+
+// blend_mul.cpp: 31/310, 34/340, 35/350, 36/360
+
+// darken.cpp: 40, 41, 50, 51/510, 52
+
+// shadow.cpp: 60, 61, 62, 63/630, 64/640
+
+// replace.cpp: 70-77 / 700-770
+
+// rotate.cpp: 13, 14, 140
+
 } // namespace fx

@@ -1,0 +1,6 @@
+// Lumora FX — darken family.
+#include "fx_internal.h"
+
+namespace fx {
+
+} // namespace fx
