@@ -133,8 +133,17 @@ extern const FxHandler kFxCopyPairs;        // 5
 extern const FxHandler kFxCopyKeyed;        // 12
 
 // blend_masks.cpp: 20, 30, 32, 33, 37
+extern const FxHandler kFxBlendHalfPairs;     // 20
+extern const FxHandler kFxBlendSixteenLevels; // 30
+extern const FxHandler kFxBlendFourLevels;    // 32
+extern const FxHandler kFxBlendAdd;           // 33
+extern const FxHandler kFxBlendHalfKeyed;     // 37
 
 // blend_mul.cpp: 31/310, 34/340, 35/350, 36/360
+extern const FxHandler kFxBlendLut565, kFxBlendLut555;               // 31, 310
+extern const FxHandler kFxBlendMul565, kFxBlendMul555;               // 34, 340
+extern const FxHandler kFxBlendAddSat565, kFxBlendAddSat555;         // 35, 350
+extern const FxHandler kFxBlendTwoWeights565, kFxBlendTwoWeights555; // 36, 360
 
 // darken.cpp: 40, 41, 50, 51/510, 52
 
