@@ -1,4 +1,258 @@
+// Blends by multiplication and table, modes 31/310, 34/340, 35/350, 36/360: a per-channel reference
+// of each mode against the real handlers over random and exhaustive inputs, the worked examples,
+// cross-checks between modes, and the refusal of weights outside 0..32.
 #include <gtest/gtest.h>
 
-#include "fx_internal.h"
-#include "fx_test_support.h"
+#include <algorithm>
+#include <climits>
+
+#include "blend_harness.h"
+
+namespace {
+
+using namespace blendtest;
+
+// The family (31, 34, 35, 36) and the format its arithmetic runs in: the 555 numbers compute in
+// 555 whatever the format DDFxInit was given.
+struct Handler {
+    int family;
+    int format;
+};
+
+Handler HandlerOf(const BlendCall& c) {
+    const FxMode m = HandlerMode(c.mode, c.format);
+    return m >= 310 ? Handler{m / 10, 555} : Handler{m, 565};
+}
+
+bool Weight(int w) { return w >= 0 && w <= 32; }
+
+Outcome MulOutcome(const BlendCall& c) {
+    const Handler h = HandlerOf(c);
+    const int L = EffectiveLevel(c.mode, c.level);
+    const bool ok = h.family == 35 || (Weight(L) && (h.family != 36 || Weight(c.destLevel)));
+    return ok ? Outcome{DD_OK, true} : Outcome{DDERR_INVALIDPARAMS, false};
+}
+
+std::optional<std::uint16_t> MulReference(std::uint16_t s, std::uint16_t d, const BlendCall& c) {
+    if (s == c.key) return std::nullopt;
+    const auto [family, f] = HandlerOf(c);
+    const int L = EffectiveLevel(c.mode, c.level), D = c.destLevel;
+    const Rgb a = Unpack(s, f), b = Unpack(d, f);
+    const int gmax = GreenMax(f);
+    Rgb out{0, 0, 0, 0}; // bit 15 of every result is 0
+    switch (family) {
+    case 31: { // the destination weighs L/32, each product rounded down; 565 green at its top 5 bits
+        const auto lut = [L](int x, int y) { return (32 - L) * x / 32 + L * y / 32; };
+        out = {lut(a.r, b.r), f == 565 ? lut(a.g >> 1, b.g >> 1) << 1 : lut(a.g, b.g), lut(a.b, b.b), 0};
+        break;
+    }
+    case 34: // the source weighs L/32; red rounds in each term, green and blue once
+        out = {L * a.r / 32 + (32 - L) * b.r / 32, (L * a.g + (32 - L) * b.g) / 32, (L * a.b + (32 - L) * b.b) / 32, 0};
+        break;
+    case 35:
+        out = {std::min(a.r + b.r, 31), std::min(a.g + b.g, gmax), std::min(a.b + b.b, 31), 0};
+        break;
+    case 36:
+        out = {std::min(L * a.r / 32 + D * b.r / 32, 31), std::min(L * a.g / 32 + D * b.g / 32, gmax),
+               std::min(L * a.b / 32 + D * b.b / 32, 31), 0};
+        break;
+    default:
+        ADD_FAILURE() << "no reference for mode " << c.mode;
+    }
+    return Repack(out, f);
+}
+
+const Model kMul{MulOutcome, MulReference};
+
+struct ModeFormat {
+    FxMode mode;   // as passed
+    int format;    // given to DDFxInit
+};
+
+class MulBlend : public ::testing::TestWithParam<ModeFormat> {};
+
+TEST_P(MulBlend, MatchesReferenceOverRandomSurfaces) { RandomSweep(kMul, GetParam().mode, GetParam().format); }
+
+TEST_P(MulBlend, MatchesReferenceForEverySourcePixel) {
+    const auto [mode, format] = GetParam();
+    ASSERT_EQ(DDFxInit(format, 31), DD_OK);
+    const bool twoWeights = mode == 36 || mode == 360;
+    for (std::uint16_t d : kDestinations)
+        for (int level : {0, 1, 8, 16, 31, 32})
+            for (int destLevel : {0, 20, 32}) {
+                if ((!twoWeights && destLevel != 20) || ((mode == 35 || mode == 350) && level != 0)) continue;
+                ASSERT_TRUE(Exhaustive(kMul, BlendCall{mode, format, level, destLevel, 0, 31}, d));
+            }
+}
+
+// Each mode passed as its 565 number in both set-ups (555 renumbers it), and each 555 number
+// passed directly in a 565 set-up, where it runs in 555 with the level halved.
+INSTANTIATE_TEST_SUITE_P(
+    AllVariants, MulBlend,
+    ::testing::Values(ModeFormat{31, 565}, ModeFormat{31, 555}, ModeFormat{310, 565}, ModeFormat{34, 565},
+                      ModeFormat{34, 555}, ModeFormat{340, 565}, ModeFormat{35, 565}, ModeFormat{35, 555},
+                      ModeFormat{350, 565}, ModeFormat{36, 565}, ModeFormat{36, 555}, ModeFormat{360, 565}),
+    [](const auto& p) { return "mode" + std::to_string(p.param.mode) + "_" + std::to_string(p.param.format); });
+
+// The worked examples: in 565 s = 0xF800 over d = 0x07E0, in 555 s = 0x7C00 over d = 0x03E0,
+// unless the row says otherwise. Modes are passed by their 565 number; 555 renumbers them.
+TEST(MulBlendExamples, WorkedTable) {
+    struct Row {
+        FxMode mode;
+        int format;
+        std::uint16_t s, d;
+        int level, destLevel;
+        std::uint16_t expected;
+    };
+    const std::uint16_t r5 = 0xF800, g5 = 0x07E0, r4 = 0x7C00, g4 = 0x03E0;
+    const Row rows[] = {
+        {31, 565, r5, g5, 0, 0, 0xF800},         {31, 555, r4, g4, 0, 0, 0x7C00},
+        {31, 565, r5, g5, 8, 0, 0xB9C0},         {31, 555, r4, g4, 8, 0, 0x5CE0},
+        {31, 565, r5, g5, 16, 0, 0x7BC0},        {31, 555, r4, g4, 16, 0, 0x3DE0},
+        {31, 565, r5, g5, 32, 0, 0x07C0},        {31, 555, r4, g4, 32, 0, 0x03E0},
+        {31, 565, 0x1234, g5, 0, 0, 0x1214},
+        {34, 565, r5, g5, 0, 0, 0x07E0},         {34, 555, r4, g4, 0, 0, 0x03E0},
+        {34, 565, r5, g5, 8, 0, 0x3DE0},         {34, 555, r4, g4, 8, 0, 0x1EE0},
+        {34, 565, r5, g5, 16, 0, 0x7BE0},        {34, 555, r4, g4, 16, 0, 0x3DE0},
+        {34, 565, r5, g5, 32, 0, 0xF800},        {34, 555, r4, g4, 32, 0, 0x7C00},
+        {34, 565, 0x0821, 0x0821, 16, 0, 0x0021},
+        {35, 565, r5, g5, 0, 0, 0xFFE0},         {35, 555, r4, g4, 0, 0, 0x7FE0},
+        {35, 565, 0x0010, 0x0018, 0, 0, 0x001F}, {35, 555, 0x0010, 0x0018, 0, 0, 0x001F},
+        {35, 565, 0x8410, 0x8410, 0, 0, 0xFFFF},
+        {36, 565, r5, g5, 16, 20, 0x7CE0},       {36, 555, r4, g4, 16, 20, 0x3E60},
+        {36, 565, 0xFFFF, 0xFFFF, 32, 20, 0xFFFF}, {36, 555, 0x7FFF, 0x7FFF, 32, 20, 0x7FFF},
+        {36, 565, 0x0821, 0x0821, 16, 16, 0x0000},
+        // The key leaves the destination in every mode; in 555 a source that is the key but for
+        // bit 15 is drawn, and bit 15 of every result is clear.
+        {31, 565, 0x001F, g5, 8, 0, g5},         {34, 555, 0x001F, g4, 8, 0, g4},
+        {35, 565, 0x001F, g5, 0, 0, g5},         {36, 555, 0x001F, g4, 16, 20, g4},
+        {31, 555, 0x801F, 0x8000, 0, 0, 0x001F}, {34, 555, 0x801F, 0x8000, 32, 0, 0x001F},
+        {35, 555, 0x801F, 0x8000, 0, 0, 0x001F}, {36, 555, 0x801F, 0x8000, 32, 0, 0x001F},
+        {31, 555, 0xD5AB, 0xAAAA, 0, 0, 0x55AB}, {31, 555, 0xD5AB, 0xAAAA, 32, 0, 0x2AAA},
+    };
+    for (const Row& r : rows) {
+        ASSERT_EQ(DDFxInit(r.format, 31), DD_OK);
+        const BlendCall c{r.mode, r.format, r.level, r.destLevel, 0, 31};
+        EXPECT_EQ(MulReference(r.s, r.d, c).value_or(r.d), r.expected) << "reference, mode " << r.mode;
+        EXPECT_EQ(OnePixel(r.mode, r.level, r.destLevel, r.s, r.d, r.format), r.expected)
+            << "mode " << r.mode << " format " << r.format << " level " << r.level << " destLevel " << r.destLevel
+            << " s " << Hex(r.s) << " d " << Hex(r.d);
+    }
+}
+
+// Cross-checks between modes over every source pixel: 36 with both weights 32 is 35; 36 with 32 / 0
+// copies the source and with 0 / 32 the destination, as 34 does at levels 32 and 0 (bit 15 cleared
+// in 555); 31 at 0 and 32 is that copy with 565's lowest green bit cleared.
+TEST(MulBlendEdges, ModesAgreeWhereTheirWeightsMeet) {
+    for (int format : {565, 555}) {
+        ASSERT_EQ(DDFxInit(format, 31), DD_OK);
+        const std::uint16_t fieldMask = format == 555 ? 0x7FFF : 0xFFFF;
+        const std::uint16_t lutMask = format == 555 ? 0x7FFF : 0xFFDF;
+        GuardedSurface src(256, 256, format);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) src.at(x, y) = static_cast<std::uint16_t>(y * 256 + x);
+        const auto run = [&](FxMode mode, int level, int destLevel, std::uint16_t d) {
+            GuardedSurface dst(256, 256, format);
+            for (int y = 0; y < 256; ++y)
+                for (int x = 0; x < 256; ++x) dst.at(x, y) = static_cast<std::uint16_t>(d ^ (x * 0x0101));
+            DDFxBltArgs a = Args(src.surface(), dst.surface(), mode, RECT{0, 0, 256, 256}, 0, 0, level);
+            a.destLevel = destLevel;
+            EXPECT_EQ(DDFxBlt(a), DD_OK);
+            EXPECT_TRUE(dst.GuardsIntact());
+            return dst.Pixels();
+        };
+        for (std::uint16_t d : {std::uint16_t{0x0000}, std::uint16_t{0xFFFF}, std::uint16_t{0x8421}}) {
+            const auto base = run(35, 0, 0, d); // mode 35's sums
+            std::vector<std::uint16_t> dstOnly(base.size()), srcOnly(base.size()), dstLut(base.size()), srcLut(base.size());
+            for (std::size_t k = 0; k < base.size(); ++k) {
+                const auto s = static_cast<std::uint16_t>(k);
+                const auto dk = static_cast<std::uint16_t>(d ^ ((k % 256) * 0x0101));
+                const bool key = s == 0x001F;
+                srcOnly[k] = key ? dk : static_cast<std::uint16_t>(s & fieldMask);
+                dstOnly[k] = key ? dk : static_cast<std::uint16_t>(dk & fieldMask);
+                srcLut[k] = key ? dk : static_cast<std::uint16_t>(s & lutMask);
+                dstLut[k] = key ? dk : static_cast<std::uint16_t>(dk & lutMask);
+            }
+            const std::string f = " format " + std::to_string(format) + " d " + Hex(d);
+            EXPECT_TRUE(SamePixels(base, run(36, 32, 32, d), 256, format, "36 (32, 32) against 35" + f));
+            EXPECT_TRUE(SamePixels(srcOnly, run(36, 32, 0, d), 256, format, "36 (32, 0)" + f));
+            EXPECT_TRUE(SamePixels(dstOnly, run(36, 0, 32, d), 256, format, "36 (0, 32)" + f));
+            EXPECT_TRUE(SamePixels(srcOnly, run(34, 32, 0, d), 256, format, "34 at 32" + f));
+            EXPECT_TRUE(SamePixels(dstOnly, run(34, 0, 0, d), 256, format, "34 at 0" + f));
+            EXPECT_TRUE(SamePixels(srcLut, run(31, 0, 0, d), 256, format, "31 at 0" + f));
+            EXPECT_TRUE(SamePixels(dstLut, run(31, 32, 0, d), 256, format, "31 at 32" + f));
+        }
+    }
+}
+
+// Weights outside 0..32 (the effective level for 31, 34, 36 and their 555 numbers; destLevel for
+// 36 and 360) are refused before anything is locked: both surfaces stay as they were. The ends of
+// the range draw; 35 takes any level; only 36 reads destLevel.
+TEST(MulBlendLimits, WeightsOutside0To32AreRefusedUntouched) {
+    struct Row {
+        FxMode mode;
+        int format;
+        int level, destLevel;
+        HRESULT expected;
+    };
+    const Row rows[] = {
+        {31, 565, -1, 0, DDERR_INVALIDPARAMS},        {31, 565, 33, 0, DDERR_INVALIDPARAMS},
+        {31, 555, INT_MAX, 0, DDERR_INVALIDPARAMS},   {31, 555, INT_MIN, 0, DDERR_INVALIDPARAMS},
+        {310, 565, 66, 0, DDERR_INVALIDPARAMS},       {310, 565, -2, 0, DDERR_INVALIDPARAMS},
+        {34, 565, 33, 0, DDERR_INVALIDPARAMS},        {34, 555, -1, 0, DDERR_INVALIDPARAMS},
+        {340, 565, 67, 0, DDERR_INVALIDPARAMS},       {34, 565, INT_MIN, 0, DDERR_INVALIDPARAMS},
+        {36, 565, 33, 20, DDERR_INVALIDPARAMS},       {36, 555, -1, 20, DDERR_INVALIDPARAMS},
+        {36, 565, 16, 33, DDERR_INVALIDPARAMS},       {36, 555, 16, -1, DDERR_INVALIDPARAMS},
+        {360, 565, 32, INT_MIN, DDERR_INVALIDPARAMS}, {360, 565, 66, 20, DDERR_INVALIDPARAMS},
+        {31, 565, 32, INT_MIN, DD_OK},                {310, 565, 65, 0, DD_OK},
+        {34, 555, 0, INT_MAX, DD_OK},                 {36, 565, 32, 32, DD_OK},
+        {35, 565, INT_MIN, INT_MIN, DD_OK},           {350, 565, INT_MAX, 99, DD_OK},
+    };
+    for (const Row& r : rows) {
+        ASSERT_EQ(DDFxInit(r.format, 31), DD_OK);
+        std::vector<std::string> journal;
+        RecordingSurface src("src", &journal, 4, 3, r.format), dst("dst", &journal, 4, 3, r.format);
+        GuardedSurface gs(4, 3, r.format), gd(4, 3, r.format);
+        PixelSource(7).Fill(gs);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x) gd.at(x, y) = static_cast<std::uint16_t>(0x9234 + x + 16 * y); // bit 15 set: 555 results clear it
+        const auto srcBefore = gs.Pixels(), dstBefore = gd.Pixels();
+        const auto call = [&](Surface* s, Surface* d) {
+            DDFxBltArgs a = Args(s, d, r.mode, RECT{0, 0, 4, 3}, 0, 0, r.level);
+            a.destLevel = r.destLevel;
+            return DDFxBlt(a);
+        };
+        const std::string ctx = "mode " + std::to_string(r.mode) + " format " + std::to_string(r.format) +
+                                " level " + std::to_string(r.level) + " destLevel " + std::to_string(r.destLevel);
+        EXPECT_EQ(call(&src, &dst), r.expected) << ctx;
+        EXPECT_EQ(call(gs.surface(), gd.surface()), r.expected) << ctx;
+        EXPECT_TRUE(gd.GuardsIntact()) << ctx;
+        EXPECT_EQ(gs.Pixels(), srcBefore) << ctx;
+        if (r.expected != DD_OK) {
+            EXPECT_EQ(journal, std::vector<std::string>{"src.GetSurfaceDesc"}) << ctx << ": nothing may be locked";
+            EXPECT_EQ(gd.Pixels(), dstBefore) << ctx;
+        } else {
+            EXPECT_EQ(src.locks, 1) << ctx;
+            EXPECT_EQ(dst.unlocks, 1) << ctx;
+            EXPECT_NE(gd.Pixels(), dstBefore) << ctx;
+        }
+    }
+}
+
+// Without blendLut (DDFxInit could not allocate it) modes 31 and 310 refuse before locking; the
+// other modes of the family do not need it.
+TEST(MulBlendLimits, MissingBlendTableIsRefused) {
+    ASSERT_EQ(DDFxInit(565, 31), DD_OK);
+    std::unique_ptr<std::uint16_t[]> saved = std::move(fxState.blendLut);
+    HRESULT hr = DD_OK;
+    EXPECT_EQ(OnePixel(31, 8, 0, 0xF800, 0x07E0, 565, &hr), 0x07E0);
+    EXPECT_EQ(hr, DDERR_OUTOFMEMORY);
+    EXPECT_EQ(OnePixel(310, 8, 0, 0x7C00, 0x03E0, 565, &hr), 0x03E0);
+    EXPECT_EQ(hr, DDERR_OUTOFMEMORY);
+    EXPECT_EQ(OnePixel(34, 16, 0, 0xF800, 0x07E0, 565, &hr), 0x7BE0);
+    EXPECT_EQ(hr, DD_OK);
+    fxState.blendLut = std::move(saved);
+    EXPECT_EQ(OnePixel(31, 8, 0, 0xF800, 0x07E0, 565), 0xB9C0);
+}
+
+} // namespace
