@@ -213,7 +213,8 @@ TEST(MulBlendLimits, WeightsOutside0To32AreRefusedUntouched) {
         std::vector<std::string> journal;
         RecordingSurface src("src", &journal, 4, 3, r.format), dst("dst", &journal, 4, 3, r.format);
         GuardedSurface gs(4, 3, r.format), gd(4, 3, r.format);
-        PixelSource(7).Fill(gs);
+        PixelSource rng(7);
+        rng.Fill(gs);
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 4; ++x) gd.at(x, y) = static_cast<std::uint16_t>(0x9234 + x + 16 * y); // bit 15 set: 555 results clear it
         const auto srcBefore = gs.Pixels(), dstBefore = gd.Pixels();
