@@ -46,6 +46,12 @@ struct FxHandler {
 std::int32_t FxEffectiveLevel(FxMode mode, std::int32_t level);
 FxMode FxRenumber(FxMode mode, std::int32_t format); // the number `mode` runs as in `format`
 
+// a − b in 32-bit two's complement, as the per-call size fields hold it; extreme rectangles wrap
+// instead of overflowing (they are refused later).
+constexpr std::int32_t FxWrapSub(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+
 // ---- pixel access --------------------------------------------------------------------------
 
 inline std::uint16_t FxLoad16(const std::uint8_t* p) {
