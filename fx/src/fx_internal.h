@@ -93,6 +93,7 @@ struct Fmt565 {
     static constexpr std::uint32_t redMax = 0x1Fu, greenMax = 0xFC00u, blueMax = 0x3E00000u;
     static constexpr std::uint32_t redOverflow = 0x60u, greenOverflow = 0x30000u, blueOverflow = 0xC000000u;
     static constexpr std::uint32_t greenMask = 0x7E0u;
+    static constexpr std::uint32_t halfMask = 0x7BEF7BEFu;
     static constexpr int redShift = 11;
 
     static constexpr std::uint32_t Spread(std::uint32_t p) {
@@ -110,6 +111,7 @@ struct Fmt555 {
     static constexpr std::uint32_t redMax = 0x1Fu, greenMax = 0x7C00u, blueMax = 0x3E00000u;
     static constexpr std::uint32_t redOverflow = 0x60u, greenOverflow = 0x18000u, blueOverflow = 0xC000000u;
     static constexpr std::uint32_t greenMask = 0x3E0u;
+    static constexpr std::uint32_t halfMask = 0x3DEF3DEFu;
     static constexpr int redShift = 10;
 
     static constexpr std::uint32_t Spread(std::uint32_t p) {
