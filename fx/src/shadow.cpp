@@ -65,10 +65,19 @@ void DrawShadowHalf(FxCall& call) {
     });
 }
 
+// Saturate without branches: each field whose overflow bits are not 0 becomes all ones. The three
+// overflow tests and the three fields are disjoint bits, so the order blue, green, red of the
+// saturation rule gives the same word as this.
+template <class F> constexpr std::uint32_t Saturate(std::uint32_t v) {
+    const auto all = [](bool b) { return 0u - static_cast<std::uint32_t>(b); };
+    return v | (F::blueMax & all((v & F::blueOverflow) != 0)) | (F::greenMax & all((v & F::greenOverflow) != 0)) |
+           (F::redMax & all((v & F::redOverflow) != 0));
+}
+
 // Doubling sets a field's lowest overflow bit exactly when the channel passes its maximum.
 template <class F> void DrawLightenCheck(FxCall& call) {
     StencilRows(call, [](std::uint16_t, std::uint16_t dst) {
-        return F::Pack(FxSaturate<F>(F::Spread(dst) << 1));
+        return F::Pack(Saturate<F>(F::Spread(dst) << 1));
     });
 }
 
@@ -78,7 +87,7 @@ template <class F> void DrawLightenVariable(FxCall& call) {
     StencilRows(call, [](std::uint16_t src, std::uint16_t dst) {
         const std::uint32_t s = src;
         const std::uint32_t m = (s >> F::redShift) - (s >> (F::redShift + 2)) + 8u;
-        return F::Pack(FxSaturate<F>((F::Spread(dst) * m) >> 3));
+        return F::Pack(Saturate<F>((F::Spread(dst) * m) >> 3));
     });
 }
 
