@@ -93,7 +93,7 @@ TEST_P(ShadowReference, EveryDestinationPixel) {
     ASSERT_EQ(DDFxInit(p.format, kKey), DD_OK);
     std::vector<std::uint16_t> sources{0x0000, 0x8410, 0xFFFF, 0x001E, 0x801F};
     if (p.mode == 64) // every red value, and in 555 with bit 15 set
-        for (std::uint16_t r = 0; r < 32; ++r) {
+        for (std::uint32_t r = 0; r < 32; ++r) {
             sources.push_back(static_cast<std::uint16_t>(r << RedShiftOf(p.format)));
             if (p.format == 555) sources.push_back(static_cast<std::uint16_t>(0x8000u | (r << 10) | 0x3FFu));
         }
