@@ -53,10 +53,10 @@ bool ClipToDestination(FxCall& c, std::int64_t& srcLeft, std::int64_t& srcTop, s
 HRESULT RunFrame(const FxHandler& handler, FxCall& c) {
     const DDFxBltArgs& a = c.args;
     FxState& s = fxState;
-    s.blitWidth = a.srcRect.right - a.srcRect.left;
+    s.blitWidth = FxWrapSub(a.srcRect.right, a.srcRect.left);
     s.srcLeft = a.srcRect.left;
     s.srcTop = a.srcRect.top;
-    s.blitHeight = a.srcRect.bottom - a.srcRect.top;
+    s.blitHeight = FxWrapSub(a.srcRect.bottom, a.srcRect.top);
 
     if (handler.prepare) {
         const HRESULT prepared = handler.prepare(c);

@@ -22,6 +22,19 @@ FxDebugOutputFn debugOutputFn = DefaultDebugOutput;
 // 3.1415 / 180 in double precision: a little less than one degree in radians.
 constexpr double kDegree = 0.01745277777777778;
 
+// The masks that depend on the pixel format.
+template <class F> void SetFormat(FxState& s) {
+    s.format = F::format;
+    s.halfMask = F::halfMask;
+    s.greenMask = F::greenMask;
+    s.redMax = F::redMax;
+    s.greenMax = F::greenMax;
+    s.blueMax = F::blueMax;
+    s.redOverflow = F::redOverflow;
+    s.greenOverflow = F::greenOverflow;
+    s.blueOverflow = F::blueOverflow;
+}
+
 } // namespace
 
 void FxSetMessageBox(FxMessageBoxFn fn) { messageBoxFn = fn ? fn : DefaultMessageBox; }
@@ -36,25 +49,9 @@ HRESULT DDFxInit(std::int32_t format, std::uint16_t colorKey) {
     HRESULT result = DD_OK;
     s.colorKey = colorKey;
     if (format == 555) {
-        s.halfMask = 0x3DEF3DEF;
-        s.greenMask = 0x3E0;
-        s.redMax = 0x1F;
-        s.greenMax = 0x7C00;
-        s.blueMax = 0x3E00000;
-        s.format = 555;
-        s.redOverflow = 0x60;
-        s.greenOverflow = 0x18000;
-        s.blueOverflow = 0xC000000;
+        SetFormat<Fmt555>(s);
     } else if (format == 565) {
-        s.halfMask = 0x7BEF7BEF;
-        s.greenMask = 0x7E0;
-        s.redMax = 0x1F;
-        s.greenMax = 0xFC00;
-        s.blueMax = 0x3E00000;
-        s.redOverflow = 0x60;
-        s.greenOverflow = 0x30000;
-        s.blueOverflow = 0xC000000;
-        s.format = 565;
+        SetFormat<Fmt565>(s);
     } else {
         FxMessageBox("Bad Mode...555 or 565 supported", nullptr, kFxMessageError);
         result = DDERR_INVALIDPARAMS;

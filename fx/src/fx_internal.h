@@ -46,6 +46,12 @@ struct FxHandler {
 std::int32_t FxEffectiveLevel(FxMode mode, std::int32_t level);
 FxMode FxRenumber(FxMode mode, std::int32_t format); // the number `mode` runs as in `format`
 
+// a − b in 32-bit two's complement, as the per-call size fields hold it; extreme rectangles wrap
+// instead of overflowing (they are refused later).
+constexpr std::int32_t FxWrapSub(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+
 // ---- pixel access --------------------------------------------------------------------------
 
 inline std::uint16_t FxLoad16(const std::uint8_t* p) {
@@ -87,6 +93,7 @@ struct Fmt565 {
     static constexpr std::uint32_t redMax = 0x1Fu, greenMax = 0xFC00u, blueMax = 0x3E00000u;
     static constexpr std::uint32_t redOverflow = 0x60u, greenOverflow = 0x30000u, blueOverflow = 0xC000000u;
     static constexpr std::uint32_t greenMask = 0x7E0u;
+    static constexpr std::uint32_t halfMask = 0x7BEF7BEFu;
     static constexpr int redShift = 11;
 
     static constexpr std::uint32_t Spread(std::uint32_t p) {
@@ -104,6 +111,7 @@ struct Fmt555 {
     static constexpr std::uint32_t redMax = 0x1Fu, greenMax = 0x7C00u, blueMax = 0x3E00000u;
     static constexpr std::uint32_t redOverflow = 0x60u, greenOverflow = 0x18000u, blueOverflow = 0xC000000u;
     static constexpr std::uint32_t greenMask = 0x3E0u;
+    static constexpr std::uint32_t halfMask = 0x3DEF3DEFu;
     static constexpr int redShift = 10;
 
     static constexpr std::uint32_t Spread(std::uint32_t p) {

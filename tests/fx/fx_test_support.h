@@ -86,11 +86,12 @@ class PixelSource {
 public:
     explicit PixelSource(std::uint32_t seed) : rng_(seed) {}
     std::uint16_t Next(int format, std::uint16_t key = 0x1F) {
-        static const std::uint16_t k565[] = {0x0000, 0xFFFF, 0xF800, 0x07E0, 0x001F, 0x8410, 0x7BEF, 0x0821, 0xF81F, 0x07FF};
-        static const std::uint16_t k555[] = {0x0000, 0x7FFF, 0x7C00, 0x03E0, 0x001F, 0x4210, 0x3DEF, 0x0421, 0xFFFF, 0x8000};
+        static constexpr std::uint16_t kSpecial[2][10] = {
+            {0x0000, 0xFFFF, 0xF800, 0x07E0, 0x001F, 0x8410, 0x7BEF, 0x0821, 0xF81F, 0x07FF},  // 565
+            {0x0000, 0x7FFF, 0x7C00, 0x03E0, 0x001F, 0x4210, 0x3DEF, 0x0421, 0xFFFF, 0x8000}}; // 555
         const auto pick = static_cast<std::uint32_t>(rng_() % 16);
         if (pick < 2) return key;
-        if (pick < 6) return (format == 555 ? k555 : k565)[rng_() % 10];
+        if (pick < 6) return kSpecial[format == 555 ? 1 : 0][rng_() % 10];
         const auto p = static_cast<std::uint16_t>(rng_());
         return format == 555 && pick < 14 ? static_cast<std::uint16_t>(p & 0x7FFF) : p;
     }

@@ -177,7 +177,8 @@ protected:
 };
 
 TEST_P(BoundsTest, SourceOutsideItsSurfaceIsRefusedUnchanged) {
-    for (RECT r : {RECT{-1, 0, 3, 3}, RECT{0, -2, 3, 3}, RECT{4, 0, 7, 3}, RECT{0, 4, 3, 7}, RECT{0, 0, 1 << 30, 2}}) {
+    for (RECT r : {RECT{-1, 0, 3, 3}, RECT{0, -2, 3, 3}, RECT{4, 0, 7, 3}, RECT{0, 4, 3, 7}, RECT{0, 0, 1 << 30, 2},
+                   RECT{-1886416961, 0, 1620021182, 2}}) { // the width overflows 32 bits
         const auto before = dst.Pixels();
         EXPECT_EQ(DDFxBlt(Args(src.surface(), dst.surface(), GetParam(), r, 1, 1)), DDERR_INVALIDRECT);
         EXPECT_EQ(dst.Pixels(), before);

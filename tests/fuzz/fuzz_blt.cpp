@@ -1,0 +1,111 @@
+// Fuzzes DDFxBlt: any mode, level, destLevel, rectangle, position, angle and scale, on small memory
+// surfaces of fuzzed sizes and pitches in both formats. Each surface's pixels sit inside guard
+// bytes; the call must leave every guard byte, and the whole source, as it was.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "fuzz_input.h"
+#include "fx/fx.h"
+#include "fx/memory_surface.h"
+
+namespace {
+
+constexpr std::uint8_t kGuard = 0xC3;
+constexpr std::size_t kGuardBytes = 64;
+
+// A surface of w × h pixels, `pitch` bytes per row, with guard bytes before, after, and in the
+// padding at the end of every row.
+struct GuardedBuffer {
+    GuardedBuffer(std::int32_t w, std::int32_t h, std::int32_t padPixels, std::int32_t format, FuzzInput& in)
+        : width(w), height(h), pitch(2 * (w + padPixels)),
+          bytes(kGuardBytes * 2 + static_cast<std::size_t>(pitch) * static_cast<std::size_t>(h), kGuard) {
+        for (std::int32_t y = 0; y < h; ++y)
+            for (std::int32_t x = 0; x < w; ++x) {
+                const auto p = in.Take<std::uint16_t>();
+                std::memcpy(Pixel(x, y), &p, 2);
+            }
+        surface = fx::MemorySurface::Wrap(reinterpret_cast<std::uint16_t*>(bytes.data() + kGuardBytes), w, h,
+                                          pitch, format);
+    }
+    std::uint8_t* Pixel(std::int32_t x, std::int32_t y) {
+        return bytes.data() + kGuardBytes + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch) +
+               2 * static_cast<std::size_t>(x);
+    }
+    bool GuardsIntact() const {
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const std::size_t off = i - kGuardBytes; // wraps for the leading guard
+            const bool inPixels = i >= kGuardBytes && i < bytes.size() - kGuardBytes &&
+                                  off % static_cast<std::size_t>(pitch) < 2 * static_cast<std::size_t>(width);
+            if (!inPixels && bytes[i] != kGuard) return false;
+        }
+        return true;
+    }
+
+    std::int32_t width, height, pitch;
+    std::vector<std::uint8_t> bytes;
+    std::unique_ptr<fx::MemorySurface> surface;
+};
+
+fx::FxMode PickMode(FuzzInput& in) {
+    const auto modes = fx::FxModes();
+    if (in.Take<std::uint8_t>() < 224)
+        return modes[static_cast<std::size_t>(in.Range(0, static_cast<std::int32_t>(modes.size()) - 1))].mode;
+    return in.Take<std::int32_t>();
+}
+
+void Quiet(const char*, const char*, std::uint32_t) {}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static int initialised = [] {
+        fx::FxSetMessageBox(Quiet);
+        return 0;
+    }();
+    (void)initialised;
+    FuzzInput in(data, size);
+    const std::int32_t format = (in.Take<std::uint8_t>() & 1) ? 555 : 565;
+    if (fx::fxState.format != format) fx::DDFxInit(format, in.Take<std::uint8_t>() & 1 ? 0x001F : 0x0000);
+
+    fx::DDFxBltArgs a;
+    a.mode = PickMode(in);
+    a.level = in.Wide(-4, 40);
+    a.destLevel = in.Wide(-4, 40);
+    a.angle = in.Wide(-400, 1100);
+    a.scale = in.Wide(-8, 600);
+    a.x = in.Wide(-80, 700);
+    a.y = in.Wide(-80, 500);
+    a.srcRect.left = in.Wide(-8, 72);
+    a.srcRect.top = in.Wide(-8, 72);
+    const auto offset = [](std::int32_t base, std::int32_t by) { // wraps like the hardware would
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(by));
+    };
+    a.srcRect.right = offset(a.srcRect.left, in.Wide(-4, 72));
+    a.srcRect.bottom = offset(a.srcRect.top, in.Wide(-4, 72));
+
+    GuardedBuffer src(in.Range(1, 64), in.Range(1, 64), in.Range(0, 5), format, in);
+    GuardedBuffer dst(in.Range(1, 64), in.Range(1, 64), in.Range(0, 5), format, in);
+    const bool same = (in.Take<std::uint8_t>() & 15) == 0; // source and destination one surface
+    a.srcSurface = src.surface.get();
+    a.dstSurface = same ? src.surface.get() : dst.surface.get();
+    const std::vector<std::uint8_t> before = src.bytes;
+
+    fx::DDFxBlt(a);
+
+    if (!src.GuardsIntact() || !dst.GuardsIntact()) {
+        std::fprintf(stderr, "guard bytes changed: mode %d\n", a.mode);
+        std::abort();
+    }
+    if (!same && src.bytes != before) {
+        std::fprintf(stderr, "source written: mode %d\n", a.mode);
+        std::abort();
+    }
+    if (src.surface->locked() || dst.surface->locked()) {
+        std::fprintf(stderr, "surface left locked: mode %d\n", a.mode);
+        std::abort();
+    }
+    return 0;
+}
