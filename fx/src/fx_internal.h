@@ -154,10 +154,25 @@ extern const FxHandler kFxBlendAddSat565, kFxBlendAddSat555;         // 35, 350
 extern const FxHandler kFxBlendTwoWeights565, kFxBlendTwoWeights555; // 36, 360
 
 // darken.cpp: 40, 41, 50, 51/510, 52
+extern const FxHandler kFxDarkenHalf;         // 40
+extern const FxHandler kFxDarkenQuarter;      // 41
+extern const FxHandler kFxDarkenQuarterKeyed; // 50
+extern const FxHandler kFxDarkenMul565;       // 51
+extern const FxHandler kFxDarkenMul555;       // 510
+extern const FxHandler kFxDarkenShift;        // 52
 
 // shadow.cpp: 60, 61, 62, 63/630, 64/640
+extern const FxHandler kFxShadow;             // 60
+extern const FxHandler kFxLightenNoCheck;     // 61
+extern const FxHandler kFxShadowHalf;         // 62
+extern const FxHandler kFxLightenCheck565;    // 63
+extern const FxHandler kFxLightenCheck555;    // 630
+extern const FxHandler kFxLightenVariable565; // 64
+extern const FxHandler kFxLightenVariable555; // 640
 
 // replace.cpp: 70-77 / 700-770
+extern const FxHandler kFxReplace565[8]; // 70 + i
+extern const FxHandler kFxReplace555[8]; // 700 + 10 i
 
 // rotate.cpp: 13, 14, 140
 

@@ -1,4 +1,217 @@
+// Shadow and lighten modes 60, 61, 62, 63/630, 64/640: a per-channel reference against the real
+// handlers over random surfaces and over every 16-bit destination (and source) pixel; the worked
+// examples of both formats; 555 bit 15; the level terms of mode 60.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fx_internal.h"
+#include "fx_pixel_reference.h"
 #include "fx_test_support.h"
+
+namespace {
+
+using namespace fx;
+using namespace fxtest;
+
+constexpr std::uint16_t kKey = 0x1F;
+
+int TermsLevel(int L, int prior) {
+    const int t = (L < 0 || L > 16) ? prior : L;
+    return t == 16 ? 15 : t;
+}
+
+std::uint32_t LessShares(std::uint32_t c, int t) {
+    return c - ((t & 8) ? c / 2 : 0) - ((t & 4) ? c / 4 : 0) - ((t & 2) ? c / 8 : 0) - ((t & 1) ? c / 16 : 0);
+}
+
+// Mode 640 with bit 15 of the source set: m = 32..56 and the products may spill over their
+// fields; the spread-layout steps define the result. Written here from those steps.
+std::uint16_t Lighten555Spilling(std::uint16_t s, std::uint16_t d) {
+    const std::uint32_t m = (std::uint32_t{s} >> 10) - (std::uint32_t{s} >> 12) + 8;
+    const std::uint32_t p = d;
+    std::uint32_t v = ((p << 21) | ((p & 0x3E0u) << 5) | (p >> 10)) & 0x03E07C1Fu;
+    v = (v * m) >> 3;
+    if (v & 0xC000000u) v |= 0x3E00000u;
+    if (v & 0x18000u) v |= 0x7C00u;
+    if (v & 0x60u) v |= 0x1Fu;
+    return static_cast<std::uint16_t>(((v & 0x1Fu) << 10) | (((v >> 10) & 0x1Fu) << 5) | ((v >> 21) & 0x1Fu));
+}
+
+// `mode` is the number the handler runs as; `format` the surfaces' layout.
+PixelRef ShadowRef(FxMode mode, int format, int level, int priorTerms) {
+    return [=](std::uint16_t s, std::uint16_t d) -> std::optional<std::uint16_t> {
+        if (s == kKey) return std::nullopt;
+        const Channels3 c = Split(d, format);
+        const std::uint32_t gmax = GreenMaxOf(format);
+        switch (mode) {
+        case 60: {
+            const int t = TermsLevel(level / 2, priorTerms);
+            return Join(LessShares(c.r, t), LessShares(c.g, t), LessShares(c.b, t), c.hi, format);
+        }
+        case 61: return Join(c.r + c.r / 2, c.g + c.g / 2, c.b + c.b / 2, c.hi, format); // carries
+        case 62: return Join(c.r / 2, c.g / 2, c.b / 2, 0, format);
+        case 63:
+        case 630: return Join(std::min(2 * c.r, 31u), std::min(2 * c.g, gmax), std::min(2 * c.b, 31u), 0, format);
+        case 64:
+        case 640: {
+            const std::uint32_t R = std::uint32_t{s} >> RedShiftOf(format); // 555: bit 15 counts as 32
+            const std::uint32_t m = R - R / 4 + 8;
+            if (m > 32) return Lighten555Spilling(s, d);
+            return Join(std::min(c.r * m / 8, 31u), std::min(c.g * m / 8, gmax), std::min(c.b * m / 8, 31u), 0,
+                        format);
+        }
+        }
+        ADD_FAILURE() << "no reference for mode " << mode;
+        return std::nullopt;
+    };
+}
+
+struct ModeFormat {
+    FxMode mode; // as passed; 63 and 64 run as 630 and 640 in 555
+    int format;
+};
+
+FxMode RunsAs(const ModeFormat& p) { return p.format == 555 && (p.mode == 63 || p.mode == 64) ? p.mode * 10 : p.mode; }
+
+class ShadowReference : public ::testing::TestWithParam<ModeFormat> {};
+
+TEST_P(ShadowReference, RandomSurfacesEveryWidthBothAlignments) {
+    const ModeFormat p = GetParam();
+    std::uint32_t seed = static_cast<std::uint32_t>(p.mode * 10000 + p.format);
+    for (int w = 1; w <= 67; ++w)
+        for (int dx = 0; dx < 2; ++dx, ++seed) {
+            const int level = -3 + static_cast<int>(seed % 39);
+            const int prior = static_cast<int>(seed % 17);
+            ASSERT_TRUE(MatchesReference({p.mode, p.format, level, seed, w, dx}, DD_OK,
+                                         ShadowRef(RunsAs(p), p.format, level, prior), [prior] { DDFxSetLevel(prior); }));
+        }
+}
+
+TEST_P(ShadowReference, EveryDestinationPixel) {
+    const ModeFormat p = GetParam();
+    ASSERT_EQ(DDFxInit(p.format, kKey), DD_OK);
+    std::vector<std::uint16_t> sources{0x0000, 0x8410, 0xFFFF, 0x001E, 0x801F};
+    if (p.mode == 64) // every red value, and in 555 with bit 15 set
+        for (std::uint32_t r = 0; r < 32; ++r) {
+            sources.push_back(static_cast<std::uint16_t>(r << RedShiftOf(p.format)));
+            if (p.format == 555) sources.push_back(static_cast<std::uint16_t>(0x8000u | (r << 10) | 0x3FFu));
+        }
+    const std::vector<int> levels = p.mode == 60 ? std::vector<int>{0, 2, 8, 16, 22, 31, 32, 33} : std::vector<int>{0};
+    for (int level : levels)
+        for (std::uint16_t s : sources)
+            ASSERT_TRUE(EveryPixelMatches(p.mode, p.format, level, false, s, ShadowRef(RunsAs(p), p.format, level, 0)));
+    // And every source pixel over one destination: the key alone leaves it.
+    for (std::uint16_t d : {std::uint16_t{0x4A69}, std::uint16_t{0xFFFF}})
+        ASSERT_TRUE(EveryPixelMatches(p.mode, p.format, 16, true, d, ShadowRef(RunsAs(p), p.format, 16, 0)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ShadowReference,
+                         ::testing::Values(ModeFormat{60, 565}, ModeFormat{60, 555}, ModeFormat{61, 565},
+                                           ModeFormat{61, 555}, ModeFormat{62, 565}, ModeFormat{62, 555},
+                                           ModeFormat{63, 565}, ModeFormat{63, 555}, ModeFormat{64, 565},
+                                           ModeFormat{64, 555}),
+                         [](const auto& i) {
+                             return "mode" + std::to_string(i.param.mode) + "_" + std::to_string(i.param.format);
+                         });
+
+// The worked examples of both formats: mode 60 at the effective levels 1, 4, 8, 16 (level 2, 8,
+// 16, 32 as passed), 61, 62, 63 and 64 under the source pixels that give m = 32, 20, 14, 8.
+TEST(ShadowWorkedExamples, Tables) {
+    struct Row {
+        int format;
+        std::uint16_t d, l1, l4, l8, l16, m61, m62, m63, m32, m20, m14, m8;
+    };
+    const Row rows[] = {
+        {565, 0x2104, 0x2104, 0x18C3, 0x1082, 0x0821, 0x3186, 0x1082, 0x4208, 0x8410, 0x528A, 0x39C7, 0x2104},
+        {565, 0x8410, 0x7BCF, 0x630C, 0x4208, 0x0841, 0xC618, 0x4208, 0xFFFF, 0xFFFF, 0xFFFF, 0xE71C, 0x8410},
+        {565, 0xFFFF, 0xF79E, 0xC618, 0x8410, 0x28E5, 0x7BEE, 0x7BEF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
+        {565, 0x001F, 0x001E, 0x0018, 0x0010, 0x0005, 0x002E, 0x000F, 0x001F, 0x001F, 0x001F, 0x001F, 0x001F},
+        {565, 0x07E0, 0x0780, 0x0600, 0x0400, 0x00E0, 0x0BC0, 0x03E0, 0x07E0, 0x07E0, 0x07E0, 0x07E0, 0x07E0},
+        {555, 0x1084, 0x1084, 0x0C63, 0x0842, 0x0421, 0x18C6, 0x0842, 0x2108, 0x4210, 0x294A, 0x1CE7, 0x1084},
+        {555, 0x4210, 0x3DEF, 0x318C, 0x2108, 0x0421, 0x6318, 0x2108, 0x7FFF, 0x7FFF, 0x7FFF, 0x739C, 0x4210},
+        {555, 0x7FFF, 0x7BDE, 0x6318, 0x4210, 0x14A5, 0xBDEE, 0x3DEF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF},
+        {555, 0x001F, 0x001E, 0x0018, 0x0010, 0x0005, 0x002E, 0x000F, 0x001F, 0x001F, 0x001F, 0x001F, 0x001F},
+        {555, 0x03E0, 0x03C0, 0x0300, 0x0200, 0x00A0, 0x05C0, 0x01E0, 0x03E0, 0x03E0, 0x03E0, 0x03E0, 0x03E0},
+    };
+    for (const Row& r : rows) {
+        ASSERT_EQ(DDFxInit(r.format, kKey), DD_OK);
+        const bool f5 = r.format == 555;
+        const std::uint16_t anySource = 0x0000; // not the key; the factor of 64 comes from the cells below
+        const struct {
+            FxMode mode;
+            int level;
+            std::uint16_t s, want;
+        } cells[] = {
+            {60, 2, anySource, r.l1},   {60, 8, anySource, r.l4},   {60, 16, anySource, r.l8},
+            {60, 32, anySource, r.l16}, {60, 30, anySource, r.l16}, {61, 0, anySource, r.m61},
+            {62, 0, anySource, r.m62},  {63, 0, anySource, r.m63},
+            {64, 0, static_cast<std::uint16_t>(f5 ? 0x7C00 : 0xF800), r.m32},
+            {64, 0, static_cast<std::uint16_t>(f5 ? 0x4000 : 0x8000), r.m20},
+            {64, 0, static_cast<std::uint16_t>(f5 ? 0x2000 : 0x4000), r.m14},
+            {64, 0, 0x0000, r.m8},
+        };
+        for (const auto& c : cells)
+            EXPECT_EQ(OnePixel(c.mode, r.format, c.s, r.d, c.level), c.want)
+                << "mode " << c.mode << " format " << r.format << " level " << c.level << " source 0x" << std::hex
+                << c.s << " destination " << Channels(r.d, r.format);
+    }
+}
+
+TEST(ShadowWorkedExamples, KeyFactorAndBit15) {
+    struct Case {
+        FxMode mode;
+        int format, level;
+        std::uint16_t s, d, want;
+    } cases[] = {
+        // The key casts neither shadow nor light, in 64 too, where its red would set the factor.
+        {60, 565, 32, 0x001F, 0xFFFF, 0xFFFF},
+        {61, 555, 0, 0x001F, 0x7FFF, 0x7FFF},
+        {64, 565, 0, 0x001F, 0x2104, 0x2104},
+        {64, 565, 0, 0x07E0, 0x2104, 0x2104}, // no red: m = 8, unchanged
+        // 555 bit 15 of the destination: through 60, cleared by 62, 630, 640, carried into by 61.
+        {60, 555, 16, 0x0000, 0xC210, 0xA108},
+        {60, 555, 0, 0x0000, 0x8000, 0x8000},
+        {62, 555, 0, 0x0000, 0xFFFF, 0x3DEF},
+        {63, 555, 0, 0x0000, 0xC210, 0x7FFF},
+        {64, 555, 0, 0x0000, 0x8421, 0x0421},
+        {61, 555, 0, 0x0000, 0x8421, 0x8421}, // c = 1 grows by 0: bit 15 stays
+        {61, 555, 0, 0x0000, 0x7C00, 0xB800}, // red 31 + 15 = 46: bit 15 takes the carry
+        {61, 555, 0, 0x0000, 0xFC00, 0x3800}, // ... and the carry out of bit 15 is lost
+        // 555 bit 15 of the source enters m: 0xFFFF gives m = 56, and (19, 19, 19) wraps to (5, 5, 5).
+        {64, 555, 0, 0xFFFF, 0x4E73, 0x14A5},
+        {64, 555, 0, 0xFFFF, 0x0421, 0x1CE7},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(DDFxInit(c.format, kKey), DD_OK);
+        EXPECT_EQ(OnePixel(c.mode, c.format, c.s, c.d, c.level), c.want)
+            << "mode " << c.mode << " format " << c.format << " source 0x" << std::hex << c.s << " destination 0x"
+            << c.d;
+    }
+}
+
+// Mode 60 sets the level terms before it locks and leaves them set; at an effective level outside
+// 0..16 it shadows with the terms already in force.
+TEST(ShadowLevels, Mode60SetsTheTermsAndKeepsThemOutsideTheRange) {
+    ASSERT_EQ(DDFxInit(565, kKey), DD_OK);
+    EXPECT_EQ(OnePixel(60, 565, 0, 0xFFFF, 22), 0x62CC); // effective 11: (12, 22, 12)
+    EXPECT_EQ(fxState.levelHalf, fxState.halfMask);
+    EXPECT_EQ(fxState.levelQuarter, 0u);
+    EXPECT_EQ(fxState.levelEighth, fxState.eighthMask);
+    EXPECT_EQ(fxState.levelSixteenth, fxState.sixteenthMask);
+    const std::uint16_t at11 = OnePixel(60, 565, 0, 0xFFFF, 22);
+    EXPECT_EQ(OnePixel(60, 565, 0, 0xFFFF, 34), at11); // 17
+    EXPECT_EQ(OnePixel(60, 565, 0, 0xFFFF, -2), at11); // -1
+    EXPECT_EQ(OnePixel(60, 565, 0, 0xFFFF, 0), 0xFFFF);
+    EXPECT_EQ(fxState.levelHalf | fxState.levelQuarter | fxState.levelEighth | fxState.levelSixteenth, 0u);
+
+    // The terms are set even when the destination cannot be locked.
+    std::vector<std::string> journal;
+    RecordingSurface src("src", &journal), dst("dst", &journal);
+    dst.lockResult = DDERR_SURFACELOST;
+    EXPECT_EQ(DDFxBlt(Args(&src, &dst, 60, {0, 0, 4, 4}, 0, 0, 8)), DDERR_SURFACELOST);
+    EXPECT_EQ(fxState.levelQuarter, fxState.quarterMask);
+    EXPECT_EQ(fxState.levelHalf, 0u);
+}
+
+} // namespace
