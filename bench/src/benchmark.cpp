@@ -50,9 +50,10 @@ void Touch(Surface* surface) {
 }
 
 // Sleep(0), then GetBltStatus(DDGBS_CANBLT), while the surface is still drawing. Any other failure
-// (a lost surface, say) will not go away by waiting and ends the wait.
+// (a lost surface, say) will not go away by waiting and ends the wait; so does a surface that is
+// still drawing after kBenchMaxWaitPolls answers, so a stuck driver cannot hang start-up.
 void WaitUntilIdle(Surface* surface) {
-    for (;;) {
+    for (int polls = 0; polls < kBenchMaxWaitPolls; ++polls) {
         benchClock.sleep(0);
         const HRESULT hr = surface->GetBltStatus(fx::DDGBS_CANBLT);
         if (hr != fx::DDERR_WASSTILLDRAWING) return;

@@ -161,6 +161,18 @@ TEST_F(Benchmark, AWaitForAFailingSurfaceEnds) {
     }
 }
 
+// A surface that is still drawing for ever does not hang the benchmark: the wait gives up.
+TEST_F(Benchmark, AWaitForASurfaceThatNeverFinishesIsBounded) {
+    ScriptedSurface src("src", nullptr), dst("dst", nullptr);
+    src.bltStatusAfter = DDERR_WASSTILLDRAWING;
+    fakes[0] = FakeMethodState{};
+    fakes[0].costMs = 300;
+    double mean = 0;
+    EXPECT_EQ(DDBltRectsTime(kFakes[0], &src, &dst, &mean), DD_OK);
+    EXPECT_EQ(src.bltStatusCalls, kBenchMaxWaitPolls);
+    EXPECT_EQ(fakes[0].calls, 1);
+}
+
 TEST_F(Benchmark, AFailingSurfaceDescriptionDropsTheMethodWithTimeZero) {
     dst_.descResult = DDERR_SURFACELOST;
     for (int i = 0; i < kBenchSlots; ++i) fakes[i].costMs = 5;

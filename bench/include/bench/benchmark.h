@@ -43,6 +43,8 @@ void DDBltRectsSetClock(const BenchClock* clock);
 // kBenchRuns runs are done, or a run fails.
 constexpr double kBenchSeconds = 0.2;
 constexpr int kBenchRuns = 20;
+// GetBltStatus answers of DDERR_WASSTILLDRAWING after which the wait before a timing gives up.
+constexpr int kBenchMaxWaitPolls = 100000;
 
 // Times `method` copying the whole destination rectangle (0, 0, dwWidth, dwHeight), count 1.
 // Writes the mean seconds per run (the failing run included) to *mean and returns the last
