@@ -66,6 +66,7 @@ std::string Describe(const Call& c, int format) {
 struct Expected {
     HRESULT hr;
     std::vector<std::uint16_t> image;
+    std::vector<std::int64_t> from; // per destination pixel: the source pixel it shows (y × width + x), or -1
 };
 
 // One channel blend: min(cs × L / 32 + cd × D / 32, max), each product rounded down (L, D 0..32).
@@ -91,15 +92,15 @@ std::uint16_t BlendModel(std::uint16_t s, std::uint16_t d, int level, int destLe
 // the 640 × 480 clamp, the walk from the top table index down, cropped to the destination, refused
 // when a position it may draw lies outside the source.
 Expected Model(const Call& c, int format, const GuardedSurface& src, const GuardedSurface& dst) {
-    Expected e{DD_OK, dst.Pixels()};
+    Expected e{DD_OK, dst.Pixels(), std::vector<std::int64_t>(dst.Pixels().size(), -1)};
     const int level = c.mode == 14 ? c.level : c.level / 2;
     const int arith = c.mode == 14 && format == 555 ? 140 : c.mode;
     const std::int64_t W = static_cast<std::int64_t>(c.rect.right) - c.rect.left;
     const std::int64_t H = static_cast<std::int64_t>(c.rect.bottom) - c.rect.top;
     if (W <= 0 || H <= 0) return e;
-    if (c.scale <= 0) return {DDERR_INVALIDPARAMS, e.image};
+    if (c.scale <= 0) return {DDERR_INVALIDPARAMS, e.image, e.from};
     const std::int64_t Wp = c.scale * W / 128, Hp = c.scale * H / 128;
-    if (Wp > 999 || Hp > 999) return {DDERR_INVALIDPARAMS, e.image};
+    if (Wp > 999 || Hp > 999) return {DDERR_INVALIDPARAMS, e.image, e.from};
     if (Wp < 1 || Hp < 1) return e;
 
     std::int64_t A = c.angle;
@@ -158,9 +159,10 @@ Expected Model(const Call& c, int format, const GuardedSurface& src, const Guard
         rowX -= s.second;
         rowY += s.first;
     }
-    if (outside) return {DDERR_INVALIDRECT, e.image};
+    if (outside) return {DDERR_INVALIDRECT, e.image, e.from};
     for (const Draw& d : draws) {
         const std::uint16_t s = src.at(static_cast<int>(d.sx), static_cast<int>(d.sy));
+        e.from[d.at] = d.sy * src.width() + d.sx;
         if (s == 31) continue;
         e.image[d.at] = arith == 13 ? s : BlendModel(s, e.image[d.at], level, c.destLevel, arith == 140);
     }
@@ -172,14 +174,26 @@ Expected Model(const Call& c, int format, const GuardedSurface& src, const Guard
                                         const std::string& context) {
     const Expected want = Model(c, format, src, dst);
     const auto before = src.Pixels();
+    const auto dstBefore = dst.Pixels();
     DDFxBltArgs a = Rotation(src.surface(), dst.surface(), c.mode, c.rect, c.x, c.y, c.angle, c.scale, c.level,
                              c.destLevel);
     const HRESULT hr = DDFxBlt(a);
     const std::string ctx = context + " " + Describe(c, format);
     if (hr != want.hr)
         return ::testing::AssertionFailure() << ctx << ": result 0x" << std::hex << hr << ", expected 0x" << want.hr;
-    auto same = SamePixels(want.image, dst.Pixels(), dst.width(), format, ctx);
-    if (!same) return same;
+    const auto got = dst.Pixels();
+    for (std::size_t i = 0; i < got.size(); ++i)
+        if (got[i] != want.image[i]) {
+            const auto w = static_cast<std::size_t>(dst.width());
+            auto f = ::testing::AssertionFailure();
+            f << ctx << ": first difference at (" << i % w << ", " << i / w << ")";
+            if (want.from[i] >= 0) {
+                const auto sx = static_cast<int>(want.from[i] % src.width()), sy = static_cast<int>(want.from[i] / src.width());
+                f << " from source (" << sx << ", " << sy << ") " << Channels(src.at(sx, sy), format);
+            }
+            return f << ", destination before " << Channels(dstBefore[i], format) << ", got "
+                     << Channels(got[i], format) << ", expected " << Channels(want.image[i], format);
+        }
     if (src.Pixels() != before) return ::testing::AssertionFailure() << ctx << ": the source changed";
     if (auto g = dst.GuardsIntact(); !g) return g << " (destination) " << ctx;
     if (auto g = src.GuardsIntact(); !g) return g << " (source) " << ctx;
@@ -216,6 +230,9 @@ TEST(RotationStart, IsTheCornerTurnedAboutTheCentreWhateverTheScale) {
     ASSERT_EQ(FxRotatePrepare(Rotation(nullptr, nullptr, 13, kSprite, 0, 0, -360, 128), true, desc, w), DD_OK);
     EXPECT_EQ(w.cosStep, 128);
     EXPECT_EQ(w.sinStep, 0);
+    // The accumulator stands at exactly 128 after every other entry, which does not move: the
+    // whole-pixel steps alternate 0 and 2.
+    for (int j = 0; j < 128; ++j) EXPECT_EQ(fxState.rotColumnSteps.get()[j], j % 2 ? 4 : 0) << j;
 }
 
 // Entry j of both tables as whole pixels, read back from the byte offsets of a 4096-byte pitch.
@@ -557,7 +574,8 @@ TEST(RotationLimits, RefusalsClipsAndEmptyCallsTouchNothingOutside) {
         {"source reach left of the surface", {13, RECT{0, 64, 128, 192}, 10, 10, 45, 128, 0, 0}, DDERR_INVALIDRECT, false},
         {"source reach below the surface", {14, RECT{64, 150, 192, 278}, 10, 10, 10, 128, 20, 20}, DDERR_INVALIDRECT, false},
         {"140 at scale 3", {140, kSprite, 10, 10, 30, 3, 40, 20}, DD_OK, true},
-        {"rectangle beyond INT32", {13, RECT{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, 10, 10, 30, 1, 0, 0}, DDERR_INVALIDPARAMS, false},
+        {"rectangle of 2^31 - 1 pixels", {13, RECT{0, 0, INT_MAX, INT_MAX}, 10, 10, 30, 1, 0, 0}, DDERR_INVALIDPARAMS, false},
+        {"rectangle of W' 999", {13, RECT{0, 0, 999, 999}, 10, 10, 30, 128, 0, 0}, DDERR_INVALIDRECT, false},
         {"rectangle far outside", {13, RECT{INT_MAX - 100, 64, INT_MAX, 164}, 10, 10, 30, 128, 0, 0}, DDERR_INVALIDRECT, false},
         {"empty rectangle", {13, RECT{64, 64, 64, 192}, 10, 10, 30, 128, 0, 0}, DD_OK, false},
         {"inverted rectangle", {14, RECT{192, 192, 64, 64}, 10, 10, 30, 128, 32, 0}, DD_OK, false},
