@@ -175,5 +175,30 @@ extern const FxHandler kFxReplace565[8]; // 70 + i
 extern const FxHandler kFxReplace555[8]; // 700 + 10 i
 
 // rotate.cpp: 13, 14, 140
+extern const FxHandler kFxRotateKeyed;    // 13: rotated keyed copy
+extern const FxHandler kFxRotateBlend565; // 14: rotated keyed blend, 565 arithmetic
+extern const FxHandler kFxRotateBlend555; // 140: the same blend, 555 arithmetic
+
+// What the preparation of a rotation call found. Source positions are in pixels; the reach is the
+// exact range of every source pixel the walk reads (inclusive), already checked against the
+// source description.
+struct FxRotateWalk {
+    bool draw = false;             // false: nothing to draw (the call returns DD_OK)
+    std::int32_t angle = 0;        // A after normalisation, 0..719
+    std::int32_t cosStep = 0;      // cS, 128ths of a source pixel per destination pixel
+    std::int32_t sinStep = 0;      // sS
+    std::int64_t x0 = 0, y0 = 0;   // source position of destination pixel (x, y)
+    std::int32_t width = 0;        // W'c: columns of the walk after the 640 clamp
+    std::int32_t height = 0;       // H'c
+    std::int32_t firstColumn = 0;  // first column right of the left edge: max(0, -x)
+    std::int32_t firstRow = 0;     // first row below the top edge: max(0, -y)
+    std::int64_t startX = 0, startY = 0; // source position of the first drawn pixel
+    std::int32_t pitch = 0;        // the source lPitch the step tables hold
+    std::int64_t minX = 0, maxX = 0, minY = 0, maxY = 0;
+};
+// Steps 1-7 of a rotation call for `args` over the source described by `src` (lPitch, dwWidth,
+// dwHeight): fills the step tables, blitWidth / blitHeight and `walk`. stepLimit: modes 13 and 14
+// limit a whole-pixel step to W'. Returns DD_OK or the refusal.
+HRESULT FxRotatePrepare(const DDFxBltArgs& args, bool stepLimit, const DDSURFACEDESC& src, FxRotateWalk& walk);
 
 } // namespace fx
