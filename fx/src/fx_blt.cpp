@@ -78,12 +78,11 @@ HRESULT RunFrame(const FxHandler& handler, FxCall& c) {
         return hr;
     }
 
-    HRESULT refused = DD_OK;
     if (c.srcDesc.lpSurface && c.dstDesc.lpSurface) {
         if (!rect) {
             handler.draw(c);
         } else if (!Inside(a.srcRect, c.srcDesc)) {
-            refused = DDERR_INVALIDRECT;
+            c.refused = DDERR_INVALIDRECT;
         } else {
             std::int64_t sl = a.srcRect.left, st = a.srcRect.top, x = a.x, y = a.y;
             std::int64_t w = static_cast<std::int64_t>(a.srcRect.right) - a.srcRect.left;
@@ -101,7 +100,7 @@ HRESULT RunFrame(const FxHandler& handler, FxCall& c) {
     }
     a.dstSurface->Unlock(c.dstDesc.lpSurface);
     hr = a.srcSurface->Unlock(c.srcDesc.lpSurface);
-    return refused != DD_OK ? refused : hr;
+    return c.refused != DD_OK ? c.refused : hr;
 }
 
 } // namespace

@@ -25,6 +25,10 @@ struct FxCall {
     std::ptrdiff_t dstPitch = 0;
     std::int32_t width = 0;
     std::int32_t height = 0;
+
+    // A draw that finds, inside the locks, that it must not touch the surfaces sets this; the
+    // frame unlocks both and returns it.
+    HRESULT refused = DD_OK;
 };
 
 enum class FxBounds {

@@ -105,15 +105,18 @@ template <bool kStepLimit> HRESULT Prepare(FxCall& call) {
     return FxRotatePrepare(call.args, kStepLimit, call.srcDesc, current);
 }
 
-// Walks the prepared rows inside the locks, cropped to the locked destination.
-template <class Op> void Walk(const FxCall& call, const Op& op) {
+// Walks the prepared rows inside the locks, cropped to the locked destination. A locked source
+// that differs from its description (another pitch, too small for the reach) is refused.
+template <class Op> void Walk(FxCall& call, const Op& op) {
     const FxRotateWalk& w = current;
     if (!w.draw) return;
     const DDSURFACEDESC& sd = call.srcDesc;
     const DDSURFACEDESC& dd = call.dstDesc;
     if (sd.lPitch != w.pitch || w.maxX >= static_cast<std::int64_t>(sd.dwWidth) ||
-        w.maxY >= static_cast<std::int64_t>(sd.dwHeight))
+        w.maxY >= static_cast<std::int64_t>(sd.dwHeight)) {
+        call.refused = DDERR_INVALIDRECT;
         return;
+    }
     const std::int64_t x = call.args.x, y = call.args.y;
     const std::int64_t columnEnd = std::min<std::int64_t>(w.width, static_cast<std::int64_t>(dd.dwWidth) - x);
     const std::int64_t rowEnd = std::min<std::int64_t>(w.height, static_cast<std::int64_t>(dd.dwHeight) - y);

@@ -655,7 +655,10 @@ TEST(RotationLimits, TheLockedSourceIsAuthoritative) {
         ShrinkingSurface lying(src, c.extraWidth, c.extraPitch);
         // The reach runs to 203 at angle 45: inside the described 260, outside the locked 200.
         const RECT r = c.extraWidth ? RECT{70, 70, 198, 198} : RECT{40, 40, 168, 168};
-        EXPECT_EQ(DDFxBlt(Rotation(&lying, dst.surface(), 13, r, 10, 10, 45, 128)), DD_OK) << c.what;
+        EXPECT_EQ(DDFxBlt(Rotation(&lying, dst.surface(), 13, r, 10, 10, 45, 128)),
+                  c.draws ? DD_OK : DDERR_INVALIDRECT)
+            << c.what;
+        EXPECT_FALSE(src.surface()->locked() || dst.surface()->locked()) << c.what;
         EXPECT_EQ(dst.Pixels() != before, c.draws) << c.what;
         EXPECT_TRUE(dst.GuardsIntact()) << c.what;
         EXPECT_TRUE(src.GuardsIntact()) << c.what;

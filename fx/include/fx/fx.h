@@ -14,6 +14,16 @@
 //    rectangles that do not fit (MemorySurface answers DDERR_INVALIDRECT).
 //  - A mode number without a handler draws nothing and returns DD_OK, as does mode 30 at the
 //    effective level 16.
+//  - Levels: modes 51/510 refuse a level outside 0..32 (after the prologue's halving, so 510 named
+//    directly in 565 takes up to 65) with DDERR_INVALIDPARAMS, nothing locked. Modes 30, 32, 52 and
+//    60 at an effective level outside 0..16 use the level terms the previous DDFxSetLevel left.
+//  - Rotation (13, 14, 140): scale <= 0 or a scaled size above 999 → DDERR_INVALIDPARAMS; a scaled
+//    size of 0 draws nothing (DD_OK); an angle outside -360..1079 is first reduced modulo 360; a
+//    scaled height above the width gets row steps of its own; after the fixed 640 × 480 clamp the
+//    output is cropped to the destination surface (the source walk moves on over cropped pixels);
+//    a source position the walk would read outside the source surface → DDERR_INVALIDRECT,
+//    nothing drawn. The reach is computed exactly from the step tables before anything is locked
+//    and checked again against the locked source.
 #pragma once
 
 #include <cstdint>
