@@ -14,9 +14,11 @@
 //    rectangles that do not fit (MemorySurface answers DDERR_INVALIDRECT).
 //  - A mode number without a handler draws nothing and returns DD_OK, as does mode 30 at the
 //    effective level 16.
-//  - Levels: modes 51/510 refuse a level outside 0..32 (after the prologue's halving, so 510 named
-//    directly in 565 takes up to 65) with DDERR_INVALIDPARAMS, nothing locked. Modes 30, 32, 52 and
-//    60 at an effective level outside 0..16 use the level terms the previous DDFxSetLevel left.
+//  - Levels: modes 31/310, 34/340, 36/360 and 51/510 refuse an effective level outside 0..32, and
+//    36/360 a destLevel outside 0..32, with DDERR_INVALIDPARAMS before anything is locked (a 555
+//    number named directly is halved first, so 310 takes levels up to 65). Modes 30, 32, 52 and 60
+//    at an effective level outside 0..16 use the level terms the previous DDFxSetLevel left.
+//    Modes 31/310 without blendLut (DDFxInit not run or out of memory) return DDERR_OUTOFMEMORY.
 //  - Rotation (13, 14, 140): scale <= 0 or a scaled size above 999 → DDERR_INVALIDPARAMS; a scaled
 //    size of 0 draws nothing (DD_OK); an angle outside -360..1079 is first reduced modulo 360; a
 //    scaled height above the width gets row steps of its own; after the fixed 640 × 480 clamp the
