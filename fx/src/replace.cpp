@@ -40,7 +40,7 @@ template <class T, unsigned Recipe> void DrawReplace(FxCall& call) {
     constexpr int redShift = T::Format::redShift, greenShift = T::greenShift;
     const unsigned low = T::halvesAtLowLevel ? fxState.lowLevel : 0u;
     const std::uint16_t key = fxState.colorKey;
-    FxForEachRow(call, [low, key](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
+    FxForEachRow(call, [=](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
         for (std::int32_t i = 0; i < w; ++i) {
             const std::uint16_t p = s[i];
             if (p == key) continue;
