@@ -6,6 +6,8 @@
 
 namespace demo {
 
+using namespace platform;
+
 namespace {
 
 // The 128 x 128 part of the sprite picture that is drawn.

@@ -9,6 +9,8 @@
 
 namespace demo {
 
+using namespace platform;
+
 namespace {
 
 // Each function key walks one family of modes: the member after the current one, or the

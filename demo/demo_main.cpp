@@ -2,17 +2,20 @@
 #include <cstdio>
 
 #include "demo_state.h"
+#include "bench/benchmark.h"
+#include "ddbitmap.h"
 #include "fx/fx.h"
+#include "platform/gdi.h"
+#include "platform/resources.h"
 
 namespace demo {
+
+using namespace platform;
 
 DemoState demoState;
 
 namespace {
 
-constexpr int kDialogId = 101;
-constexpr WORD kBackBufferBox = 1005;
-constexpr WORD kSpritesBox = 1007;
 constexpr const char* kClassName = "Blit Mode";
 constexpr std::uint16_t kColorKey = 31; // 0x001F, pure blue in 565 and 555
 constexpr std::uint32_t kGreenMask555 = 0x3E0;
@@ -42,10 +45,10 @@ INT_PTR DemoDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         case IDCANCEL:
             EndDialog(dialog, 0);
             break;
-        case kBackBufferBox:
+        case kCheckBackBufferInVideo:
             s.backBufferInVideo = s.backBufferInVideo == 0 ? 1 : 0;
             break;
-        case kSpritesBox:
+        case kCheckSpritesInVideo:
             s.spritesInVideo = s.spritesInVideo == 0 ? 1 : 0;
             break;
         default:
@@ -89,13 +92,16 @@ int DemoFail(int code) {
 int DemoInit() {
     DemoState& s = demoState;
 
-    if (DialogBoxParam(s.instance, kDialogId, nullptr, DemoDialogProc, 0) == 0) return 0;
+    if (DialogBoxParam(s.instance, kDialogOptions, nullptr, DemoDialogProc, 0) == 0) return 0;
 
     WNDCLASSEX wc{};
-    wc.cbSize = sizeof(WNDCLASSEX);
+    wc.cbSize = kWndClassExSize;
     wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
     wc.lpfnWndProc = DemoWindowProc;
     wc.hInstance = s.instance;
+    wc.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = GetStockObject(NULL_BRUSH); // the background is never erased
     wc.lpszClassName = kClassName;
     RegisterClassEx(&wc);
 
@@ -114,22 +120,24 @@ int DemoInit() {
     ShowWindow(s.window, SW_SHOW);
     UpdateWindow(s.window);
 
-    if (Failed(DirectDrawCreate(nullptr, &s.directDraw, nullptr))) return 0;
-    if (Failed(s.directDraw->QueryInterface(IID_IDirectDraw2, &s.directDraw2))) return DemoFail(1);
-    if (Failed(s.directDraw->SetCooperativeLevel(s.window, DDSCL_NORMAL))) return DemoFail(2);
+    if (fx::Failed(DirectDrawCreate(nullptr, &s.directDraw, nullptr))) return 0;
+    void* second = nullptr;
+    if (fx::Failed(s.directDraw->QueryInterface(IID_IDirectDraw2, &second))) return DemoFail(1);
+    s.directDraw2 = static_cast<IDirectDraw2*>(second);
+    if (fx::Failed(s.directDraw->SetCooperativeLevel(s.window, DDSCL_NORMAL))) return DemoFail(2);
 
     DDCAPS caps{};
     caps.dwSize = kCapsSize;
-    if (Failed(s.directDraw2->GetCaps(&caps, nullptr))) return DemoFail(3);
+    if (fx::Failed(s.directDraw2->GetCaps(&caps, nullptr))) return DemoFail(3);
 
     fx::DDSURFACEDESC primaryDesc{};
     primaryDesc.dwSize = fx::kSurfaceDescSize;
     primaryDesc.dwFlags = fx::DDSD_CAPS;
     primaryDesc.ddsCaps.dwCaps = fx::DDSCAPS_PRIMARYSURFACE;
-    if (Failed(s.directDraw2->CreateSurface(&primaryDesc, &s.primary, nullptr))) return DemoFail(4);
+    if (fx::Failed(s.directDraw2->CreateSurface(&primaryDesc, &s.primary, nullptr))) return DemoFail(4);
 
     fx::DDSURFACEDESC backDesc = OffscreenDesc(s.backBufferInVideo == 0);
-    if (Failed(s.directDraw2->CreateSurface(&backDesc, &s.backBuffer, nullptr))) return DemoFail(5);
+    if (fx::Failed(s.directDraw2->CreateSurface(&backDesc, &s.backBuffer, nullptr))) return DemoFail(5);
 
     fx::DDPIXELFORMAT format{};
     format.dwSize = fx::kPixelFormatSize;
@@ -144,12 +152,12 @@ int DemoInit() {
         fx::DDFxInit(565, kColorKey);
     }
 
-    if (Failed(s.directDraw2->CreateClipper(0, &s.clipper, nullptr))) return DemoFail(7);
-    if (Failed(s.clipper->SetHWnd(0, s.window))) return DemoFail(8);
-    if (Failed(s.primary->SetClipper(s.clipper))) return DemoFail(9);
+    if (fx::Failed(s.directDraw2->CreateClipper(0, &s.clipper, nullptr))) return DemoFail(7);
+    if (fx::Failed(s.clipper->SetHWnd(0, s.window))) return DemoFail(8);
+    if (fx::Failed(s.primary->SetClipper(s.clipper))) return DemoFail(9);
 
     fx::DDSURFACEDESC backgroundDesc = OffscreenDesc(s.spritesInVideo == 0);
-    if (Failed(s.directDraw2->CreateSurface(&backgroundDesc, &s.background, nullptr)))
+    if (fx::Failed(s.directDraw2->CreateSurface(&backgroundDesc, &s.background, nullptr)))
         return DemoFail(10);
     if (DDBitmapReload(s.background, "back.bmp") != fx::DD_OK) return DemoFail(11);
 
@@ -158,8 +166,9 @@ int DemoInit() {
     if (s.sprite == nullptr) return DemoFail(kMissingSpriteError);
     DDColorKeySet(s.sprite, RGB(0, 0, 255));
 
-    // Its copies leave the background picture in the back buffer for the first frame.
-    DemoBenchmark(s.background, s.backBuffer);
+    // Writes report.txt; its copies leave the background picture in the back buffer, which the
+    // first frame relies on. The method it chooses is not used further.
+    bench::DDBltRectsBenchmark(s.background, s.backBuffer);
 
     s.restoreRect = fx::RECT{0, 0, 0, 0};
     s.spriteX = 100;

@@ -9,11 +9,24 @@
 #include <cstdint>
 
 #include "fx/fx.h"
+#include "platform/ddraw.h"
 #include "platform/platform.h"
 
 namespace demo {
 
 using fx::FxMode;
+using platform::DWORD_PTR;
+using platform::HINSTANCE;
+using platform::HWND;
+using platform::IDirectDraw;
+using platform::IDirectDraw2;
+using platform::IDirectDrawClipper;
+using platform::IDirectDrawSurface;
+using platform::INT_PTR;
+using platform::LPARAM;
+using platform::LRESULT;
+using platform::UINT;
+using platform::WPARAM;
 
 // The playfield: the back buffer, the bounds of the motion and of restoreRect.
 constexpr std::int32_t kPlayfieldWidth = 640;
@@ -26,10 +39,10 @@ struct DemoState {
     HWND window = nullptr;
     IDirectDraw* directDraw = nullptr;   // creates the sprite surface; kept to the end
     IDirectDraw2* directDraw2 = nullptr; // caps, surfaces, clipper; released by the teardown
-    Surface* primary = nullptr;          // the screen
-    Surface* backBuffer = nullptr;       // 640 x 480, every frame is composed here
-    Surface* background = nullptr;       // 640 x 480, "back.bmp"
-    Surface* sprite = nullptr;           // "ship04.bmp", its own size, key pure blue
+    IDirectDrawSurface* primary = nullptr;    // the screen
+    IDirectDrawSurface* backBuffer = nullptr; // 640 x 480, every frame is composed here
+    IDirectDrawSurface* background = nullptr; // 640 x 480, "back.bmp"
+    IDirectDrawSurface* sprite = nullptr;     // "ship04.bmp", its own size, key pure blue
     IDirectDrawClipper* clipper = nullptr;
     UINT timerId = 0;
     std::int32_t active = 0; // last WM_ACTIVATEAPP wParam
