@@ -153,6 +153,15 @@ std::uint16_t PixelAt(IDirectDrawSurface* surface, int x, int y) {
     return p;
 }
 
+void SetPixelAt(IDirectDrawSurface* surface, int x, int y, std::uint16_t value) {
+    DDSURFACEDESC desc{};
+    desc.dwSize = fx::kSurfaceDescSize;
+    ASSERT_EQ(surface->Lock(nullptr, &desc, fx::DDLOCK_WAIT, nullptr), fx::DD_OK);
+    reinterpret_cast<std::uint16_t*>(static_cast<unsigned char*>(desc.lpSurface) +
+                                     static_cast<std::ptrdiff_t>(y) * desc.lPitch)[x] = value;
+    surface->Unlock(desc.lpSurface);
+}
+
 TEST_F(FrameTest, RestoresDrawsAndPresents) {
     // Dirty the back buffer where the restore rectangle says, as a previous sprite would.
     demoState.restoreRect = RECT{10, 20, 30, 40};
@@ -276,15 +285,15 @@ TEST_F(KeyTest, F11CyclesTheBackgroundAndRestoresAll) {
         EXPECT_EQ(demoState.restoreRect.bottom, 480);
     }
     EXPECT_EQ(demoState.mode.load(), 0);
-    // The next frame redraws all of the background in the new mode: darkened here.
-    demoState.backgroundMode = 40;
-    demoState.restoreRect = RECT{0, 0, 640, 480};
-    demoState.spriteX = 300;
-    demoState.spriteY = 300;
+    // The next frame redraws all of the background, also far from the sprite.
+    Key(VK_F11);
+    Key(VK_F11);
+    ASSERT_EQ(demoState.backgroundMode, 0);
+    SetPixelAt(demoState.backBuffer, 605, 8,
+               static_cast<std::uint16_t>(~PixelAt(demoState.background, 605, 8)));
+    ASSERT_NE(PixelAt(demoState.backBuffer, 605, 8), PixelAt(demoState.background, 605, 8));
     DemoFrame();
-    const std::uint16_t bg = PixelAt(demoState.background, 5, 5);
-    const std::uint16_t out = PixelAt(demoState.backBuffer, 5, 5);
-    EXPECT_EQ(out, static_cast<std::uint16_t>((bg >> 1) & fx::fxState.halfMask)) << std::hex << bg;
+    EXPECT_EQ(PixelAt(demoState.backBuffer, 605, 8), PixelAt(demoState.background, 605, 8));
 }
 
 TEST_F(KeyTest, SpaceStopsAndRestartsTowardsTheLowerRight) {
