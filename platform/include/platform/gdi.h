@@ -64,12 +64,11 @@ BOOL DeleteObject(HBITMAP bitmap);
 
 // A memory context with no bitmap selected (reference must be null: the screen).
 HDC CreateCompatibleDC(HDC reference);
-// Selects a bitmap into a memory context; returns the previously selected object, whose place
-// the bitmap takes (null on failure; the first call returns the context's built-in stand-in, which
-// must be selected back before DeleteDC like any other).
+// Selects a bitmap into a memory context; returns the previously selected object (the first time
+// the context's built-in 1 x 1 stand-in). Null on failure, e.g. for a bitmap selected elsewhere.
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 HGDIOBJ SelectObject(HDC dc, HBITMAP bitmap);
-// Frees a memory context (not a surface's).
+// Frees a memory context (not a surface's); the bitmap selected into it is free to delete again.
 BOOL DeleteDC(HDC dc);
 
 // Copies src (sx, sy, sw, sh) onto dst (x, y, w, h), stretching nearest neighbour: destination
