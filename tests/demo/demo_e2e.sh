@@ -70,10 +70,10 @@ demo_pid=$!
 
 dialog="$(wait_for 20 windows_titled Lumora | head -n1)" || fail "no options dialog appeared"
 xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-xdotool key --window "$dialog" Return
+xdotool key --window "$dialog" Return 2>/dev/null
 
 info="$(wait_for 30 windows_titled info | head -n1)" || fail "no \"info\" box appeared"
-xdotool key --window "$info" Return
+xdotool key --window "$info" Return 2>/dev/null
 
 window="$(wait_for 30 windows_titled 'Blit Mode.*' | head -n1)" || fail "no \"Blit Mode\" window"
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
@@ -82,13 +82,10 @@ first="$(wait_for 20 title_matches "$window" '^Blit Mode -  0,     BltFast,     
   fail "no title with mode 0 and frames; last title: \"$(title_of "$window")\""
 echo "title: $first"
 
-xdotool key --window "$window" F4 2>/dev/null
-xdotool windowfocus "$window" 2>/dev/null; xdotool key F4 2>/dev/null
-# Either delivery alone makes mode 30; both make 31, so accept the first step of the F4 family
-# only when it shows, and press again if the second one landed.
-second="$(wait_for 10 title_matches "$window" '^Blit Mode -  3[01],     ')" ||
-  fail "F4 did not change the mode; last title: \"$(title_of "$window")\""
-if ! grep -q '^Blit Mode -  30,' <<<"$second"; then fail "F4 was delivered twice: \"$second\""; fi
+# Keys go through XTEST to the focused window, as a keyboard would send them.
+xdotool windowfocus "$window" 2>/dev/null; xdotool key F4
+second="$(wait_for 10 title_matches "$window" '^Blit Mode -  30,     ')" ||
+  fail "F4 did not select mode 30; last title: \"$(title_of "$window")\""
 grep -qF ' 30,     Alpha Blending + Color Keying,       ' <<<"$second" || fail "mode 30 name wrong: \"$second\""
 echo "title: $second"
 
@@ -97,7 +94,7 @@ colours="$(identify -format '%k' "$scratch/shot.png")"
 [ "${colours:-0}" -gt 1 ] || fail "the window shows one flat colour"
 echo "screenshot: $colours colours"
 
-xdotool key --window "$window" Escape 2>/dev/null; xdotool key Escape 2>/dev/null
+xdotool windowfocus "$window" 2>/dev/null; xdotool key Escape
 deadline=$((SECONDS + 15))
 while kill -0 "$demo_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.2; done
 kill -0 "$demo_pid" 2>/dev/null && fail "the demo did not end after ESC"
