@@ -18,6 +18,9 @@ for tool in xdotool xwininfo import identify; do
   command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is missing (run scripts/setup.sh)"; exit 1; }
 done
 
+# In a sanitizer build: leaks of system libraries loaded by SDL are not ours.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 scratch="$(mktemp -d)"
 xvfb_pid=""
 demo_pid=""
