@@ -6,7 +6,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libimgui-dev libgl-dev libstb-dev libpixman-1-dev fonts-dejavu-core
   clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils
+  xvfb xauth xdotool x11-utils imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,295 @@
+// Lumora platform layer — bitmaps decoded by SDL2's BMP loader, memory and surface contexts.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/gdi.h"
+#include "internal.h"
+
+namespace platform {
+
+
+// A picture as rows of 0x00RRGGBB words, top row first.
+struct BitmapObject final : GdiObject {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::vector<std::uint32_t> pixels;
+    DeviceContext* selectedInto = nullptr;
+};
+
+struct DeviceContext {
+    bool memory = false;
+    // Memory context: the selected bitmap (its built-in 1 x 1 stand-in until one is selected).
+    BitmapObject* bitmap = nullptr;
+    BitmapObject stock;
+    // Surface context: the locked pixels.
+    std::uint8_t* pixels = nullptr;
+    int pitch = 0;
+    int width = 0;
+    int height = 0;
+    int bits = 0;   // 16 or 32
+    int format = 0; // 565 or 555 for 16 bits
+};
+
+namespace {
+
+constexpr std::int32_t kMaxSide = 1 << 15;
+
+std::vector<std::unique_ptr<BitmapObject>> gBitmaps;
+std::vector<std::unique_ptr<DeviceContext>> gMemoryContexts;
+
+BitmapObject* FindBitmap(const GdiObject* object) {
+    for (auto& b : gBitmaps)
+        if (b.get() == object) return b.get();
+    return nullptr;
+}
+
+DeviceContext* FindMemoryContext(HDC dc) {
+    for (auto& c : gMemoryContexts)
+        if (c.get() == dc) return c.get();
+    return nullptr;
+}
+
+// Colour conversion. 0x00RRGGBB <-> 16 bits by truncation; back by repeating the top bits.
+//   565: RRRRRGGG GGGBBBBB    555: 0RRRRRGG GGGBBBBB
+std::uint16_t Pack(std::uint32_t rgb, int format) {
+    const std::uint32_t r = (rgb >> 16) & 0xFFu, g = (rgb >> 8) & 0xFFu, b = rgb & 0xFFu;
+    if (format == 555) return static_cast<std::uint16_t>((r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
+    return static_cast<std::uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
+}
+
+std::uint32_t Unpack(std::uint16_t p, int format) {
+    std::uint32_t r, g, b;
+    if (format == 555) {
+        r = (p >> 10) & 31u;
+        g = (p >> 5) & 31u;
+        g = g << 3 | g >> 2;
+    } else {
+        r = p >> 11;
+        g = (p >> 5) & 63u;
+        g = g << 2 | g >> 4;
+    }
+    b = p & 31u;
+    r = r << 3 | r >> 2;
+    b = b << 3 | b >> 2;
+    return r << 16 | g << 8 | b;
+}
+
+std::uint32_t ToRgb(COLORREF c) { return (c & 0xFFu) << 16 | (c & 0xFF00u) | ((c >> 16) & 0xFFu); }
+COLORREF ToColorRef(std::uint32_t rgb) { return ToRgb(rgb); } // the swap of red and blue is its own inverse
+
+int Width(const DeviceContext& dc) { return dc.memory ? dc.bitmap->width : dc.width; }
+int Height(const DeviceContext& dc) { return dc.memory ? dc.bitmap->height : dc.height; }
+
+std::uint32_t Read(const DeviceContext& dc, int x, int y) {
+    if (dc.memory) return dc.bitmap->pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(dc.bitmap->width) +
+                                            static_cast<std::size_t>(x)];
+    const std::uint8_t* row = dc.pixels + static_cast<std::ptrdiff_t>(y) * dc.pitch;
+    if (dc.bits == 32) return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFFu;
+    return Unpack(reinterpret_cast<const std::uint16_t*>(row)[x], dc.format);
+}
+
+void Write(DeviceContext& dc, int x, int y, std::uint32_t rgb) {
+    if (dc.memory) {
+        dc.bitmap->pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(dc.bitmap->width) +
+                          static_cast<std::size_t>(x)] = rgb;
+        return;
+    }
+    std::uint8_t* row = dc.pixels + static_cast<std::ptrdiff_t>(y) * dc.pitch;
+    if (dc.bits == 32)
+        reinterpret_cast<std::uint32_t*>(row)[x] = rgb;
+    else
+        reinterpret_cast<std::uint16_t*>(row)[x] = Pack(rgb, dc.format);
+}
+
+bool Inside(const DeviceContext& dc, int x, int y) {
+    return x >= 0 && y >= 0 && x < Width(dc) && y < Height(dc);
+}
+
+// Decodes a BMP file into 0x00RRGGBB rows. SDL does the reading (every bit depth, both row
+// orders, palettes and bit fields) and the conversion to 32 bits.
+std::unique_ptr<BitmapObject> Decode(const char* path) {
+    SDL_Surface* loaded = SDL_LoadBMP(path);
+    if (!loaded) return nullptr;
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB888, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgb) return nullptr;
+    std::unique_ptr<BitmapObject> b;
+    if (rgb->w > 0 && rgb->h > 0 && rgb->w <= kMaxSide && rgb->h <= kMaxSide && SDL_LockSurface(rgb) == 0) {
+        b = std::make_unique<BitmapObject>();
+        b->width = rgb->w;
+        b->height = rgb->h;
+        b->pixels.resize(static_cast<std::size_t>(rgb->w) * static_cast<std::size_t>(rgb->h));
+        const auto* base = static_cast<const std::uint8_t*>(rgb->pixels);
+        for (int y = 0; y < rgb->h; ++y) {
+            const auto* src = reinterpret_cast<const std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * rgb->pitch);
+            std::uint32_t* dst = b->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(rgb->w);
+            for (int x = 0; x < rgb->w; ++x) dst[x] = src[x] & 0xFFFFFFu;
+        }
+        SDL_UnlockSurface(rgb);
+    }
+    SDL_FreeSurface(rgb);
+    return b;
+}
+
+// Nearest-neighbour resize: pixel (i, j) takes (i * w / width, j * h / height).
+std::unique_ptr<BitmapObject> Resize(const BitmapObject& from, int width, int height) {
+    auto b = std::make_unique<BitmapObject>();
+    b->width = width;
+    b->height = height;
+    b->pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int j = 0; j < height; ++j) {
+        const std::int64_t sy = std::int64_t{j} * from.height / height;
+        for (int i = 0; i < width; ++i) {
+            const std::int64_t sx = std::int64_t{i} * from.width / width;
+            b->pixels[static_cast<std::size_t>(j) * static_cast<std::size_t>(width) + static_cast<std::size_t>(i)] =
+                from.pixels[static_cast<std::size_t>(sy * from.width + sx)];
+        }
+    }
+    return b;
+}
+
+} // namespace
+
+HGDIOBJ ToGdiObject(HBITMAP bitmap) { return bitmap; }
+
+HBITMAP LoadImage(HINSTANCE instance, const char* name, UINT type, int width, int height, UINT flags) {
+    if (backend::Injected(detail::Op::LoadImage)) return nullptr;
+    if (!name || type != IMAGE_BITMAP || width < 0 || height < 0 || width > kMaxSide || height > kMaxSide)
+        return nullptr;
+    // The program's resource table holds no bitmaps.
+    if (instance || !(flags & LR_LOADFROMFILE)) return nullptr;
+    std::unique_ptr<BitmapObject> b = Decode(name);
+    if (!b) return nullptr;
+    const int w = width ? width : b->width, h = height ? height : b->height;
+    if (w != b->width || h != b->height) b = Resize(*b, w, h);
+    HBITMAP handle = b.get();
+    gBitmaps.push_back(std::move(b));
+    return handle;
+}
+
+int GetObject(HBITMAP bitmap, int size, BITMAP* out) {
+    BitmapObject* b = FindBitmap(bitmap);
+    if (!b || !out || size != static_cast<int>(sizeof(BITMAP))) return 0;
+    *out = BITMAP{};
+    out->bmWidth = b->width;
+    out->bmHeight = b->height;
+    out->bmWidthBytes = 4 * b->width;
+    out->bmBitsPixel = 32;
+    out->bmBits = b->pixels.data();
+    return size;
+}
+
+int GetObject(HGDIOBJ object, int size, BITMAP* out) {
+    return GetObject(static_cast<HBITMAP>(FindBitmap(object)), size, out);
+}
+
+BOOL DeleteObject(HBITMAP bitmap) {
+    BitmapObject* b = FindBitmap(bitmap);
+    if (!b || b->selectedInto) return FALSE;
+    std::erase_if(gBitmaps, [&](const auto& p) { return p.get() == b; });
+    return TRUE;
+}
+
+BOOL DeleteObject(HGDIOBJ object) { return DeleteObject(static_cast<HBITMAP>(FindBitmap(object))); }
+
+HDC CreateCompatibleDC(HDC reference) {
+    if (backend::Injected(detail::Op::CreateCompatibleDC)) return nullptr;
+    if (reference) return nullptr;
+    auto dc = std::make_unique<DeviceContext>();
+    dc->memory = true;
+    dc->stock.width = 1;
+    dc->stock.height = 1;
+    dc->stock.pixels.assign(1, 0);
+    dc->bitmap = &dc->stock;
+    HDC handle = dc.get();
+    gMemoryContexts.push_back(std::move(dc));
+    return handle;
+}
+
+HGDIOBJ SelectObject(HDC dc, HBITMAP bitmap) {
+    DeviceContext* c = FindMemoryContext(dc);
+    if (!c) return nullptr;
+    BitmapObject* b = bitmap == &c->stock ? &c->stock : FindBitmap(bitmap);
+    if (!b || (b->selectedInto && b->selectedInto != c)) return nullptr;
+    BitmapObject* previous = c->bitmap;
+    if (previous != &c->stock) previous->selectedInto = nullptr;
+    c->bitmap = b;
+    if (b != &c->stock) b->selectedInto = c;
+    return previous;
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+    DeviceContext* c = FindMemoryContext(dc);
+    if (!c) return nullptr;
+    if (object == &c->stock) return SelectObject(dc, &c->stock);
+    return SelectObject(dc, FindBitmap(object));
+}
+
+BOOL DeleteDC(HDC dc) {
+    DeviceContext* c = FindMemoryContext(dc);
+    if (!c) return FALSE;
+    if (c->bitmap != &c->stock) c->bitmap->selectedInto = nullptr;
+    std::erase_if(gMemoryContexts, [&](const auto& p) { return p.get() == c; });
+    return TRUE;
+}
+
+BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, DWORD rop) {
+    if (!dst || !src || rop != SRCCOPY || w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return FALSE;
+    DeviceContext& d = *dst;
+    const DeviceContext& s = *src;
+    const int dw = Width(d), dh = Height(d), srcW = Width(s), srcH = Height(s);
+    // Destination columns and rows that lie inside the destination.
+    const int i0 = std::max(0, -x), i1 = std::min(w, dw - x);
+    const int j0 = std::max(0, -y), j1 = std::min(h, dh - y);
+    for (int j = j0; j < j1; ++j) {
+        const std::int64_t py = sy + std::int64_t{j} * sh / h;
+        if (py < 0 || py >= srcH) continue;
+        for (int i = i0; i < i1; ++i) {
+            const std::int64_t px = sx + std::int64_t{i} * sw / w;
+            if (px < 0 || px >= srcW) continue;
+            Write(d, x + i, y + j, Read(s, static_cast<int>(px), static_cast<int>(py)));
+        }
+    }
+    return TRUE;
+}
+
+COLORREF GetPixel(HDC dc, int x, int y) {
+    if (!dc || !Inside(*dc, x, y)) return CLR_INVALID;
+    return ToColorRef(Read(*dc, x, y));
+}
+
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) {
+    if (!dc || !Inside(*dc, x, y)) return CLR_INVALID;
+    Write(*dc, x, y, ToRgb(colour));
+    return ToColorRef(Read(*dc, x, y));
+}
+
+namespace detail {
+
+HDC CreateSurfaceDC(void* pixels, int pitch, int width, int height, int bits, int format) {
+    if (!pixels || width <= 0 || height <= 0 || (bits != 16 && bits != 32)) return nullptr;
+    auto* dc = new DeviceContext;
+    dc->pixels = static_cast<std::uint8_t*>(pixels);
+    dc->pitch = pitch;
+    dc->width = width;
+    dc->height = height;
+    dc->bits = bits;
+    dc->format = format;
+    return dc;
+}
+
+void DestroySurfaceDC(HDC dc) { delete dc; }
+
+void ResetGdi() {
+    gMemoryContexts.clear();
+    gBitmaps.clear();
+}
+int LiveBitmaps() { return static_cast<int>(gBitmaps.size()); }
+int LiveMemoryContexts() { return static_cast<int>(gMemoryContexts.size()); }
+
+} // namespace detail
+} // namespace platform

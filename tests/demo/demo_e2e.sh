@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# End-to-end run of the real demo executable in a virtual X display:
+# OK on the options dialog, close the "info" box, focus the window, wait for a title with mode 0
+# and a frame rate above 0, press F4 and wait for mode 30 with its name, check that a screenshot
+# of the window is not one flat colour, press ESC, and check the exit code and report.txt.
+# Usage: demo_e2e.sh DEMO_EXECUTABLE ASSETS_DIR. Exits 77 (skipped) when Xvfb is not installed.
+# Bounded in time: every wait has a deadline and everything started here is stopped on exit.
+set -uo pipefail
+
+demo_exe="$1"
+assets="$2"
+
+if ! command -v Xvfb >/dev/null 2>&1; then
+  echo "SKIP: Xvfb is not installed (scripts/setup.sh installs it); end-to-end demo test not run"
+  exit 77
+fi
+for tool in xdotool xwininfo import identify; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is missing (run scripts/setup.sh)"; exit 1; }
+done
+
+# In a sanitizer build: leaks of system libraries loaded by SDL are not ours.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+scratch="$(mktemp -d)"
+xvfb_pid=""
+demo_pid=""
+cleanup() {
+  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  [ -f "$scratch/demo.log" ] && { echo "--- demo output"; cat "$scratch/demo.log"; }
+  exit 1
+}
+
+# A display of our own: Xvfb picks a free number and writes it to the pipe.
+exec 3<> <(:)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display_number=""
+read -r -t 15 display_number <&3 || true
+exec 3>&-
+[ -n "$display_number" ] || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
+export DISPLAY=":$display_number"
+
+cp "$assets/back.bmp" "$assets/ship04.bmp" "$scratch/" || fail "pictures missing in $assets"
+
+# Waits up to $1 seconds for the command "$2..." to succeed; prints its output.
+wait_for() {
+  local deadline=$((SECONDS + $1)); shift
+  local out
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    if out="$("$@" 2>/dev/null)" && [ -n "$out" ]; then printf '%s\n' "$out"; return 0; fi
+    kill -0 "$demo_pid" 2>/dev/null || return 1
+    sleep 0.2
+  done
+  return 1
+}
+# X window ids of top-level windows whose title is exactly $1 (message boxes included).
+windows_titled() {
+  xwininfo -root -tree | sed -n "s/^ *\(0x[0-9a-f]*\) \"$1\".*/\1/p"
+}
+title_of() { xdotool getwindowname "$1"; }
+title_matches() { title_of "$1" | grep -E "$2"; }
+
+(cd "$scratch" && exec timeout 90 "$demo_exe") >"$scratch/demo.log" 2>&1 &
+demo_pid=$!
+
+dialog="$(wait_for 20 windows_titled Lumora | head -n1)" || fail "no options dialog appeared"
+xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+xdotool key --window "$dialog" Return 2>/dev/null
+
+info="$(wait_for 30 windows_titled info | head -n1)" || fail "no \"info\" box appeared"
+xdotool key --window "$info" Return 2>/dev/null
+
+window="$(wait_for 30 windows_titled 'Blit Mode.*' | head -n1)" || fail "no \"Blit Mode\" window"
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+
+first="$(wait_for 20 title_matches "$window" '^Blit Mode -  0,     BltFast,       [1-9][0-9]* fps$')" ||
+  fail "no title with mode 0 and frames; last title: \"$(title_of "$window")\""
+echo "title: $first"
+
+# Keys go through XTEST to the focused window, as a keyboard would send them.
+xdotool windowfocus "$window" 2>/dev/null; xdotool key F4
+second="$(wait_for 10 title_matches "$window" '^Blit Mode -  30,     ')" ||
+  fail "F4 did not select mode 30; last title: \"$(title_of "$window")\""
+grep -qF ' 30,     Alpha Blending + Color Keying,       ' <<<"$second" || fail "mode 30 name wrong: \"$second\""
+echo "title: $second"
+
+import -window "$window" "$scratch/shot.png" 2>"$scratch/import.log" || fail "screenshot failed: $(cat "$scratch/import.log")"
+colours="$(identify -format '%k' "$scratch/shot.png")"
+[ "${colours:-0}" -gt 1 ] || fail "the window shows one flat colour"
+echo "screenshot: $colours colours"
+
+xdotool windowfocus "$window" 2>/dev/null; xdotool key Escape
+deadline=$((SECONDS + 15))
+while kill -0 "$demo_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.2; done
+kill -0 "$demo_pid" 2>/dev/null && fail "the demo did not end after ESC"
+wait "$demo_pid"; rc=$?
+demo_pid=""
+[ "$rc" -eq 0 ] || fail "exit code $rc"
+
+[ -f "$scratch/report.txt" ] || fail "no report.txt"
+lines="$(wc -l <"$scratch/report.txt")"
+[ "$lines" -eq 16 ] || fail "report.txt has $lines lines"
+echo "PASS"
