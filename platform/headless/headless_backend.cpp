@@ -157,6 +157,10 @@ HeadlessLiveObjects HeadlessLive() {
     return live;
 }
 
+IDirectDrawSurface* HeadlessWrapSurface(std::uint16_t* pixels, int width, int height, int pitch) {
+    return detail::WrapSurface(pixels, width, height, pitch);
+}
+
 std::vector<HeadlessTimer> HeadlessTimers() {
     std::vector<HeadlessTimer> out;
     for (const Timer& t : gState.timers) out.push_back(t.info);

@@ -451,6 +451,16 @@ int LiveDirectDraws() { return static_cast<int>(gDirectDraws.size()); }
 int LiveSurfaces() { return static_cast<int>(gSurfaces.size()); }
 int LiveClippers() { return static_cast<int>(gClippers.size()); }
 
+IDirectDrawSurface* WrapSurface(std::uint16_t* pixels, int width, int height, int pitch) {
+    auto mem = fx::MemorySurface::Wrap(pixels, width, height, pitch, DisplayFormat16(),
+                                       fx::DDSCAPS_OFFSCREENPLAIN | fx::DDSCAPS_SYSTEMMEMORY);
+    if (!mem) return nullptr;
+    auto s = std::make_unique<SurfaceImpl>(std::move(mem), false);
+    IDirectDrawSurface* surface = s.get();
+    gSurfaces.push_back(std::move(s));
+    return surface;
+}
+
 int DisplayFormat16() {
     return backend::DisplayBits() == 16 && backend::DisplayGreenMask16() == 0x03E0 ? 555 : 565;
 }

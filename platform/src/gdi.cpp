@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -37,6 +38,9 @@ struct DeviceContext {
 namespace {
 
 constexpr std::int32_t kMaxSide = 1 << 15;
+constexpr std::int64_t kMaxPixels = std::int64_t{1} << 24; // 64 MiB as 32-bit colour
+// Larger than any picture within kMaxPixels in any layout the decoder reads.
+constexpr long kMaxFileBytes = 256L << 20;
 
 std::vector<std::unique_ptr<BitmapObject>> gBitmaps;
 std::vector<std::unique_ptr<DeviceContext>> gMemoryContexts;
@@ -109,10 +113,78 @@ bool Inside(const DeviceContext& dc, int x, int y) {
     return x >= 0 && y >= 0 && x < Width(dc) && y < Height(dc);
 }
 
+std::uint32_t Le16(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8;
+}
+std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return Le16(b, at) | Le16(b, at + 2) << 16;
+}
+
+// Whether the headers of a BMP file name a picture the loader takes, checked before decoding so
+// that a short file claiming an enormous picture is refused without the memory it names being
+// allocated: width and height 1..kMaxSide, at most kMaxPixels pixels, a known layout (BI_RGB at
+// 1, 4, 8, 16, 24 or 32 bits, BI_RLE8 at 8, BI_RLE4 at 4, BI_BITFIELDS at 16 or 32), and for uncompressed rows
+// (BI_RGB, BI_BITFIELDS) at least width × bits / 8 bytes a row in the file from the pixel offset
+// (the decoder would fail on the short read, after allocating). Headers too short to read are
+// left to the decoder, which refuses them.
+bool PlausibleBmp(const std::vector<std::uint8_t>& file) {
+    if (file.size() < 18) return true;
+    const std::uint32_t headerSize = Le32(file, 14);
+    std::int64_t width = 0, height = 0;
+    std::uint32_t bits = 0, compression = 0;
+    if (headerSize == 12) {
+        if (file.size() < 26) return true;
+        width = Le16(file, 18);
+        height = Le16(file, 20);
+        bits = Le16(file, 24);
+    } else {
+        if (file.size() < 34) return true;
+        width = static_cast<std::int32_t>(Le32(file, 18));
+        height = static_cast<std::int32_t>(Le32(file, 22));
+        if (height < 0) height = -height; // top-down rows
+        bits = Le16(file, 28);
+        compression = Le32(file, 30);
+    }
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || width * height > kMaxPixels)
+        return false;
+    constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3;
+    const bool layout = (compression == kRgb && (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 ||
+                                                 bits == 32)) ||
+                        (compression == kRle8 && bits == 8) || (compression == kRle4 && bits == 4) ||
+                        (compression == kBitFields && (bits == 16 || bits == 32));
+    if (!layout) return false;
+    if (compression == kRgb || compression == kBitFields) {
+        const std::int64_t offset = Le32(file, 10);
+        const std::int64_t start = offset != 0 ? offset : 26; // 0: the rows follow the headers
+        if (start + width * bits / 8 * height > static_cast<std::int64_t>(file.size())) return false;
+    }
+    return true;
+}
+
+std::vector<std::uint8_t> ReadFile(const char* path, bool& ok) {
+    std::vector<std::uint8_t> bytes;
+    ok = false;
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return bytes;
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        const long size = std::ftell(f);
+        if (size >= 0 && size <= kMaxFileBytes && std::fseek(f, 0, SEEK_SET) == 0) {
+            bytes.resize(static_cast<std::size_t>(size));
+            ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        }
+    }
+    std::fclose(f);
+    return bytes;
+}
+
 // Decodes a BMP file into 0x00RRGGBB rows. SDL does the reading (every bit depth, both row
-// orders, palettes and bit fields) and the conversion to 32 bits.
+// orders, palettes, bit fields and run-length coding) and the conversion to 32 bits, from the
+// bytes checked by PlausibleBmp (read once, so the file cannot change in between).
 std::unique_ptr<BitmapObject> Decode(const char* path) {
-    SDL_Surface* loaded = SDL_LoadBMP(path);
+    bool read = false;
+    const std::vector<std::uint8_t> file = ReadFile(path, read);
+    if (!read || file.empty() || !PlausibleBmp(file)) return nullptr;
+    SDL_Surface* loaded = SDL_LoadBMP_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1);
     if (!loaded) return nullptr;
     SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB888, 0);
     SDL_FreeSurface(loaded);

@@ -66,6 +66,8 @@ int LiveMemoryContexts();
 // A GDI context over a locked surface's pixels (bits 16 or 32, format 565 / 555 for 16).
 HDC CreateSurfaceDC(void* pixels, int pitch, int width, int height, int bits, int format);
 void DestroySurfaceDC(HDC dc);
+// An off-screen surface over caller-owned 16-bit pixels of the display format (headless tests).
+IDirectDrawSurface* WrapSurface(std::uint16_t* pixels, int width, int height, int pitch);
 
 // 16-bit pixels of the display format.
 int DisplayFormat16(); // 565 or 555 (565 when the display is 32-bit)

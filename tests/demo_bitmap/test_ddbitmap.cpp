@@ -197,6 +197,36 @@ TEST_P(BitmapTest, MissingOrBrokenPictureIsNoPicture) {
     }
 }
 
+// The loader fuzzer's seed files: each "valid_*" file is a picture of its size in its layout
+// (1 to 32 bits, both row orders, bit fields, run-length coded, short and long headers); each
+// "bad_*" file (truncated, sizes 0, enormous or negative, unknown compression, bogus bit counts,
+// an offset past the end) is no picture, and is refused before its claimed size is allocated;
+// each "odd_*" file is either no picture or a picture of the size its header gives.
+TEST_P(BitmapTest, SeedPicturesLoadAndBrokenOnesAreNoPicture) {
+    int valid = 0, bad = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(LUMORA_BMP_SEEDS_DIR)) {
+        const std::string name = entry.path().filename().string();
+        const std::string path = entry.path().string();
+        const bool good = name.rfind("valid_", 0) == 0, odd = name.rfind("odd_", 0) == 0;
+        if (!good && !odd && name.rfind("bad_", 0) != 0) continue;
+        if (good) ++valid;
+        if (!good && !odd) ++bad;
+        IDirectDrawSurface* loaded = DDBitmapLoad(dd_, path.c_str(), 0, 0);
+        if (!odd) EXPECT_EQ(loaded != nullptr, good) << name;
+        if (!loaded) continue;
+        DDSURFACEDESC d;
+        d.dwSize = fx::kSurfaceDescSize;
+        ASSERT_EQ(loaded->GetSurfaceDesc(&d), fx::DD_OK);
+        const bool onePixel = name.find("1x1") != std::string::npos;
+        EXPECT_EQ(d.dwWidth, onePixel ? 1u : 5u) << name;
+        EXPECT_EQ(d.dwHeight, onePixel ? 1u : 3u) << name;
+        loaded->Release();
+    }
+    EXPECT_GT(valid, 0);
+    EXPECT_GT(bad, 0);
+    EXPECT_EQ(HeadlessLive().bitmaps, 0);
+}
+
 TEST_P(BitmapTest, FailuresOnTheWayAreReportedAndReleaseEverything) {
     const std::string path = Write(Gradient(8, 8), "back.bmp");
     struct Case {

@@ -1,7 +1,10 @@
 // Lumora platform layer — the GDI stand-ins the bitmap loader draws with.
 //
-// Bitmaps are decoded from BMP files (8, 16, 24 or 32 bits per pixel, rows bottom-up or
-// top-down) into 24-bit colour. A memory context holds one selected bitmap; a surface context
+// Bitmaps are decoded from BMP files (1, 4, 8, 16, 24 or 32 bits per pixel, rows bottom-up or
+// top-down; uncompressed, bit fields at 16 and 32 bits, run-length coded at 4 and 8) into 24-bit
+// colour. Any other compression or bit count, a picture wider or higher than 32768 pixels or of
+// more than 2^24 pixels, or one whose uncompressed rows are longer than the file, is no picture;
+// its headers are checked before anything is allocated for it. A memory context holds one selected bitmap; a surface context
 // (IDirectDrawSurface::GetDC) draws into the surface's 16-bit pixels, converting colours by
 // truncation: 565 = (r >> 3) << 11 | (g >> 2) << 5 | b >> 3, 555 = (r >> 3) << 10 | (g >> 3) << 5 |
 // b >> 3, so RGB(0, 0, 255) is 0x001F in both. Reading a 16-bit pixel back widens each channel by

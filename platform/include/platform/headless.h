@@ -148,6 +148,12 @@ struct HeadlessLiveObjects {
 };
 HeadlessLiveObjects HeadlessLive();
 
+// An off-screen surface (one reference, like CreateSurface's) over the caller's 16-bit pixels in
+// the display's format: width × height, `pitch` bytes a row (even, at least 2 × width). The
+// memory must outlive the surface. Lets a test put guard bytes around what GDI and the effect
+// library draw into. Null for bad arguments.
+IDirectDrawSurface* HeadlessWrapSurface(std::uint16_t* pixels, int width, int height, int pitch);
+
 struct HeadlessTimer {
     UINT id = 0;
     UINT delay = 0;

@@ -1,0 +1,155 @@
+// Fuzzes the picture loader: the input is the bytes of a BMP file, written to a private temporary
+// folder and loaded the way the demo loads its pictures (decode, convert to the display's 16 bits,
+// stretch into a surface), on the headless backend:
+//   - DDBitmapLoad at the picture's own size and at a stretched size;
+//   - DDBitmapReload into a surface over a buffer with guard bytes before, after and at the end
+//     of every row, in 565 and 555.
+// Every outcome must be a whole picture or a missing one: no crash, no guard byte changed, a
+// failed reload leaves the surface as it was, a stretched load has the size asked for, the two
+// loads and the reload agree on whether the picture exists, and no bitmap or context is left.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ddbitmap.h"
+#include "platform/ddraw.h"
+#include "platform/headless.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+constexpr std::uint8_t kGuard = 0xC3;
+constexpr std::size_t kGuardBytes = 64;
+
+[[noreturn]] void Fail(const char* what) {
+    std::fprintf(stderr, "fuzz_bmp: %s\n", what);
+    std::abort();
+}
+
+// A private folder for the one file each input is written to; removed at exit.
+struct Scratch {
+    Scratch() {
+        const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        dir = base / ("lumora_fuzz_bmp_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        file = (dir / "picture.bmp").string();
+    }
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    fs::path dir;
+    std::string file;
+};
+
+// w × h pixels, `pad` spare pixels at the end of every row, guard bytes all round.
+struct GuardedPixels {
+    GuardedPixels(int w, int h, int pad)
+        : width(w), height(h), pitch(2 * (w + pad)),
+          bytes(kGuardBytes * 2 + static_cast<std::size_t>(pitch) * static_cast<std::size_t>(h), kGuard) {
+        // A pattern the loader is unlikely to write back, so a failed reload can be told apart.
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const auto p = static_cast<std::uint16_t>(0x5A5A ^ (x * 31 + y * 7));
+                std::memcpy(Pixel(x, y), &p, 2);
+            }
+        surface = HeadlessWrapSurface(reinterpret_cast<std::uint16_t*>(bytes.data() + kGuardBytes), w, h, pitch);
+        if (!surface) Fail("wrapped surface refused");
+    }
+    ~GuardedPixels() { surface->Release(); }
+    std::uint8_t* Pixel(int x, int y) {
+        return bytes.data() + kGuardBytes + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch) +
+               2 * static_cast<std::size_t>(x);
+    }
+    bool GuardsIntact() const {
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const std::size_t off = i - kGuardBytes; // wraps for the leading guard
+            const bool inPixels = i >= kGuardBytes && i < bytes.size() - kGuardBytes &&
+                                  off % static_cast<std::size_t>(pitch) < 2 * static_cast<std::size_t>(width);
+            if (!inPixels && bytes[i] != kGuard) return false;
+        }
+        return true;
+    }
+
+    int width, height, pitch;
+    std::vector<std::uint8_t> bytes;
+    IDirectDrawSurface* surface = nullptr;
+};
+
+// The size of a loaded surface; also checks the padding at the end of its rows is still zero
+// (surfaces are created zeroed and the loader must write only the picture's pixels).
+bool Describe(IDirectDrawSurface* surface, int& width, int& height) {
+    DDSURFACEDESC desc;
+    desc.dwSize = fx::kSurfaceDescSize;
+    if (surface->Lock(nullptr, &desc, fx::DDLOCK_WAIT, nullptr) != fx::DD_OK) Fail("loaded surface will not lock");
+    width = static_cast<int>(desc.dwWidth);
+    height = static_cast<int>(desc.dwHeight);
+    const auto* base = static_cast<const std::uint8_t*>(desc.lpSurface);
+    bool clean = true;
+    for (int y = 0; y < height && clean; ++y)
+        for (int i = 2 * width; i < desc.lPitch; ++i)
+            clean = clean && base[static_cast<std::ptrdiff_t>(y) * desc.lPitch + i] == 0;
+    surface->Unlock(desc.lpSurface);
+    return clean;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static Scratch scratch;
+    HeadlessReset();
+    // The input's length picks the display format and the sizes, so every seed tries others.
+    HeadlessSetDisplay(size % 2 ? HeadlessDisplay::Rgb555 : HeadlessDisplay::Rgb565);
+    {
+        std::FILE* f = std::fopen(scratch.file.c_str(), "wb");
+        if (!f) Fail("cannot write the scratch file");
+        if (size && std::fwrite(data, 1, size, f) != size) Fail("short write of the scratch file");
+        std::fclose(f);
+    }
+    IDirectDraw* directDraw = nullptr;
+    if (DirectDrawCreate(nullptr, &directDraw, nullptr) != fx::DD_OK) Fail("no DirectDraw object");
+
+    // Own size.
+    IDirectDrawSurface* own = DDBitmapLoad(directDraw, scratch.file.c_str(), 0, 0);
+    int ownW = 0, ownH = 0;
+    if (own) {
+        if (!Describe(own, ownW, ownH)) Fail("own-size load wrote past its rows");
+        own->Release();
+    }
+
+    // Stretched to a size of its own.
+    const int wantW = 1 + static_cast<int>(size % 41), wantH = 1 + static_cast<int>((size / 41) % 29);
+    IDirectDrawSurface* stretched = DDBitmapLoad(directDraw, scratch.file.c_str(), wantW, wantH);
+    if ((stretched != nullptr) != (own != nullptr)) Fail("own-size and stretched loads disagree");
+    if (stretched) {
+        int w = 0, h = 0;
+        if (!Describe(stretched, w, h)) Fail("stretched load wrote past its rows");
+        if (w != wantW || h != wantH) Fail("stretched load has another size");
+        stretched->Release();
+    }
+
+    // Into a guarded surface of yet another size.
+    {
+        GuardedPixels target(1 + static_cast<int>((size / 7) % 37), 1 + static_cast<int>((size / 3) % 23),
+                             static_cast<int>(size % 3));
+        const std::vector<std::uint8_t> before = target.bytes;
+        const HRESULT hr = DDBitmapReload(target.surface, scratch.file.c_str());
+        if (!target.GuardsIntact()) Fail("reload wrote outside the surface");
+        if (hr != fx::DD_OK && target.bytes != before) Fail("failed reload changed the surface");
+        if (hr != fx::DD_OK && hr != fx::E_FAIL) Fail("reload gave neither DD_OK nor E_FAIL");
+        if ((hr == fx::DD_OK) != (own != nullptr)) Fail("load and reload disagree");
+    }
+
+    directDraw->Release();
+    const HeadlessLiveObjects live = HeadlessLive();
+    if (live.bitmaps != 0 || live.memoryContexts != 0 || live.surfaces != 0) Fail("objects left behind");
+    return 0;
+}
