@@ -1,6 +1,11 @@
 // Lumora platform layer — the headless backend: scripted input, recorded output, no display.
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <thread>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -24,6 +29,55 @@ struct Timer {
     LPTIMECALLBACK callback = nullptr;
     DWORD_PTR user = 0;
 };
+
+// A timer on its own thread (HeadlessSetRealTimers): fires every delay / divisor milliseconds
+// until stopped.
+struct RealTimer {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool stop = false;
+    std::thread thread;
+};
+std::mutex gRealTimersMutex;
+std::map<UINT, std::unique_ptr<RealTimer>> gRealTimers;
+
+void RealTimerLoop(RealTimer* t, UINT id, std::chrono::microseconds period, LPTIMECALLBACK callback,
+                   DWORD_PTR user, bool periodic) {
+    auto next = std::chrono::steady_clock::now() + period;
+    std::unique_lock lock(t->mutex);
+    for (;;) {
+        if (t->cv.wait_until(lock, next, [t] { return t->stop; })) return;
+        lock.unlock();
+        callback(id, 0, user, 0, 0);
+        lock.lock();
+        if (!periodic || t->stop) return;
+        next += period;
+    }
+}
+
+// Stops and joins a real timer's thread; from its own callback the thread is left to end by itself.
+void StopRealTimer(std::unique_ptr<RealTimer> t) {
+    {
+        std::lock_guard lock(t->mutex);
+        t->stop = true;
+    }
+    t->cv.notify_all();
+    if (t->thread.get_id() == std::this_thread::get_id()) {
+        t->thread.detach();
+        t.release(); // the ending thread still reads the record; it is small, let it be
+    } else if (t->thread.joinable()) {
+        t->thread.join();
+    }
+}
+
+void StopRealTimers() {
+    std::map<UINT, std::unique_ptr<RealTimer>> all;
+    {
+        std::lock_guard lock(gRealTimersMutex);
+        all.swap(gRealTimers);
+    }
+    for (auto& [id, t] : all) StopRealTimer(std::move(t));
+}
 
 struct State {
     int screenWidth = 1024;
@@ -51,6 +105,8 @@ struct State {
 
     std::vector<Timer> timers;
     UINT nextTimer = 1;
+    bool realTimers = false;
+    UINT timerDivisor = 1;
 };
 
 State gState;
@@ -58,6 +114,12 @@ State gState;
 std::mutex gRecordMutex;
 std::vector<std::string> gTitles;
 std::vector<std::string> gDebugLines;
+
+// Real timers still running when the program ends are stopped before the records above, which
+// their callbacks may reach, go.
+struct RealTimersAtExit {
+    ~RealTimersAtExit() { StopRealTimers(); }
+} gRealTimersAtExit;
 
 // Posts the due script entries: those whose frame count has been reached, or the next one
 // whatever its count when `waiting`.
@@ -89,6 +151,8 @@ void Starve() {
 
 void HeadlessReset() {
     PlatformInit();
+    StopRealTimers(); // before the state their callbacks may read goes
+
     detail::ResetCommon();
     gState = State{};
     std::lock_guard lock(gRecordMutex);
@@ -153,7 +217,7 @@ HeadlessLiveObjects HeadlessLive() {
     live.clippers = detail::LiveClippers();
     live.bitmaps = detail::LiveBitmaps();
     live.memoryContexts = detail::LiveMemoryContexts();
-    live.timers = static_cast<int>(gState.timers.size());
+    live.timers = backend::LiveTimers();
     return live;
 }
 
@@ -165,6 +229,11 @@ std::vector<HeadlessTimer> HeadlessTimers() {
     std::vector<HeadlessTimer> out;
     for (const Timer& t : gState.timers) out.push_back(t.info);
     return out;
+}
+
+void HeadlessSetRealTimers(bool real, unsigned delayDivisor) {
+    gState.realTimers = real;
+    gState.timerDivisor = delayDivisor == 0 ? 1 : delayDivisor;
 }
 
 void HeadlessTickTimers(int ticks) {
@@ -289,6 +358,25 @@ void Present(WindowObject&, const void* pixels, int pitch, int, int, int w, int 
 }
 
 MMRESULT StartTimer(UINT delay, UINT resolution, LPTIMECALLBACK callback, DWORD_PTR user, UINT flags) {
+    if (gState.realTimers) {
+        const UINT id = gState.nextTimer++;
+        auto t = std::make_unique<RealTimer>();
+        const std::chrono::microseconds period(std::int64_t{delay} * 1000 / gState.timerDivisor);
+        RealTimer* raw = t.get();
+        {
+            // Recorded before the thread starts, so a callback that kills its own timer finds it.
+            std::lock_guard lock(gRealTimersMutex);
+            gRealTimers[id] = std::move(t);
+        }
+        try {
+            raw->thread = std::thread(RealTimerLoop, raw, id, period, callback, user, (flags & TIME_PERIODIC) != 0);
+        } catch (const std::system_error&) {
+            std::lock_guard lock(gRealTimersMutex);
+            gRealTimers.erase(id);
+            return 0;
+        }
+        return id;
+    }
     Timer t;
     t.info = HeadlessTimer{gState.nextTimer++, delay, resolution, flags};
     t.callback = callback;
@@ -298,11 +386,27 @@ MMRESULT StartTimer(UINT delay, UINT resolution, LPTIMECALLBACK callback, DWORD_
 }
 
 MMRESULT KillTimer(UINT id) {
+    std::unique_ptr<RealTimer> real;
+    {
+        std::lock_guard lock(gRealTimersMutex);
+        auto it = gRealTimers.find(id);
+        if (it != gRealTimers.end()) {
+            real = std::move(it->second);
+            gRealTimers.erase(it);
+        }
+    }
+    if (real) {
+        StopRealTimer(std::move(real));
+        return TIMERR_NOERROR;
+    }
     const auto n = std::erase_if(gState.timers, [&](const Timer& t) { return t.info.id == id; });
     return n ? TIMERR_NOERROR : MMSYSERR_INVALPARAM;
 }
 
-int LiveTimers() { return static_cast<int>(gState.timers.size()); }
+int LiveTimers() {
+    std::lock_guard lock(gRealTimersMutex);
+    return static_cast<int>(gState.timers.size() + gRealTimers.size());
+}
 
 } // namespace backend
 } // namespace platform

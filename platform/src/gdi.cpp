@@ -125,20 +125,21 @@ std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) {
 // allocated: width and height 1..kMaxSide, at most kMaxPixels pixels, a known layout (BI_RGB at
 // 1, 4, 8, 16, 24 or 32 bits, BI_RLE8 at 8, BI_RLE4 at 4, BI_BITFIELDS at 16 or 32), and for uncompressed rows
 // (BI_RGB, BI_BITFIELDS) at least width × bits / 8 bytes a row in the file from the pixel offset
-// (the decoder would fail on the short read, after allocating). Headers too short to read are
-// left to the decoder, which refuses them.
+// (the decoder would fail on the short read, after allocating). Headers cut short are refused
+// here: the decoder does not notice the end of the file inside them and reads on as if the
+// missing bytes held values (a 31-byte file once made it ask for 60 GB).
 bool PlausibleBmp(const std::vector<std::uint8_t>& file) {
-    if (file.size() < 18) return true;
+    if (file.size() < 18) return false;
     const std::uint32_t headerSize = Le32(file, 14);
     std::int64_t width = 0, height = 0;
     std::uint32_t bits = 0, compression = 0;
     if (headerSize == 12) {
-        if (file.size() < 26) return true;
+        if (file.size() < 26) return false;
         width = Le16(file, 18);
         height = Le16(file, 20);
         bits = Le16(file, 24);
     } else {
-        if (file.size() < 34) return true;
+        if (file.size() < 54) return false; // the decoder reads all 40 bytes of the header
         width = static_cast<std::int32_t>(Le32(file, 18));
         height = static_cast<std::int32_t>(Le32(file, 22));
         if (height < 0) height = -height; // top-down rows

@@ -212,7 +212,9 @@ TEST_P(BitmapTest, SeedPicturesLoadAndBrokenOnesAreNoPicture) {
         if (good) ++valid;
         if (!good && !odd) ++bad;
         IDirectDrawSurface* loaded = DDBitmapLoad(dd_, path.c_str(), 0, 0);
-        if (!odd) EXPECT_EQ(loaded != nullptr, good) << name;
+        if (!odd) {
+            EXPECT_EQ(loaded != nullptr, good) << name;
+        }
         if (!loaded) continue;
         DDSURFACEDESC d;
         d.dwSize = fx::kSurfaceDescSize;

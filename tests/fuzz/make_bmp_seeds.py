@@ -8,7 +8,9 @@ past 256, zero or overlapping bit fields, run-length codes running past the pict
 inside the headers, header sizes too small or too large).
 
 Usage: make_bmp_seeds.py [folder]   (default: corpus/bmp next to this script)
-The output is deterministic; the files are committed."""
+The output is deterministic; the files are committed. The same folder also holds what fuzzing
+added (files named by their hash, merged with -merge=1) and inputs of fixed crashes
+(bad_regress_*); this script only writes its own names and leaves those alone."""
 import os
 import struct
 import sys

@@ -7,7 +7,7 @@
 // test. None of these functions exists in the sdl backend.
 //
 // Defaults: screen 1024 x 768, display 565, dialog answer OK with no box clicked, no input
-// script, no failures, a performance counter present, ShowWindow activates.
+// script, no failures, a performance counter present, ShowWindow activates, timers test-ticked.
 #pragma once
 
 #include <cstdint>
@@ -162,7 +162,13 @@ struct HeadlessTimer {
 };
 std::vector<HeadlessTimer> HeadlessTimers();
 // Runs each live timer's callback `ticks` times on the calling thread, in creation order (a
-// one-shot timer fires once and is gone). Timers never fire by themselves.
+// one-shot timer fires once and is gone). Timers never fire by themselves, unless made real:
 void HeadlessTickTimers(int ticks = 1);
+// With `real`, timers created from now on run as on the desktop: each on its own thread, firing
+// every delay / delayDivisor milliseconds until killed (a one-shot timer fires once; its record
+// lasts until it is killed). They are not in HeadlessTimers() nor ticked by HeadlessTickTimers,
+// but count in HeadlessLive(). timeKillEvent stops and joins the thread (from the timer's own
+// callback it lets it end). HeadlessReset stops them all and returns to test-ticked timers.
+void HeadlessSetRealTimers(bool real, unsigned delayDivisor = 1);
 
 } // namespace platform
