@@ -122,20 +122,26 @@ TEST_F(StartupTest, ThirtyTwoBitDisplayIsErrorSix) {
     EXPECT_EQ(HeadlessCallCount(HeadlessOp::CreateClipper), 0);
 }
 
-// Missing pictures: "back.bmp" is error 11, the sprite picture error 12.
+// Missing or corrupt pictures: "back.bmp" is error 11, the sprite picture error 12. A corrupt
+// picture is the real file cut short inside its pixels.
 TEST_F(StartupTest, MissingPicturesAreErrorsElevenAndTwelve) {
     struct Case {
         bool back;
         bool ship;
         int code;
+        const char* corrupt; // a picture present but cut short, or null
     };
-    for (const Case c : {Case{false, true, 11}, Case{true, false, 12}, Case{false, false, 11}}) {
+    const Case cases[] = {{false, true, 11, nullptr}, {true, false, 12, nullptr}, {false, false, 11, nullptr},
+                          {true, true, 11, "back.bmp"}, {true, true, 12, "ship04.bmp"}};
+    for (const Case c : cases) {
         SCOPED_TRACE(c.code);
+        SCOPED_TRACE(c.corrupt ? c.corrupt : "missing");
         HeadlessReset();
         ResetDemoState();
         fs::remove(dir() / "back.bmp");
         fs::remove(dir() / "ship04.bmp");
         Pictures(c.back, c.ship);
+        if (c.corrupt) fs::resize_file(dir() / c.corrupt, fs::file_size(dir() / c.corrupt) / 2);
         EXPECT_EQ(DemoMain(GetModuleHandle(nullptr)), 0);
         ASSERT_FALSE(HeadlessMessageBoxes().empty());
         EXPECT_EQ(HeadlessMessageBoxes().back().text, FailText(c.code));
