@@ -1,0 +1,556 @@
+// Lumora tools — the gallery: one contact-sheet PNG of every drawing effect mode.
+//
+// Usage: lumora_gallery <assets folder> <output.png>
+//
+// The assets folder must hold back.bmp and ship04.bmp. Both are loaded the way the demo loads
+// them (DDBitmapLoad on the windowless platform backend, so colours are truncated to the
+// surface's 16 bits), once with a 565 and once with a 555 display. Every tile is a 192 × 192 crop
+// of the background with the sprite's (64, 64)-(192, 192) rectangle drawn over it by DDFxBlt.
+//
+// Tiles: every mode of the mode table that has a title name and a handler, in 565 and in 555 (the
+// named number is passed in both, as the demo does; the library runs its 555 variant). Each mode
+// is drawn at the levels 0, 8, 16 and 32 with destLevel 20 (one row: 565 on the left, 555 on the
+// right); when the four results are identical in both formats one tile per format stands for them. The rotating modes get extra tiles at other
+// angles and scales. Labels are set in DejaVu Sans through stb_truetype.
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb_image_write.h>
+#include <stb_truetype.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ddbitmap.h"
+#include "fx/fx.h"
+#include "fx/memory_surface.h"
+#include "gallery_layout.h"
+#include "platform/headless.h"
+
+namespace {
+
+using namespace gallery;
+
+// ---- What is drawn ------------------------------------------------------------------------------
+
+constexpr fx::RECT kSpriteRect{64, 64, 192, 192};     // the hull inside ship04.bmp
+constexpr int kSpriteSize = 128;
+constexpr int kSpriteAt = (kTile - kSpriteSize) / 2;  // sprite position inside the tile
+constexpr int kCropX = 300;                           // crop of back.bmp: the planet's left limb,
+constexpr int kCropY = 200;                           // its ring and the nebula beside it
+constexpr std::int32_t kDestLevel = 20;               // the demo's second weight, in 32nds
+constexpr std::array<std::int32_t, 4> kLevels{0, 8, 16, 32};
+constexpr std::int32_t kRotationLevel = 16;           // level of mode 14 on its rotation tiles
+struct Turn {
+    std::int32_t angle;
+    std::int32_t scale;
+};
+constexpr std::array<Turn, 4> kTurns{{{30, 96}, {90, 128}, {135, 160}, {250, 192}}};
+constexpr std::array<fx::FxMode, 2> kRotatingModes{13, 14};
+constexpr std::array<int, 2> kFormats{565, 555};
+
+const char* const kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+// ---- Colours -----------------------------------------------------------------------------------
+
+struct Rgb {
+    std::uint8_t r, g, b;
+};
+constexpr Rgb kPaper{22, 23, 30};
+constexpr Rgb kTitleInk{240, 240, 244};
+constexpr Rgb kNoteInk{150, 154, 168};
+constexpr Rgb kModeInk{255, 200, 87};
+constexpr Rgb kLabelInk{228, 230, 236};
+constexpr Rgb kNameInk{170, 176, 190};
+
+// ---- Errors -------------------------------------------------------------------------------------
+
+int Fail(const std::string& text) {
+    std::fprintf(stderr, "lumora_gallery: %s\n", text.c_str());
+    return 1;
+}
+
+std::string Hex(fx::HRESULT hr) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "0x%08X", static_cast<unsigned>(hr));
+    return buffer;
+}
+
+// ---- Text ---------------------------------------------------------------------------------------
+
+class Font {
+public:
+    // Reads and parses the font file; false with `error` set when it cannot.
+    bool Load(const char* path, std::string& error) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            error = std::string("font ") + path + " not found (Debian package fonts-dejavu-core)";
+            return false;
+        }
+        data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        const auto* bytes = reinterpret_cast<const unsigned char*>(data_.data());
+        if (data_.empty() || stbtt_GetFontOffsetForIndex(bytes, 0) < 0 || !stbtt_InitFont(&info_, bytes, 0)) {
+            error = std::string("font ") + path + " is not a TrueType font";
+            return false;
+        }
+        return true;
+    }
+    const stbtt_fontinfo& info() const { return info_; }
+
+private:
+    std::vector<char> data_;
+    stbtt_fontinfo info_{};
+};
+
+// The code points of a UTF-8 string; a malformed or cut sequence gives U+FFFD for its first byte.
+std::vector<int> CodePoints(const std::string& text) {
+    std::vector<int> out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const unsigned lead = static_cast<unsigned char>(text[i]);
+        const std::size_t extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : 4;
+        bool good = extra < 4 && i + extra < text.size();
+        unsigned cp = extra == 0 ? lead : lead & (0x3Fu >> extra);
+        for (std::size_t k = 1; good && k <= extra; ++k) {
+            const unsigned next = static_cast<unsigned char>(text[i + k]);
+            good = (next >> 6) == 2;
+            cp = (cp << 6) | (next & 0x3Fu);
+        }
+        out.push_back(good ? static_cast<int>(cp) : 0xFFFD);
+        i += good ? extra + 1 : 1;
+    }
+    return out;
+}
+
+class Canvas {
+public:
+    Canvas(int width, int height, Rgb fill)
+        : width_(width), height_(height), rgb_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
+        for (std::size_t i = 0; i < rgb_.size(); i += 3) {
+            rgb_[i] = fill.r;
+            rgb_[i + 1] = fill.g;
+            rgb_[i + 2] = fill.b;
+        }
+    }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::uint8_t* data() const { return rgb_.data(); }
+
+    std::uint8_t* At(int x, int y) {
+        return rgb_.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 3;
+    }
+
+    // Mixes `ink` into (x, y) with coverage 0..255; points outside are ignored.
+    void Cover(int x, int y, Rgb ink, int coverage) {
+        if (x < 0 || y < 0 || x >= width_ || y >= height_ || coverage <= 0) return;
+        std::uint8_t* p = At(x, y);
+        const auto mix = [coverage](std::uint8_t under, std::uint8_t over) {
+            return static_cast<std::uint8_t>((under * (255 - coverage) + over * coverage + 127) / 255);
+        };
+        p[0] = mix(p[0], ink.r);
+        p[1] = mix(p[1], ink.g);
+        p[2] = mix(p[2], ink.b);
+    }
+
+    // A 16-bit tile at (x, y): each channel widened to 8 bits by repeating its top bits
+    // (5 bits: v << 3 | v >> 2; 6 bits: v << 2 | v >> 4), so 0 stays 0 and full stays 255.
+    void PutTile(int x, int y, const std::vector<std::uint16_t>& pixels, int format) {
+        for (int row = 0; row < kTile; ++row) {
+            std::uint8_t* out = At(x, y + row);
+            const std::uint16_t* in = pixels.data() + static_cast<std::size_t>(row) * kTile;
+            for (int col = 0; col < kTile; ++col, out += 3) {
+                const unsigned p = in[col];
+                const unsigned r = format == 565 ? p >> 11 : (p >> 10) & 0x1F;
+                const unsigned g = format == 565 ? (p >> 5) & 0x3F : (p >> 5) & 0x1F;
+                const unsigned b = p & 0x1F;
+                out[0] = static_cast<std::uint8_t>(r << 3 | r >> 2);
+                out[1] = static_cast<std::uint8_t>(format == 565 ? (g << 2 | g >> 4) : (g << 3 | g >> 2));
+                out[2] = static_cast<std::uint8_t>(b << 3 | b >> 2);
+            }
+        }
+    }
+
+private:
+    int width_;
+    int height_;
+    std::vector<std::uint8_t> rgb_;
+};
+
+// Width in pixels of `text` set at `size` pixels.
+float TextWidth(const Font& font, float size, const std::string& text) {
+    const stbtt_fontinfo& info = font.info();
+    const float scale = stbtt_ScaleForPixelHeight(&info, size);
+    const std::vector<int> cps = CodePoints(text);
+    float width = 0;
+    for (std::size_t i = 0; i < cps.size(); ++i) {
+        int advance = 0, bearing = 0;
+        stbtt_GetCodepointHMetrics(&info, cps[i], &advance, &bearing);
+        width += static_cast<float>(advance) * scale;
+        if (i + 1 < cps.size()) width += static_cast<float>(stbtt_GetCodepointKernAdvance(&info, cps[i], cps[i + 1])) * scale;
+    }
+    return width;
+}
+
+// Sets `text` with its baseline at y, starting at x, antialiased with sub-pixel placement.
+void DrawText(Canvas& canvas, const Font& font, float size, float x, int baseline, Rgb ink, const std::string& text) {
+    const stbtt_fontinfo& info = font.info();
+    const float scale = stbtt_ScaleForPixelHeight(&info, size);
+    const std::vector<int> cps = CodePoints(text);
+    std::vector<unsigned char> glyph;
+    for (std::size_t i = 0; i < cps.size(); ++i) {
+        const float shift = x - static_cast<float>(static_cast<int>(x));
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        stbtt_GetCodepointBitmapBoxSubpixel(&info, cps[i], scale, scale, shift, 0, &x0, &y0, &x1, &y1);
+        const int w = x1 - x0, h = y1 - y0;
+        if (w > 0 && h > 0) {
+            glyph.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+            stbtt_MakeCodepointBitmapSubpixel(&info, glyph.data(), w, h, w, scale, scale, shift, 0, cps[i]);
+            const int left = static_cast<int>(x) + x0, top = baseline + y0;
+            for (int gy = 0; gy < h; ++gy)
+                for (int gx = 0; gx < w; ++gx)
+                    canvas.Cover(left + gx, top + gy, ink, glyph[static_cast<std::size_t>(gy * w + gx)]);
+        }
+        int advance = 0, bearing = 0;
+        stbtt_GetCodepointHMetrics(&info, cps[i], &advance, &bearing);
+        x += static_cast<float>(advance) * scale;
+        if (i + 1 < cps.size()) x += static_cast<float>(stbtt_GetCodepointKernAdvance(&info, cps[i], cps[i + 1])) * scale;
+    }
+}
+
+// Splits `text` at spaces into lines no wider than `width`; a last line that would exceed
+// `maxLines` is cut and ends in an ellipsis.
+std::vector<std::string> WrapText(const Font& font, float size, const std::string& text, float width, std::size_t maxLines) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(start, end - start);
+        const std::string candidate = line.empty() ? word : line + " " + word;
+        if (!line.empty() && TextWidth(font, size, candidate) > width) {
+            lines.push_back(line);
+            line = word;
+        } else {
+            line = candidate;
+        }
+        start = end + 1;
+    }
+    if (!line.empty()) lines.push_back(line);
+    if (lines.size() > maxLines) {
+        lines.resize(maxLines);
+        std::string& last = lines.back();
+        while (!last.empty() && TextWidth(font, size, last + "…") > width) last.pop_back();
+        last += "…";
+    }
+    return lines;
+}
+
+// ---- Rendering ----------------------------------------------------------------------------------
+
+using Pixels = std::vector<std::uint16_t>;
+
+// The two pictures in one display format, loaded as the demo loads them.
+class Scene {
+public:
+    ~Scene() { Close(); }
+
+    bool Open(const std::string& assets, int format, std::string& error) {
+        Close();
+        platform::HeadlessReset();
+        platform::HeadlessSetDisplay(format == 555 ? platform::HeadlessDisplay::Rgb555 : platform::HeadlessDisplay::Rgb565);
+        if (platform::DirectDrawCreate(nullptr, &directDraw_, nullptr) != fx::DD_OK) {
+            error = "no DirectDraw object";
+            return false;
+        }
+        const std::string backPath = assets + "/back.bmp";
+        const std::string spritePath = assets + "/ship04.bmp";
+        background_ = DDBitmapLoad(directDraw_, backPath.c_str(), 0, 0);
+        if (!background_) {
+            error = backPath + " is missing or not a picture";
+            return false;
+        }
+        sprite_ = DDBitmapLoad(directDraw_, spritePath.c_str(), 0, 0);
+        if (!sprite_) {
+            error = spritePath + " is missing or not a picture";
+            return false;
+        }
+        if (!AtLeast(background_, kCropX + kTile, kCropY + kTile)) {
+            error = backPath + " is smaller than " + std::to_string(kCropX + kTile) + " x " + std::to_string(kCropY + kTile);
+            return false;
+        }
+        if (!AtLeast(sprite_, kSpriteRect.right, kSpriteRect.bottom)) {
+            error = spritePath + " is smaller than " + std::to_string(kSpriteRect.right) + " x " + std::to_string(kSpriteRect.bottom);
+            return false;
+        }
+        // The sprite's pure blue is its colour key, on the surface (for the driver copies) and
+        // in the library (for its own keyed modes).
+        if (DDColorKeySet(sprite_, platform::RGB(0, 0, 255)) != fx::DD_OK) {
+            error = "cannot set the sprite's colour key";
+            return false;
+        }
+        const platform::DWORD key = DDColorValue(sprite_, platform::RGB(0, 0, 255));
+        if (key == platform::CLR_INVALID) {
+            error = "cannot read the sprite's colour key";
+            return false;
+        }
+        if (fx::DDFxInit(format, static_cast<std::uint16_t>(key)) != fx::DD_OK) {
+            error = "DDFxInit(" + std::to_string(format) + ") failed";
+            return false;
+        }
+        tile_ = fx::MemorySurface::Create(kTile, kTile, format);
+        format_ = format;
+        return tile_ != nullptr;
+    }
+
+    // The background crop with the sprite drawn over it in `mode`; the rotating modes are
+    // centred at their scaled size.
+    fx::HRESULT Render(fx::FxMode mode, std::int32_t level, Turn turn, Pixels& out) {
+        const fx::RECT crop{kCropX, kCropY, kCropX + kTile, kCropY + kTile};
+        fx::HRESULT hr = tile_->BltFast(0, 0, background_, &crop, fx::DDBLTFAST_WAIT);
+        if (hr != fx::DD_OK) return hr;
+        const bool rotating = std::find(kRotatingModes.begin(), kRotatingModes.end(), mode) != kRotatingModes.end();
+        const int at = rotating ? (kTile - kSpriteSize * turn.scale / 128) / 2 : kSpriteAt;
+        fx::DDFxBltArgs args;
+        args.srcSurface = sprite_;
+        args.dstSurface = tile_.get();
+        args.x = at;
+        args.y = at;
+        args.mode = mode;
+        args.level = level;
+        args.destLevel = kDestLevel;
+        args.srcRect = kSpriteRect;
+        args.angle = turn.angle;
+        args.scale = turn.scale;
+        hr = fx::DDFxBlt(args);
+        if (hr != fx::DD_OK) return hr;
+        out.resize(static_cast<std::size_t>(kTile) * kTile);
+        for (int y = 0; y < kTile; ++y)
+            std::memcpy(out.data() + static_cast<std::size_t>(y) * kTile, tile_->row(y), kTile * sizeof(std::uint16_t));
+        return fx::DD_OK;
+    }
+
+    int format() const { return format_; }
+
+private:
+    static bool AtLeast(platform::IDirectDrawSurface* s, int width, int height) {
+        fx::DDSURFACEDESC desc;
+        desc.dwSize = fx::kSurfaceDescSize;
+        return s->GetSurfaceDesc(&desc) == fx::DD_OK && desc.dwWidth >= static_cast<std::uint32_t>(width) &&
+               desc.dwHeight >= static_cast<std::uint32_t>(height);
+    }
+    void Close() {
+        tile_.reset();
+        if (sprite_) sprite_->Release();
+        if (background_) background_->Release();
+        if (directDraw_) directDraw_->Release();
+        sprite_ = background_ = nullptr;
+        directDraw_ = nullptr;
+    }
+
+    platform::IDirectDraw* directDraw_ = nullptr;
+    platform::IDirectDrawSurface* background_ = nullptr;
+    platform::IDirectDrawSurface* sprite_ = nullptr;
+    std::unique_ptr<fx::MemorySurface> tile_;
+    int format_ = 0;
+};
+
+// ---- Sheet --------------------------------------------------------------------------------------
+
+struct Tile {
+    int format = 0;
+    fx::FxMode mode = 0;
+    fx::FxMode runsAs = 0; // the number the library runs in this format
+    std::string name;
+    std::string detail;    // level, or angle and scale
+    Pixels pixels;
+};
+
+// The tiles of one mode, kept together on one row.
+using Group = std::vector<Tile>;
+
+std::string FormatLabel(const Tile& t) {
+    std::string s = std::to_string(t.format);
+    if (t.runsAs != t.mode) s += " as " + std::to_string(t.runsAs);
+    return s;
+}
+
+void DrawTile(Canvas& canvas, const Font& regular, const Font& bold, int x, int y, const Tile& t) {
+    canvas.PutTile(x, y, t.pixels, t.format);
+    const int base = y + kTile + 16;
+    const std::string number = std::to_string(t.mode);
+    DrawText(canvas, bold, 15, static_cast<float>(x), base, kModeInk, number);
+    const float afterNumber = static_cast<float>(x) + TextWidth(bold, 15, number) + 6;
+    DrawText(canvas, bold, 12, afterNumber, base, kLabelInk, FormatLabel(t));
+    const float detailWidth = TextWidth(regular, 12, t.detail);
+    DrawText(canvas, regular, 12, static_cast<float>(x + kTile) - detailWidth, base, kLabelInk, t.detail);
+    const std::vector<std::string> lines = WrapText(regular, 11.5f, t.name, kTile, 2);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        DrawText(canvas, regular, 11.5f, static_cast<float>(x), base + 15 + static_cast<int>(i) * 14, kNameInk, lines[i]);
+}
+
+// Places the groups in rows of kColumns tiles, a group never split over two rows.
+struct Placed {
+    const Tile* tile;
+    int column;
+    int row;
+};
+std::vector<Placed> Place(const std::vector<Group>& groups, int& rows) {
+    std::vector<Placed> placed;
+    int column = 0, row = 0;
+    for (const Group& g : groups) {
+        if (column > 0 && column + static_cast<int>(g.size()) > kColumns) {
+            column = 0;
+            ++row;
+        }
+        for (const Tile& t : g) {
+            if (column == kColumns) {
+                column = 0;
+                ++row;
+            }
+            placed.push_back({&t, column++, row});
+        }
+    }
+    rows = placed.empty() ? 0 : row + 1;
+    return placed;
+}
+
+bool WritePng(const std::string& path, const Canvas& canvas, std::string& error) {
+    std::vector<unsigned char> png;
+    stbi_write_png_compression_level = 9;
+    const auto append = [](void* context, void* data, int size) {
+        auto* out = static_cast<std::vector<unsigned char>*>(context);
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        out->insert(out->end(), bytes, bytes + size);
+    };
+    if (!stbi_write_png_to_func(append, &png, canvas.width(), canvas.height(), 3, canvas.data(), canvas.width() * 3)) {
+        error = "cannot encode the PNG";
+        return false;
+    }
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        error = "cannot create " + path;
+        return false;
+    }
+    const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !closed) {
+        std::remove(path.c_str());
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+std::string LevelText(std::int32_t level) { return "level " + std::to_string(level); }
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: lumora_gallery <assets folder> <output.png>\n");
+        return 2;
+    }
+    const std::string assets = argv[1];
+    const std::string output = argv[2];
+
+    std::string error;
+    Font regular, bold;
+    if (!regular.Load(kFontRegular, error) || !bold.Load(kFontBold, error)) return Fail(error);
+
+    // The named modes that draw, with the number each runs as in 555.
+    struct Named {
+        const fx::FxModeEntry* entry;
+        fx::FxMode variant;
+    };
+    std::vector<Named> modes;
+    for (const fx::FxModeEntry& e : fx::FxModes()) {
+        if (!e.name || !e.handler) continue;
+        const fx::FxModeEntry* v = fx::FxModeFind(e.variant555);
+        if (v && v->handler) modes.push_back({&e, e.variant555});
+    }
+
+    // renders[format][mode][level]; turns[format][rotating mode][turn].
+    std::vector<std::vector<std::array<Pixels, kLevels.size()>>> renders(kFormats.size());
+    std::vector<std::vector<std::array<Pixels, kTurns.size()>>> turns(kFormats.size());
+    Scene scene;
+    for (std::size_t f = 0; f < kFormats.size(); ++f) {
+        if (!scene.Open(assets, kFormats[f], error)) return Fail(error);
+        renders[f].resize(modes.size());
+        for (std::size_t m = 0; m < modes.size(); ++m)
+            for (std::size_t l = 0; l < kLevels.size(); ++l) {
+                const fx::FxMode mode = modes[m].entry->mode;
+                const fx::HRESULT hr = scene.Render(mode, kLevels[l], Turn{0, 128}, renders[f][m][l]);
+                if (hr != fx::DD_OK)
+                    return Fail("mode " + std::to_string(mode) + " in " + std::to_string(kFormats[f]) + " at level " +
+                                std::to_string(kLevels[l]) + " failed with " + Hex(hr));
+            }
+        turns[f].resize(kRotatingModes.size());
+        for (std::size_t r = 0; r < kRotatingModes.size(); ++r)
+            for (std::size_t k = 0; k < kTurns.size(); ++k) {
+                const fx::HRESULT hr = scene.Render(kRotatingModes[r], kRotationLevel, kTurns[k], turns[f][r][k]);
+                if (hr != fx::DD_OK)
+                    return Fail("mode " + std::to_string(kRotatingModes[r]) + " at angle " + std::to_string(kTurns[k].angle) +
+                                " failed with " + Hex(hr));
+            }
+    }
+
+    std::vector<Group> groups;
+    for (std::size_t m = 0; m < modes.size(); ++m) {
+        bool levelsMatter = false;
+        for (std::size_t f = 0; f < kFormats.size(); ++f)
+            for (std::size_t l = 1; l < kLevels.size(); ++l) levelsMatter |= renders[f][m][l] != renders[f][m][0];
+        Group g;
+        for (std::size_t f = 0; f < kFormats.size(); ++f) {
+            const fx::FxMode mode = modes[m].entry->mode;
+            const fx::FxMode runsAs = kFormats[f] == 555 ? modes[m].variant : mode;
+            const std::size_t shown = levelsMatter ? kLevels.size() : 1;
+            for (std::size_t l = 0; l < shown; ++l)
+                g.push_back({kFormats[f], mode, runsAs, modes[m].entry->name,
+                             levelsMatter ? LevelText(kLevels[l]) : "any level", std::move(renders[f][m][l])});
+        }
+        groups.push_back(std::move(g));
+    }
+    for (std::size_t r = 0; r < kRotatingModes.size(); ++r) {
+        const fx::FxMode mode = kRotatingModes[r];
+        const fx::FxModeEntry* e = fx::FxModeFind(mode);
+        if (!e || !e->name) continue;
+        Group g;
+        for (std::size_t f = 0; f < kFormats.size(); ++f)
+            for (std::size_t k = 0; k < kTurns.size(); ++k) {
+                const std::string detail = std::to_string(kTurns[k].angle) + "°  ×" +
+                                           std::to_string(kTurns[k].scale) + "/128";
+                g.push_back({kFormats[f], mode, kFormats[f] == 555 ? e->variant555 : mode, e->name, detail,
+                             std::move(turns[f][r][k])});
+            }
+        groups.push_back(std::move(g));
+    }
+
+    int rows = 0;
+    const std::vector<Placed> placed = Place(groups, rows);
+    Canvas canvas(kSheetWidth, SheetHeight(rows), kPaper);
+
+    DrawText(canvas, bold, 26, kMargin, kMargin + 24, kTitleInk, "Lumora FX — every drawing mode");
+    const char* notes[] = {
+        "ship04.bmp (64, 64)–(192, 192) drawn by DDFxBlt over a 192 × 192 crop of back.bmp at (300, 200), destLevel 20, "
+        "in 565 and in 555 (\"555 as N\": the 555 variant the library runs).",
+        "Each mode at the levels 0, 8, 16 and 32; \"any level\" where the four results are the same. Last two rows: the "
+        "rotating modes at other angles and scales (mode 14 at level 16).",
+    };
+    for (int i = 0; i < 2; ++i)
+        DrawText(canvas, regular, 13, kMargin, kMargin + 52 + i * 18, kNoteInk, notes[i]);
+
+    for (const Placed& p : placed)
+        DrawTile(canvas, regular, bold, kMargin + p.column * kCellWidth, kMargin + kHeaderHeight + p.row * kCellHeight, *p.tile);
+
+    if (!WritePng(output, canvas, error)) return Fail(error);
+    std::printf("%s: %d x %d, %zu tiles\n", output.c_str(), canvas.width(), canvas.height(), placed.size());
+    return 0;
+}
