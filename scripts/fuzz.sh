@@ -18,7 +18,7 @@ for name in blt bmp; do
   mkdir -p "$work/corpus" "$work/artifacts"
   cp tests/fuzz/corpus/"$name"/* "$work/corpus/"
   echo "fuzz_$name: ${seconds} s, $workers workers, corpus copy in $work"
-  if ! (cd "$work" && "$OLDPWD/build/fuzz/tests/fuzz/fuzz_$name" -fork="$workers" -max_total_time="$seconds" \
+  if ! (cd "$work" && TMPDIR="$work" "$OLDPWD/build/fuzz/tests/fuzz/fuzz_$name" -fork="$workers" -max_total_time="$seconds" \
           -timeout=10 -rss_limit_mb=2048 -artifact_prefix=artifacts/ corpus > log.txt 2>&1); then
     status=1
   fi

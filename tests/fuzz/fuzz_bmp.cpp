@@ -34,10 +34,12 @@ constexpr std::size_t kGuardBytes = 64;
     std::abort();
 }
 
-// A private folder for the one file each input is written to; removed at exit.
+// A private folder for the one file each input is written to, in TMPDIR when set, else in
+// memory (/dev/shm) where there is one; removed at a normal exit (a crash leaves it behind).
 struct Scratch {
     Scratch() {
-        const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        const fs::path base =
+            std::getenv("TMPDIR") || !fs::exists("/dev/shm") ? fs::temp_directory_path() : fs::path("/dev/shm");
         dir = base / ("lumora_fuzz_bmp_" + std::to_string(::getpid()));
         fs::create_directories(dir);
         file = (dir / "picture.bmp").string();
