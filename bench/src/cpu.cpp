@@ -30,7 +30,7 @@ constexpr std::uint32_t kMmxFlag = 0x800000; // CPUID leaf 1, EDX bit 23
 #if LUMORA_BENCH_X86
 bool NativeCpuid(std::uint32_t leaf, std::uint32_t regs[4]) {
     // __get_cpuid_max tests the EFLAGS ID bit on 32-bit processors: 0 means no CPUID at all.
-    const unsigned int highest = __get_cpuid_max(leaf & 0x80000000u, nullptr);
+    const auto highest = static_cast<unsigned int>(__get_cpuid_max(leaf & 0x80000000u, nullptr));
     if (highest == 0 || leaf > highest) return false;
     unsigned int a = 0, b = 0, c = 0, d = 0;
     __cpuid(leaf, a, b, c, d);
