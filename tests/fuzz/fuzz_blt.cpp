@@ -7,45 +7,24 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz_guard.h"
 #include "fuzz_input.h"
 #include "fx/fx.h"
 #include "fx/memory_surface.h"
 
 namespace {
 
-constexpr std::uint8_t kGuard = 0xC3;
-constexpr std::size_t kGuardBytes = 64;
-
-// A surface of w × h pixels, `pitch` bytes per row, with guard bytes before, after, and in the
-// padding at the end of every row.
-struct GuardedBuffer {
+// A memory surface over guarded pixels filled from the input.
+struct GuardedBuffer : GuardedBytes {
     GuardedBuffer(std::int32_t w, std::int32_t h, std::int32_t padPixels, std::int32_t format, FuzzInput& in)
-        : width(w), height(h), pitch(2 * (w + padPixels)),
-          bytes(kGuardBytes * 2 + static_cast<std::size_t>(pitch) * static_cast<std::size_t>(h), kGuard) {
+        : GuardedBytes(w, h, padPixels) {
         for (std::int32_t y = 0; y < h; ++y)
             for (std::int32_t x = 0; x < w; ++x) {
                 const auto p = in.Take<std::uint16_t>();
                 std::memcpy(Pixel(x, y), &p, 2);
             }
-        surface = fx::MemorySurface::Wrap(reinterpret_cast<std::uint16_t*>(bytes.data() + kGuardBytes), w, h,
-                                          pitch, format);
+        surface = fx::MemorySurface::Wrap(pixels(), w, h, pitch, format);
     }
-    std::uint8_t* Pixel(std::int32_t x, std::int32_t y) {
-        return bytes.data() + kGuardBytes + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch) +
-               2 * static_cast<std::size_t>(x);
-    }
-    bool GuardsIntact() const {
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            const std::size_t off = i - kGuardBytes; // wraps for the leading guard
-            const bool inPixels = i >= kGuardBytes && i < bytes.size() - kGuardBytes &&
-                                  off % static_cast<std::size_t>(pitch) < 2 * static_cast<std::size_t>(width);
-            if (!inPixels && bytes[i] != kGuard) return false;
-        }
-        return true;
-    }
-
-    std::int32_t width, height, pitch;
-    std::vector<std::uint8_t> bytes;
     std::unique_ptr<fx::MemorySurface> surface;
 };
 

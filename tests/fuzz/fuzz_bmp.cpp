@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ddbitmap.h"
+#include "fuzz_guard.h"
 #include "platform/ddraw.h"
 #include "platform/headless.h"
 
@@ -25,9 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace platform;
-
-constexpr std::uint8_t kGuard = 0xC3;
-constexpr std::size_t kGuardBytes = 64;
 
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "fuzz_bmp: %s\n", what);
@@ -52,37 +50,19 @@ struct Scratch {
     std::string file;
 };
 
-// w × h pixels, `pad` spare pixels at the end of every row, guard bytes all round.
-struct GuardedPixels {
-    GuardedPixels(int w, int h, int pad)
-        : width(w), height(h), pitch(2 * (w + pad)),
-          bytes(kGuardBytes * 2 + static_cast<std::size_t>(pitch) * static_cast<std::size_t>(h), kGuard) {
+// A headless surface over w × h guarded pixels, `pad` spare pixels at the end of every row.
+struct GuardedPixels : GuardedBytes {
+    GuardedPixels(int w, int h, int pad) : GuardedBytes(w, h, pad) {
         // A pattern the loader is unlikely to write back, so a failed reload can be told apart.
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 const auto p = static_cast<std::uint16_t>(0x5A5A ^ (x * 31 + y * 7));
                 std::memcpy(Pixel(x, y), &p, 2);
             }
-        surface = HeadlessWrapSurface(reinterpret_cast<std::uint16_t*>(bytes.data() + kGuardBytes), w, h, pitch);
+        surface = HeadlessWrapSurface(pixels(), w, h, pitch);
         if (!surface) Fail("wrapped surface refused");
     }
     ~GuardedPixels() { surface->Release(); }
-    std::uint8_t* Pixel(int x, int y) {
-        return bytes.data() + kGuardBytes + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch) +
-               2 * static_cast<std::size_t>(x);
-    }
-    bool GuardsIntact() const {
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            const std::size_t off = i - kGuardBytes; // wraps for the leading guard
-            const bool inPixels = i >= kGuardBytes && i < bytes.size() - kGuardBytes &&
-                                  off % static_cast<std::size_t>(pitch) < 2 * static_cast<std::size_t>(width);
-            if (!inPixels && bytes[i] != kGuard) return false;
-        }
-        return true;
-    }
-
-    int width, height, pitch;
-    std::vector<std::uint8_t> bytes;
     IDirectDrawSurface* surface = nullptr;
 };
 
