@@ -1,0 +1,36 @@
+// Lumora FX — vector bodies of the mask blends, on whole 16-bit pixels exactly as the scalar
+// kernels compute them (mod 2^16; no borrow or carry crosses a channel where they say so):
+//   20, 37  half(s) + half(d)               half(p) = (p >> 1) & halfMask
+//   30, 32  s − share(s) + share(d)         share(p) = Σ (p >> k) & term_k, k = 1..4
+//   33      s + d
+#include "fx_vec.h"
+
+namespace fx::FX_SIMD_NS {
+
+namespace {
+
+struct HalfOp {
+    V half;
+    explicit HalfOp(const FxRowTerms& t) : half(Splat(t.mask[0])) {}
+    V operator()(V s, V d) const { return ((s >> 1) & half) + ((d >> 1) & half); }
+};
+
+struct LevelsOp {
+    V h, q, e, x;
+    explicit LevelsOp(const FxRowTerms& t)
+        : h(Splat(t.mask[0])), q(Splat(t.mask[1])), e(Splat(t.mask[2])), x(Splat(t.mask[3])) {}
+    V Share(V p) const { return ((p >> 1) & h) + ((p >> 2) & q) + ((p >> 3) & e) + ((p >> 4) & x); }
+    V operator()(V s, V d) const { return s - Share(s) + Share(d); }
+};
+
+struct AddOp {
+    explicit AddOp(const FxRowTerms&) {}
+    V operator()(V s, V d) const { return s + d; }
+};
+
+} // namespace
+
+const FxMaskBodies kMaskBodies{
+    .half = Plain<HalfOp>, .levels = Keyed<LevelsOp>, .add = Keyed<AddOp>, .halfKeyed = Keyed<HalfOp>};
+
+} // namespace fx::FX_SIMD_NS

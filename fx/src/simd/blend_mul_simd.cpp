@@ -1,0 +1,94 @@
+// Lumora FX — vector bodies of the blends that take the pixel apart, channel by channel in 16-bit
+// lanes (c one channel of s, e the same channel of d, L the level, D the destLevel, max the
+// channel maximum); every lane sum stays below 2^16:
+//   31   plane[c5(s) × 32 + c5(d)] per channel, read from blendLut (c5: the channel's top 5 bits)
+//   34   red: (L c >> 5) + ((32 − L) e >> 5); green, blue: (L c + (32 − L) e) >> 5
+//   35   min(c + e, max)
+//   36   min((L c >> 5) + (D e >> 5), max); also 14 / 140 when both weights are 0..32
+// These are the per-channel values of the scalar kernels' spread-layout arithmetic.
+#include "fx_vec.h"
+
+namespace fx::FX_SIMD_NS {
+
+namespace {
+
+template <class C> struct MulOp {
+    V ls, ld;
+    explicit MulOp(const FxRowTerms& t) : ls(Splat(t.level)), ld(Splat(32u - t.level)) {}
+    V operator()(V s, V d) const {
+        const V r = ((C::R(s) * ls) >> 5) + ((C::R(d) * ld) >> 5);
+        const V g = (C::G(s) * ls + C::G(d) * ld) >> 5;
+        const V b = (C::B(s) * ls + C::B(d) * ld) >> 5;
+        return C::Pack(r, g, b);
+    }
+};
+
+template <class C> struct AddSatOp {
+    explicit AddSatOp(const FxRowTerms&) {}
+    V operator()(V s, V d) const {
+        return C::Pack(MinS(C::R(s) + C::R(d), Splat(31)), MinS(C::G(s) + C::G(d), Splat(C::greenMax)),
+                       MinS(C::B(s) + C::B(d), Splat(31)));
+    }
+};
+
+template <class C> struct TwoWeightsOp {
+    V ls, ld;
+    explicit TwoWeightsOp(const FxRowTerms& t) : ls(Splat(t.level)), ld(Splat(t.destLevel)) {}
+    V operator()(V s, V d) const {
+        const V r = ((C::R(s) * ls) >> 5) + ((C::R(d) * ld) >> 5);
+        const V g = ((C::G(s) * ls) >> 5) + ((C::G(d) * ld) >> 5);
+        const V b = ((C::B(s) * ls) >> 5) + ((C::B(d) * ld) >> 5);
+        return C::Pack(MinS(r, Splat(31)), MinS(g, Splat(C::greenMax)), MinS(b, Splat(31)));
+    }
+};
+
+// blendLut's channels: red and blue as they are, green at its top five bits (565: G >> 1, written
+// back << 1).
+template <class C> constexpr int kGreenDrop = C::greenMax == 63 ? 1 : 0;
+
+// Mode 31 / 310: the indices of the three lookups come from whole vectors; the lookups themselves
+// are plain loads lane by lane (a vector gather is slower than that on our processors), each result
+// stored straight into its destination pixel. A vector of key pixels only is skipped.
+template <class C> std::int32_t LutBody(const std::uint16_t* s, std::uint16_t* d, std::int32_t w, const FxRowTerms& t) {
+    constexpr int drop = kGreenDrop<C>;
+    constexpr int redShift = C::greenMax == 63 ? 11 : 10;
+    const V key = Splat(t.key);
+    const std::uint16_t* const plane = t.plane;
+    std::int32_t i = 0;
+    for (; i + kLanes <= w; i += kLanes) {
+        const V sv = Load(s + i);
+        const M isKey = sv == key;
+        const unsigned keys = Bits(isKey);
+        if (keys == kAllLanes) continue;
+        const V dv = Load(d + i);
+        std::uint16_t ir[kLanes], ig[kLanes], ib[kLanes], old[kLanes];
+        Store(ir, (C::R(sv) << 5) | C::R(dv));
+        Store(ig, ((C::G(sv) >> drop) << 5) | (C::G(dv) >> drop));
+        Store(ib, (C::B(sv) << 5) | C::B(dv));
+        Store(old, dv);
+        const auto blend = [&](std::int32_t k) {
+            return static_cast<std::uint16_t>((plane[ir[k]] << redShift) | (plane[ig[k]] << (5 + drop)) | plane[ib[k]]);
+        };
+        if (keys == 0) {
+            for (std::int32_t k = 0; k < kLanes; ++k) d[i + k] = blend(k);
+        } else {
+            for (std::int32_t k = 0; k < kLanes; ++k) d[i + k] = (keys >> (2 * k)) & 1u ? old[k] : blend(k);
+        }
+    }
+    return i;
+}
+
+} // namespace
+
+const FxMulBodies kMulBodies{
+    .lut565 = LutBody<Ch565>,
+    .lut555 = LutBody<Ch555>,
+    .mul565 = Keyed<MulOp<Ch565>>,
+    .mul555 = Keyed<MulOp<Ch555>>,
+    .addSat565 = Keyed<AddSatOp<Ch565>>,
+    .addSat555 = Keyed<AddSatOp<Ch555>>,
+    .two565 = Keyed<TwoWeightsOp<Ch565>>,
+    .two555 = Keyed<TwoWeightsOp<Ch555>>,
+};
+
+} // namespace fx::FX_SIMD_NS
