@@ -1,0 +1,641 @@
+// Lumora FX — how fast every drawing mode is, beside memcpy and the peers (SDL2, pixman).
+//
+// One program, one run, one set of buffers: every mode number of the library's mode table that
+// has a handler, in 565 and in 555, on a full 640 × 480 surface and on a 128 × 128 sprite at an
+// odd x; memcpy of the same bytes and a three-stream loop (read source, read destination, write
+// destination) as the floor; SDL_BlitSurface and pixman_image_composite32 doing the nearest work
+// on 16-bit surfaces over the same pixels. After Google Benchmark's own output it prints one table
+// of medians: Mpix/s, time ÷ memcpy, and the nearest peer with our speed-up over it.
+//
+// Timing: every iteration first restores the destination area from a pristine background (so
+// blends never converge), then times only the one operation with a steady-clock pair
+// (UseManualTime). The restore is outside the timed region for every contestant alike, so all of
+// them start from the same cache state. The clock pair's own cost is measured as an empty
+// operation ("floor/clock") and the table subtracts its median from every median.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include "fx/fx.h"
+#include "fx/memory_surface.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint16_t kKey = 0x001F; // pure blue in both formats
+constexpr double kKeyShare = 0.2;      // share of colour-key pixels in the source pictures
+constexpr int kScreenW = 640, kScreenH = 480;
+// The sprite surface: a 128 × 128 picture at (64, 64) inside 256 × 256 of colour key, the border
+// that rotation needs (its reach at scale 128 is 27 pixels beyond the rectangle).
+constexpr int kSpriteSurface = 256, kSpriteLeft = 64, kSpriteSize = 128;
+constexpr int kSpriteX = 257, kSpriteY = 176; // odd x: the destination starts between pixel pairs
+constexpr std::int32_t kLevel = 20, kDestLevel = 20, kAngle = 30, kScale = 128;
+constexpr std::uint8_t kSdlAlphaOther = 160; // about the weight 20/32 of kLevel
+
+constexpr int kFormats[2] = {565, 555};
+
+bool IsRotation(fx::FxMode mode) { return mode == 13 || mode == 14 || mode == 140; }
+
+// ---- pictures ----------------------------------------------------------------------------------
+
+std::uint32_t Hash(std::uint32_t v) {
+    v ^= v >> 16;
+    v *= 0x7FEB352Du;
+    v ^= v >> 15;
+    v *= 0x846CA68Bu;
+    v ^= v >> 16;
+    return v;
+}
+
+std::uint16_t Pack(double r, double g, double b, int format) {
+    const auto channel = [](double v, int max) {
+        return static_cast<std::uint32_t>(std::clamp(static_cast<int>(v * max), 0, max));
+    };
+    const std::uint32_t r5 = channel(r, 31), b5 = channel(b, 31);
+    const std::uint32_t p = format == 565 ? (r5 << 11) | (channel(g, 63) << 5) | b5
+                                          : (r5 << 10) | (channel(g, 31) << 5) | b5;
+    return static_cast<std::uint16_t>(p);
+}
+
+// A w × h picture: colour bands, rings and fine noise, with the darkest-ranked `keyShare` of a
+// smooth field turned into colour-key blobs. Other pixels never equal the key.
+std::vector<std::uint16_t> Picture(int w, int h, std::uint32_t seed, int format, double keyShare) {
+    const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    std::vector<double> field(n);
+    const double phase = seed * 0.37;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double rx = x - w / 2.0, ry = y - h / 2.0;
+            field[static_cast<std::size_t>(y * w + x)] =
+                std::sin(x * 0.071 + phase) * std::cos(y * 0.053 - phase) +
+                0.6 * std::sin(std::hypot(rx, ry) * 0.09 + phase);
+        }
+    double threshold = -1e9;
+    if (keyShare > 0) {
+        std::vector<double> sorted = field;
+        const auto k = static_cast<std::ptrdiff_t>(keyShare * static_cast<double>(n));
+        std::nth_element(sorted.begin(), sorted.begin() + k, sorted.end());
+        threshold = sorted[static_cast<std::size_t>(k)];
+    }
+    std::vector<std::uint16_t> out(n);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y * w + x);
+            if (field[i] < threshold) {
+                out[i] = kKey;
+                continue;
+            }
+            const double noise = static_cast<double>(Hash(static_cast<std::uint32_t>(i) ^ seed) & 0xFFu) / 2550.0;
+            const double rx = x - w * 0.3, ry = y - h * 0.6;
+            const double r = 0.5 + 0.45 * std::sin(x * 0.023 + phase) + noise;
+            const double g = 0.5 + 0.45 * std::cos(y * 0.031 + 0.5 * phase) + noise;
+            const double b = 0.5 + 0.45 * std::sin(std::hypot(rx, ry) * 0.045) - noise;
+            std::uint16_t p = Pack(r, g, b, format);
+            if (p == kKey) p ^= 1; // a drawn pixel is never the key
+            out[i] = p;
+        }
+    return out;
+}
+
+// Copies a w × h picture into a surface of `surfaceW` pixels per row at (left, top).
+void Paste(std::vector<std::uint16_t>& surface, int surfaceW, const std::vector<std::uint16_t>& pic,
+           int w, int h, int left, int top) {
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&surface[static_cast<std::size_t>((top + y) * surfaceW + left)],
+                    &pic[static_cast<std::size_t>(y * w)], 2 * static_cast<std::size_t>(w));
+}
+
+// ---- the shared buffers ------------------------------------------------------------------------
+
+// Rotation at scale 128 reads within W/√2 of the rectangle's centre (W its width, H ≤ W): the
+// bordered source keeps that reach, plus a little for the step rounding, inside colour key.
+constexpr int RotationBorder(int w, int h) {
+    return static_cast<int>(static_cast<double>(w) * 0.70710678118654752 - h / 2.0) + 5;
+}
+
+struct Buffers {
+    // Per format (index 0: 565, 1: 555); the 565 pixels are also the peers' pixels.
+    std::vector<std::uint16_t> full[2];    // 640 × 480 source, pitch 1280
+    std::vector<std::uint16_t> rotFull[2]; // the same picture inside a colour-key border
+    std::vector<std::uint16_t> sprite[2];  // 256 × 256, picture at (64, 64)
+    std::vector<std::uint16_t> back[2];    // 640 × 480 pristine destination
+    std::vector<std::uint16_t> dst;        // the one destination everybody draws on
+    std::vector<std::uint8_t> fullMask;    // a8 stencils of the 565 sources: 0x80 where not key
+    std::vector<std::uint8_t> spriteMask;
+    int rotBorderX = 0, rotBorderY = 0, rotW = 0, rotH = 0;
+};
+
+Buffers& Shared() {
+    static Buffers b = [] {
+        Buffers s;
+        s.rotBorderX = RotationBorder(kScreenW, kScreenW);
+        s.rotBorderY = RotationBorder(kScreenW, kScreenH);
+        s.rotW = (kScreenW + 2 * s.rotBorderX + 1) & ~1; // even: pitch a multiple of 4 for pixman
+        s.rotH = kScreenH + 2 * s.rotBorderY;
+        for (int f = 0; f < 2; ++f) {
+            const int format = kFormats[f];
+            s.full[f] = Picture(kScreenW, kScreenH, 1, format, kKeyShare);
+            s.rotFull[f].assign(static_cast<std::size_t>(s.rotW * s.rotH), kKey);
+            Paste(s.rotFull[f], s.rotW, s.full[f], kScreenW, kScreenH, s.rotBorderX, s.rotBorderY);
+            s.sprite[f].assign(static_cast<std::size_t>(kSpriteSurface * kSpriteSurface), kKey);
+            Paste(s.sprite[f], kSpriteSurface, Picture(kSpriteSize, kSpriteSize, 2, format, kKeyShare),
+                  kSpriteSize, kSpriteSize, kSpriteLeft, kSpriteLeft);
+            s.back[f] = Picture(kScreenW, kScreenH, 3, format, 0.0);
+        }
+        s.dst = s.back[0];
+        const auto stencil = [](const std::vector<std::uint16_t>& pic) {
+            std::vector<std::uint8_t> m(pic.size());
+            std::transform(pic.begin(), pic.end(), m.begin(),
+                           [](std::uint16_t p) { return static_cast<std::uint8_t>(p == kKey ? 0 : 0x80); });
+            return m;
+        };
+        s.fullMask = stencil(s.full[0]);
+        s.spriteMask = stencil(s.sprite[0]);
+        return s;
+    }();
+    return b;
+}
+
+// ---- the two shapes ----------------------------------------------------------------------------
+
+enum Shape { kFull = 0, kSprite = 1 };
+constexpr const char* kShapeId[2] = {"full", "sprite"};
+
+struct Placement {
+    int srcLeft, srcTop; // in the source surface
+    int x, y, w, h;      // destination area
+};
+
+constexpr Placement kPlace[2] = {
+    {0, 0, 0, 0, kScreenW, kScreenH},
+    {kSpriteLeft, kSpriteLeft, kSpriteX, kSpriteY, kSpriteSize, kSpriteSize},
+};
+
+std::int64_t Pixels(Shape s) { return static_cast<std::int64_t>(kPlace[s].w) * kPlace[s].h; }
+
+// Puts the background back under the destination area (outside the timed region).
+void Restore(Shape s, int f) {
+    Buffers& b = Shared();
+    const Placement& p = kPlace[s];
+    for (int y = p.y; y < p.y + p.h; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y * kScreenW + p.x);
+        std::memcpy(&b.dst[at], &b.back[f][at], 2 * static_cast<std::size_t>(p.w));
+    }
+}
+
+// Times `op` alone, once per iteration, after restoring the destination.
+template <class Op> void Timed(benchmark::State& state, Shape shape, int f, Op&& op) {
+    for (auto _ : state) {
+        Restore(shape, f);
+        benchmark::ClobberMemory();
+        const auto t0 = Clock::now();
+        op();
+        benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    state.SetItemsProcessed(state.iterations() * Pixels(shape));
+}
+
+// ---- the modes ---------------------------------------------------------------------------------
+
+void RunMode(benchmark::State& state, fx::FxMode mode, int f, Shape shape) {
+    Buffers& b = Shared();
+    const int format = kFormats[f];
+    if (fx::DDFxInit(format, kKey) != fx::DD_OK) {
+        state.SkipWithError("DDFxInit failed");
+        return;
+    }
+    const bool rotation = IsRotation(mode);
+    std::unique_ptr<fx::MemorySurface> src;
+    fx::DDFxBltArgs a;
+    const Placement& p = kPlace[shape];
+    a.srcRect = {p.srcLeft, p.srcTop, p.srcLeft + p.w, p.srcTop + p.h};
+    if (shape == kSprite) {
+        src = fx::MemorySurface::Wrap(b.sprite[f].data(), kSpriteSurface, kSpriteSurface, 2 * kSpriteSurface, format);
+    } else if (rotation) {
+        src = fx::MemorySurface::Wrap(b.rotFull[f].data(), b.rotW, b.rotH, 2 * b.rotW, format);
+        a.srcRect = {b.rotBorderX, b.rotBorderY, b.rotBorderX + kScreenW, b.rotBorderY + kScreenH};
+    } else {
+        src = fx::MemorySurface::Wrap(b.full[f].data(), kScreenW, kScreenH, 2 * kScreenW, format);
+    }
+    auto dst = fx::MemorySurface::Wrap(b.dst.data(), kScreenW, kScreenH, 2 * kScreenW, format);
+    const fx::DDCOLORKEY key{kKey, kKey};
+    src->SetColorKey(fx::DDCKEY_SRCBLT, &key); // the driver's keyed copy (mode 10) reads it
+    a.srcSurface = src.get();
+    a.dstSurface = dst.get();
+    a.x = p.x;
+    a.y = p.y;
+    a.mode = mode;
+    a.level = kLevel;
+    a.destLevel = kDestLevel;
+    a.angle = kAngle;
+    a.scale = kScale;
+    if (fx::DDFxBlt(a) != fx::DD_OK) {
+        state.SkipWithError("DDFxBlt failed");
+        return;
+    }
+    Timed(state, shape, f, [&] { fx::DDFxBlt(a); });
+}
+
+// ---- the floor ---------------------------------------------------------------------------------
+
+// Reads source and destination, writes the destination: what a blend cannot do with less.
+[[gnu::noinline]] void ThreeStreams(const std::uint16_t* s, std::uint16_t* d, int n) {
+    for (int i = 0; i < n; ++i) d[i] = static_cast<std::uint16_t>(d[i] + s[i]);
+}
+
+enum class Floor { ClockPair, Memcpy, ThreeStreams };
+
+void RunFloor(benchmark::State& state, Floor what, Shape shape) {
+    Buffers& b = Shared();
+    const Placement& p = kPlace[shape];
+    const std::uint16_t* src = shape == kFull ? b.full[0].data() : b.sprite[0].data();
+    const int srcW = shape == kFull ? kScreenW : kSpriteSurface;
+    const std::uint16_t* s0 = src + p.srcTop * srcW + p.srcLeft;
+    std::uint16_t* d0 = b.dst.data() + p.y * kScreenW + p.x;
+    const std::size_t rowBytes = 2 * static_cast<std::size_t>(p.w);
+    switch (what) {
+    case Floor::ClockPair:
+        Timed(state, shape, 0, [] {});
+        break;
+    case Floor::Memcpy:
+        if (shape == kFull) { // one block: the rows are contiguous
+            Timed(state, shape, 0, [&] { std::memcpy(d0, s0, rowBytes * static_cast<std::size_t>(p.h)); });
+        } else {
+            Timed(state, shape, 0, [&] {
+                for (int y = 0; y < p.h; ++y) std::memcpy(d0 + y * kScreenW, s0 + y * srcW, rowBytes);
+            });
+        }
+        break;
+    case Floor::ThreeStreams:
+        Timed(state, shape, 0, [&] {
+            for (int y = 0; y < p.h; ++y) ThreeStreams(s0 + y * srcW, d0 + y * kScreenW, p.w);
+        });
+        break;
+    }
+}
+
+// ---- the peers ---------------------------------------------------------------------------------
+
+enum class Peer {
+    SdlKey, SdlKeyRle, SdlAlpha128, SdlAlpha128Key, SdlAlphaOther, SdlAlphaOtherKey, SdlAdd, SdlAddKey,
+    PixmanSrc, PixmanAdd, PixmanDarken, PixmanShadow, PixmanAffine, Count
+};
+
+struct PeerInfo {
+    Peer peer;
+    const char* id;
+    const char* label;
+};
+
+constexpr PeerInfo kPeers[] = {
+    {Peer::SdlKey, "sdl_key", "SDL colour key"},
+    {Peer::SdlKeyRle, "sdl_key_rle", "SDL colour key, RLE"},
+    {Peer::SdlAlpha128, "sdl_alpha128", "SDL alpha mod 128"},
+    {Peer::SdlAlpha128Key, "sdl_alpha128_key", "SDL alpha mod 128 + key"},
+    {Peer::SdlAlphaOther, "sdl_alpha160", "SDL alpha mod 160"},
+    {Peer::SdlAlphaOtherKey, "sdl_alpha160_key", "SDL alpha mod 160 + key"},
+    {Peer::SdlAdd, "sdl_add", "SDL blend add"},
+    {Peer::SdlAddKey, "sdl_add_key", "SDL blend add + key"},
+    {Peer::PixmanSrc, "pixman_src", "pixman SRC"},
+    {Peer::PixmanAdd, "pixman_add", "pixman ADD"},
+    {Peer::PixmanDarken, "pixman_darken", "pixman OVER black 50%"},
+    {Peer::PixmanShadow, "pixman_shadow", "pixman OVER through a8"},
+    {Peer::PixmanAffine, "pixman_affine", "pixman affine nearest"},
+};
+static_assert(std::size(kPeers) == static_cast<std::size_t>(Peer::Count));
+
+// The peer doing the work nearest to a mode (by its 565 number). Where SDL's keyed variant falls
+// to its generic per-pixel path, the unkeyed fast path is named instead: the harder comparison.
+Peer NearestPeer(fx::FxMode mode) {
+    switch (mode) {
+    case 0: case 1: case 4: case 5: return Peer::PixmanSrc;
+    case 13: case 14: return Peer::PixmanAffine;
+    case 20: case 37: return Peer::SdlAlpha128;
+    case 30: case 31: case 32: case 34: case 36: return Peer::SdlAlphaOther;
+    case 33: case 35: case 61: case 63: case 64: return Peer::PixmanAdd; // saturating add
+    case 40: case 41: case 50: case 51: case 52: return Peer::PixmanDarken;
+    case 60: case 62: return Peer::PixmanShadow;
+    default: return Peer::SdlKey; // keyed copies and the colour replacements: a keyed pass
+    }
+}
+
+void RunSdl(benchmark::State& state, Peer peer, Shape shape) {
+    Buffers& b = Shared();
+    const Placement& p = kPlace[shape];
+    std::uint16_t* srcPixels = shape == kFull ? b.full[0].data() : b.sprite[0].data();
+    const int srcW = shape == kFull ? kScreenW : kSpriteSurface;
+    const int srcH = shape == kFull ? kScreenH : kSpriteSurface;
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(srcPixels, srcW, srcH, 16, 2 * srcW, SDL_PIXELFORMAT_RGB565);
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormatFrom(b.dst.data(), kScreenW, kScreenH, 16, 2 * kScreenW,
+                                                          SDL_PIXELFORMAT_RGB565);
+    if (!src || !dst) {
+        state.SkipWithError(SDL_GetError());
+        SDL_FreeSurface(src);
+        SDL_FreeSurface(dst);
+        return;
+    }
+    const bool keyed = peer == Peer::SdlKey || peer == Peer::SdlKeyRle || peer == Peer::SdlAlpha128Key ||
+                       peer == Peer::SdlAlphaOtherKey || peer == Peer::SdlAddKey;
+    if (keyed) SDL_SetColorKey(src, SDL_TRUE, kKey);
+    SDL_SetSurfaceRLE(src, peer == Peer::SdlKeyRle ? 1 : 0);
+    switch (peer) {
+    case Peer::SdlAlpha128: case Peer::SdlAlpha128Key:
+        SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
+        SDL_SetSurfaceAlphaMod(src, 128);
+        break;
+    case Peer::SdlAlphaOther: case Peer::SdlAlphaOtherKey:
+        SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
+        SDL_SetSurfaceAlphaMod(src, kSdlAlphaOther);
+        break;
+    case Peer::SdlAdd: case Peer::SdlAddKey:
+        SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_ADD);
+        break;
+    default:
+        SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+        break;
+    }
+    SDL_Rect from{p.srcLeft, p.srcTop, p.w, p.h};
+    const SDL_Rect to{p.x, p.y, p.w, p.h};
+    SDL_Rect at = to;
+    if (SDL_BlitSurface(src, &from, dst, &at) != 0) { // also builds the blit map (and the RLE copy)
+        state.SkipWithError(SDL_GetError());
+    } else {
+        Timed(state, shape, 0, [&] {
+            SDL_Rect d = to; // the blit writes the clipped rectangle back
+            SDL_BlitSurface(src, &from, dst, &d);
+        });
+    }
+    SDL_FreeSurface(src);
+    SDL_FreeSurface(dst);
+}
+
+pixman_fixed_t Fixed(double v) { return static_cast<pixman_fixed_t>(std::lround(v * 65536.0)); }
+
+void RunPixman(benchmark::State& state, Peer peer, Shape shape) {
+    Buffers& b = Shared();
+    const Placement& p = kPlace[shape];
+    const bool affine = peer == Peer::PixmanAffine;
+    std::uint16_t* srcPixels = shape == kSprite ? b.sprite[0].data() : affine ? b.rotFull[0].data() : b.full[0].data();
+    const int srcW = shape == kSprite ? kSpriteSurface : affine ? b.rotW : kScreenW;
+    const int srcH = shape == kSprite ? kSpriteSurface : affine ? b.rotH : kScreenH;
+    // pixman takes the pixels as 32-bit words; the rows are 4-byte aligned (even widths).
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_r5g6b5, srcW, srcH,
+                                                   reinterpret_cast<std::uint32_t*>(srcPixels), 2 * srcW);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_r5g6b5, kScreenW, kScreenH,
+                                                   reinterpret_cast<std::uint32_t*>(b.dst.data()), 2 * kScreenW);
+    pixman_image_t* mask = nullptr;
+    pixman_image_t* solid = nullptr;
+    std::vector<std::uint8_t>& stencil = shape == kFull ? b.fullMask : b.spriteMask;
+    if (peer == Peer::PixmanShadow)
+        mask = pixman_image_create_bits(PIXMAN_a8, srcW, srcH, reinterpret_cast<std::uint32_t*>(stencil.data()), srcW);
+    if (peer == Peer::PixmanDarken) {
+        const pixman_color_t black50{0, 0, 0, 0x8000};
+        solid = pixman_image_create_solid_fill(&black50);
+    } else if (peer == Peer::PixmanShadow) {
+        const pixman_color_t black{0, 0, 0, 0xFFFF};
+        solid = pixman_image_create_solid_fill(&black);
+    }
+    int sx = p.srcLeft, sy = p.srcTop;
+    if (affine) {
+        // Destination pixel (i, j) of the area samples the source at centre + R(angle) · k ·
+        // ((i, j) − (w, h) / 2), k = 128 / scale: the rectangle turned about its own centre.
+        const int left = shape == kSprite ? p.srcLeft : b.rotBorderX;
+        const int top = shape == kSprite ? p.srcTop : b.rotBorderY;
+        const double cx = left + p.w / 2.0, cy = top + p.h / 2.0;
+        const double k = 128.0 / kScale, rad = kAngle * 3.14159265358979 / 180.0;
+        const double c = std::cos(rad) * k, s = std::sin(rad) * k;
+        pixman_transform t;
+        t.matrix[0][0] = Fixed(c);
+        t.matrix[0][1] = Fixed(-s);
+        t.matrix[0][2] = Fixed(cx - c * p.w / 2.0 + s * p.h / 2.0);
+        t.matrix[1][0] = Fixed(s);
+        t.matrix[1][1] = Fixed(c);
+        t.matrix[1][2] = Fixed(cy - s * p.w / 2.0 - c * p.h / 2.0);
+        t.matrix[2][0] = 0;
+        t.matrix[2][1] = 0;
+        t.matrix[2][2] = Fixed(1.0);
+        pixman_image_set_transform(src, &t);
+        pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+        sx = sy = 0;
+    }
+    const auto op = [&] {
+        switch (peer) {
+        case Peer::PixmanSrc: case Peer::PixmanAffine:
+            pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, sx, sy, 0, 0, p.x, p.y, p.w, p.h);
+            break;
+        case Peer::PixmanAdd:
+            pixman_image_composite32(PIXMAN_OP_ADD, src, nullptr, dst, sx, sy, 0, 0, p.x, p.y, p.w, p.h);
+            break;
+        case Peer::PixmanDarken:
+            pixman_image_composite32(PIXMAN_OP_OVER, solid, nullptr, dst, 0, 0, 0, 0, p.x, p.y, p.w, p.h);
+            break;
+        default: // shadow: the stencil is the source's own shape
+            pixman_image_composite32(PIXMAN_OP_OVER, solid, mask, dst, 0, 0, sx, sy, p.x, p.y, p.w, p.h);
+            break;
+        }
+    };
+    if (!src || !dst || (peer == Peer::PixmanShadow && (!mask || !solid)) || (peer == Peer::PixmanDarken && !solid)) {
+        state.SkipWithError("pixman image creation failed");
+    } else {
+        op();
+        Timed(state, shape, 0, op);
+    }
+    for (pixman_image_t* img : {src, dst, mask, solid})
+        if (img) pixman_image_unref(img);
+}
+
+// ---- the table ---------------------------------------------------------------------------------
+
+// Keeps Google Benchmark's console output and collects the per-iteration time of every
+// repetition (or, when only aggregates are passed on, the median aggregate).
+class TableReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.error_occurred || r.iterations <= 0) continue;
+            const std::string& name = r.run_name.function_name;
+            const double seconds = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            if (r.run_type == Run::RT_Iteration) samples_[name].push_back(seconds);
+            else if (r.aggregate_name == "median") medians_[name] = seconds;
+            repetitions_ = std::max<std::int64_t>(repetitions_, r.repetitions);
+        }
+    }
+
+    // The median seconds per operation of `name`, or a negative number when it did not run.
+    double Median(const std::string& name) const {
+        if (auto it = samples_.find(name); it != samples_.end() && !it->second.empty()) {
+            std::vector<double> v = it->second;
+            std::sort(v.begin(), v.end());
+            const std::size_t n = v.size();
+            return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+        }
+        if (auto it = medians_.find(name); it != medians_.end()) return it->second;
+        return -1;
+    }
+    std::int64_t Repetitions() const { return repetitions_; }
+
+private:
+    std::map<std::string, std::vector<double>> samples_;
+    std::map<std::string, double> medians_;
+    std::int64_t repetitions_ = 0;
+};
+
+struct ModeRow {
+    fx::FxMode mode; // as passed
+    fx::FxMode run;  // as it runs in the format
+    const char* name;
+    int f;
+};
+
+std::string ModeBenchName(const ModeRow& m, Shape s) {
+    return "fx/" + std::to_string(m.mode) + "/" + std::to_string(kFormats[m.f]) + "/" + kShapeId[s];
+}
+std::string PeerBenchName(const PeerInfo& p, Shape s) { return std::string("peer/") + p.id + "/" + kShapeId[s]; }
+std::string FloorBenchName(const char* id, Shape s) { return std::string("floor/") + id + "/" + kShapeId[s]; }
+
+void PrintTable(const TableReporter& rep, const std::vector<ModeRow>& modes) {
+    // The clock pair's own cost, subtracted from every time.
+    const double clockPair = std::max(0.0, rep.Median(FloorBenchName("clock", kSprite)));
+    const auto time = [&](const std::string& name) {
+        const double t = rep.Median(name);
+        return t < 0 ? t : std::max(t - clockPair, 1e-12);
+    };
+    const auto mpix = [](double t, Shape s) { return static_cast<double>(Pixels(s)) / t / 1e6; };
+
+    const Buffers& b = Shared();
+    const auto keyShare = [](const std::vector<std::uint16_t>& v, int w, int left, int top, int pw, int ph) {
+        std::size_t n = 0;
+        for (int y = top; y < top + ph; ++y)
+            for (int x = left; x < left + pw; ++x) n += v[static_cast<std::size_t>(y * w + x)] == kKey;
+        return 100.0 * static_cast<double>(n) / (static_cast<double>(pw) * ph);
+    };
+    std::printf("\nLumora FX speed: medians of %lld repetitions, each op timed alone after the destination\n"
+                "is restored; times less the clock pair's own %.0f ns. Level %d, destLevel %d, angle %d, scale %d.\n"
+                "Colour key in the drawn rectangles: %.1f%% (full), %.1f%% (sprite).\n",
+                static_cast<long long>(rep.Repetitions()), clockPair * 1e9, kLevel, kDestLevel, kAngle, kScale,
+                keyShare(b.full[0], kScreenW, 0, 0, kScreenW, kScreenH),
+                keyShare(b.sprite[0], kSpriteSurface, kSpriteLeft, kSpriteLeft, kSpriteSize, kSpriteSize));
+    for (Shape s : {kFull, kSprite}) {
+        const double memcpyT = time(FloorBenchName("memcpy", s));
+        if (s == kFull)
+            std::printf("\n== full surface: 640 x 480 onto 640 x 480 ==\n");
+        else
+            std::printf("\n== sprite: 128 x 128 at (%d, %d) onto 640 x 480 ==\n", kSpriteX, kSpriteY);
+        std::printf("%-8s %-48s %-4s %9s %8s  %-24s %9s %8s\n", "mode", "name", "fmt", "Mpix/s", "/memcpy",
+                    "nearest peer", "Mpix/s", "speed-up");
+        for (const ModeRow& m : modes) {
+            const double t = time(ModeBenchName(m, s));
+            if (t < 0) continue;
+            const std::string number =
+                m.run == m.mode ? std::to_string(m.mode) : std::to_string(m.mode) + ">" + std::to_string(m.run);
+            const PeerInfo& peer = kPeers[static_cast<int>(NearestPeer(m.mode))];
+            const double pt = time(PeerBenchName(peer, s));
+            std::printf("%-8s %-48.48s %-4d %9.1f ", number.c_str(), m.name, kFormats[m.f], mpix(t, s));
+            if (memcpyT > 0) std::printf("%8.2f  ", t / memcpyT);
+            else std::printf("%8s  ", "-");
+            if (pt > 0) std::printf("%-24s %9.1f %7.2fx\n", peer.label, mpix(pt, s), pt / t);
+            else std::printf("%-24s %9s %8s\n", peer.label, "-", "-");
+        }
+    }
+    std::printf("\n== floor and peers (565) ==\n%-26s %14s %14s\n", "", "full Mpix/s", "sprite Mpix/s");
+    const auto line = [&](const char* label, const std::string& full, const std::string& sprite) {
+        const double tf = time(full), ts = time(sprite);
+        std::printf("%-26s", label);
+        for (auto [t, s] : {std::pair{tf, kFull}, std::pair{ts, kSprite}}) {
+            if (t > 0) std::printf(" %14.1f", mpix(t, s));
+            else std::printf(" %14s", "-");
+        }
+        std::printf("\n");
+    };
+    line("memcpy", FloorBenchName("memcpy", kFull), FloorBenchName("memcpy", kSprite));
+    line("three streams (s, d -> d)", FloorBenchName("three_streams", kFull), FloorBenchName("three_streams", kSprite));
+    for (const PeerInfo& p : kPeers) line(p.label, PeerBenchName(p, kFull), PeerBenchName(p, kSprite));
+    std::printf("\nmode a>b: the number a runs as b in 555. Modes with a handler in this build:");
+    for (const fx::FxModeEntry& e : fx::FxModes())
+        if (e.handler) std::printf(" %d", e.mode);
+    std::printf("\n");
+}
+
+bool HasFlag(int argc, char** argv, std::string_view flag) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]).substr(0, flag.size()) == flag) return true;
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Defaults that make medians hold on a shared machine; the caller's own flags come later and win.
+    std::vector<std::string> args{argv[0]};
+    if (!HasFlag(argc, argv, "--benchmark_repetitions")) args.emplace_back("--benchmark_repetitions=9");
+    if (!HasFlag(argc, argv, "--benchmark_enable_random_interleaving"))
+        args.emplace_back("--benchmark_enable_random_interleaving=true");
+    if (!HasFlag(argc, argv, "--benchmark_min_time")) args.emplace_back("--benchmark_min_time=0.03");
+    if (!HasFlag(argc, argv, "--benchmark_display_aggregates_only"))
+        args.emplace_back("--benchmark_display_aggregates_only=true");
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    std::vector<char*> argvOut;
+    for (std::string& a : args) argvOut.push_back(a.data());
+    int argcOut = static_cast<int>(argvOut.size());
+
+    benchmark::Initialize(&argcOut, argvOut.data());
+    if (benchmark::ReportUnrecognizedArguments(argcOut, argvOut.data())) return 1;
+    Shared(); // draw the pictures before anything is timed
+
+    const auto add = [](const std::string& name, auto fn) {
+        return benchmark::RegisterBenchmark(name.c_str(), fn)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    };
+    // The clock pair alone: a fixed count, since reaching the minimum time in ~60 ns steps would
+    // spend seconds in the restores between them.
+    add(FloorBenchName("clock", kSprite), [](benchmark::State& st) { RunFloor(st, Floor::ClockPair, kSprite); })
+        ->Iterations(20000);
+    for (Shape s : {kFull, kSprite}) {
+        add(FloorBenchName("memcpy", s), [s](benchmark::State& st) { RunFloor(st, Floor::Memcpy, s); });
+        add(FloorBenchName("three_streams", s), [s](benchmark::State& st) { RunFloor(st, Floor::ThreeStreams, s); });
+        for (const PeerInfo& p : kPeers) {
+            const Peer peer = p.peer;
+            const bool sdl = peer < Peer::PixmanSrc;
+            add(PeerBenchName(p, s), [peer, s, sdl](benchmark::State& st) {
+                if (sdl) RunSdl(st, peer, s);
+                else RunPixman(st, peer, s);
+            });
+        }
+    }
+    // Every named mode in both formats, as the number it runs as there; rows without a handler
+    // draw nothing and are left out, so modes appear here as soon as the table gives them one.
+    std::vector<ModeRow> modes;
+    for (const fx::FxModeEntry& e : fx::FxModes()) {
+        if (!e.name) continue; // a 555 variant: reached from its named mode below
+        for (int f = 0; f < 2; ++f) {
+            const fx::FxMode run = kFormats[f] == 555 ? e.variant555 : e.mode;
+            const fx::FxModeEntry* r = fx::FxModeFind(run);
+            if (!r || !r->handler) continue;
+            modes.push_back({e.mode, run, e.name, f});
+        }
+    }
+    for (Shape s : {kFull, kSprite})
+        for (const ModeRow& m : modes)
+            add(ModeBenchName(m, s), [m, s](benchmark::State& st) { RunMode(st, m.mode, m.f, s); });
+
+    TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    PrintTable(reporter, modes);
+    return 0;
+}
