@@ -80,7 +80,7 @@ template <bool FourTerms> void BlendLevelRows(FxCall& c) {
     };
     const auto lo = [](std::uint32_t m) { return static_cast<std::uint16_t>(m & 0xFFFFu); };
     const FxRowTerms t{.key = key, .mask = {lo(h), lo(q), lo(e), lo(x)}};
-    const FxRowBody body = FxActiveBodies().masks->levels;
+    const FxRowBody body = FxActiveBodies().masks->levels[FxTermSet(t)];
     FxForEachRow(c, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) { FxRunRow(body, t, s, d, w, row); });
 }
 

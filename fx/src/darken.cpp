@@ -110,13 +110,13 @@ void DrawShift(FxCall& call) {
     const FxState& st = fxState;
     const std::uint32_t h = st.levelHalf & 0xFFFFu, q = st.levelQuarter & 0xFFFFu;
     const std::uint32_t e = st.levelEighth & 0xFFFFu, x = st.levelSixteenth & 0xFFFFu;
+    const FxRowTerms terms{.mask = {static_cast<std::uint16_t>(h), static_cast<std::uint16_t>(q), static_cast<std::uint16_t>(e),
+                                    static_cast<std::uint16_t>(x)}};
     KeyedRows(call, [h, q, e, x](std::uint16_t p) {
         const std::uint32_t v = p;
         const std::uint32_t share = ((v >> 1) & h) + ((v >> 2) & q) + ((v >> 3) & e) + ((v >> 4) & x);
         return static_cast<std::uint16_t>(v - share);
-    }, FxActiveBodies().darken->shares,
-              FxRowTerms{.mask = {static_cast<std::uint16_t>(h), static_cast<std::uint16_t>(q), static_cast<std::uint16_t>(e),
-                                  static_cast<std::uint16_t>(x)}});
+    }, FxActiveBodies().darken->shares[FxTermSet(terms)], terms);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 // library, so no inline function of the library is ever compiled with the wider instructions.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace fx {
@@ -34,9 +35,16 @@ using FxRowBody = std::int32_t (*)(const std::uint16_t* s, std::uint16_t* d, std
 struct FxCopyBodies {
     FxRowBody keyed; // 12, and the rotated copy 13 over a gathered row
 };
+// Bodies over level terms come in 16, one for each set of terms that are not 0 (bit k: mask[k]),
+// so a body computes only the terms the call's level has.
+using FxTermBodies = std::array<FxRowBody, 16>;
+constexpr std::size_t FxTermSet(const FxRowTerms& t) {
+    return (t.mask[0] ? 1u : 0u) | (t.mask[1] ? 2u : 0u) | (t.mask[2] ? 4u : 0u) | (t.mask[3] ? 8u : 0u);
+}
+
 struct FxMaskBodies {
     FxRowBody half;      // 20: half(s) + half(d), mask[0] = halfMask
-    FxRowBody levels;    // 30, 32: s − share(s) + share(d), keyed, mask[0..3] = level terms
+    FxTermBodies levels; // 30, 32: s − share(s) + share(d), keyed, mask[0..3] = level terms
     FxRowBody add;       // 33
     FxRowBody halfKeyed; // 37
 };
@@ -51,10 +59,10 @@ struct FxDarkenBodies {
     FxRowBody quarter;       // 41: (s >> 2) & mask[0]
     FxRowBody quarterKeyed;  // 50
     FxRowBody mul565, mul555; // 51, 510
-    FxRowBody shares;        // 52: s − share(s), mask[0..3] = level terms
+    FxTermBodies shares;     // 52: s − share(s), mask[0..3] = level terms
 };
 struct FxShadowBodies {
-    FxRowBody shadow;          // 60: d − share(d), mask[0..3] = level terms
+    FxTermBodies shadow;       // 60: d − share(d), mask[0..3] = level terms
     FxRowBody lightenNoCheck;  // 61
     FxRowBody half;            // 62
     FxRowBody check565, check555;       // 63, 630

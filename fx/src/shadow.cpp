@@ -57,7 +57,7 @@ void DrawShadow(FxCall& call) {
     StencilRows(call, [h, q, e, x](std::uint16_t, std::uint16_t dst) {
         const std::uint32_t v = dst;
         return static_cast<std::uint16_t>(v - ((v >> 1) & h) - ((v >> 2) & q) - ((v >> 3) & e) - ((v >> 4) & x));
-    }, Bodies().shadow, Masks(h, q, e, x));
+    }, Bodies().shadow[FxTermSet(Masks(h, q, e, x))], Masks(h, q, e, x));
 }
 
 void DrawLightenNoCheck(FxCall& call) {

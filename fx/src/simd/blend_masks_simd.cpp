@@ -15,12 +15,10 @@ struct HalfOp {
     V operator()(V s, V d) const { return ((s >> 1) & half) + ((d >> 1) & half); }
 };
 
-struct LevelsOp {
-    V h, q, e, x;
-    explicit LevelsOp(const FxRowTerms& t)
-        : h(Splat(t.mask[0])), q(Splat(t.mask[1])), e(Splat(t.mask[2])), x(Splat(t.mask[3])) {}
-    V Share(V p) const { return ((p >> 1) & h) + ((p >> 2) & q) + ((p >> 3) & e) + ((p >> 4) & x); }
-    V operator()(V s, V d) const { return s - Share(s) + Share(d); }
+template <unsigned Set> struct LevelsOp {
+    Shares<Set> share;
+    explicit LevelsOp(const FxRowTerms& t) : share(t) {}
+    V operator()(V s, V d) const { return s - share(s) + share(d); }
 };
 
 struct AddOp {
@@ -31,6 +29,6 @@ struct AddOp {
 } // namespace
 
 const FxMaskBodies kMaskBodies{
-    .half = Plain<HalfOp>, .levels = Keyed<LevelsOp>, .add = Keyed<AddOp>, .halfKeyed = Keyed<HalfOp>};
+    .half = Plain<HalfOp>, .levels = KeyedTerms<LevelsOp>(), .add = Keyed<AddOp>, .halfKeyed = Keyed<HalfOp>};
 
 } // namespace fx::FX_SIMD_NS

@@ -48,7 +48,7 @@ template <class C> constexpr int kGreenDrop = C::greenMax == 63 ? 1 : 0;
 
 // Mode 31 / 310: the indices of the three lookups come from whole vectors; the lookups themselves
 // are plain loads lane by lane (a vector gather is slower than that on our processors), each result
-// stored straight into its destination pixel. A vector of key pixels only is skipped.
+// merged with the old pixel by the key mask and stored straight into its destination pixel.
 template <class C> std::int32_t LutBody(const std::uint16_t* s, std::uint16_t* d, std::int32_t w, const FxRowTerms& t) {
     constexpr int drop = kGreenDrop<C>;
     constexpr int redShift = C::greenMax == 63 ? 11 : 10;
@@ -57,22 +57,17 @@ template <class C> std::int32_t LutBody(const std::uint16_t* s, std::uint16_t* d
     std::int32_t i = 0;
     for (; i + kLanes <= w; i += kLanes) {
         const V sv = Load(s + i);
-        const M isKey = sv == key;
-        const unsigned keys = Bits(isKey);
-        if (keys == kAllLanes) continue;
         const V dv = Load(d + i);
-        std::uint16_t ir[kLanes], ig[kLanes], ib[kLanes], old[kLanes];
+        const M isKey = sv == key;
+        std::uint16_t ir[kLanes], ig[kLanes], ib[kLanes], old[kLanes], keep[kLanes];
         Store(ir, (C::R(sv) << 5) | C::R(dv));
         Store(ig, ((C::G(sv) >> drop) << 5) | (C::G(dv) >> drop));
         Store(ib, (C::B(sv) << 5) | C::B(dv));
-        Store(old, dv);
-        const auto blend = [&](std::int32_t k) {
-            return static_cast<std::uint16_t>((plane[ir[k]] << redShift) | (plane[ig[k]] << (5 + drop)) | plane[ib[k]]);
-        };
-        if (keys == 0) {
-            for (std::int32_t k = 0; k < kLanes; ++k) d[i + k] = blend(k);
-        } else {
-            for (std::int32_t k = 0; k < kLanes; ++k) d[i + k] = (keys >> (2 * k)) & 1u ? old[k] : blend(k);
+        Store(old, dv & __builtin_bit_cast(V, isKey));
+        Store(keep, __builtin_bit_cast(V, ~isKey));
+        for (std::int32_t k = 0; k < kLanes; ++k) {
+            const auto v = static_cast<std::uint16_t>((plane[ir[k]] << redShift) | (plane[ig[k]] << (5 + drop)) | plane[ib[k]]);
+            d[i + k] = static_cast<std::uint16_t>(old[k] | (v & keep[k]));
         }
     }
     return i;

@@ -22,11 +22,10 @@ template <class C> struct MulOp {
     }
 };
 
-struct SharesOp {
-    V h, q, e, x;
-    explicit SharesOp(const FxRowTerms& t)
-        : h(Splat(t.mask[0])), q(Splat(t.mask[1])), e(Splat(t.mask[2])), x(Splat(t.mask[3])) {}
-    V operator()(V s, V) const { return s - ((s >> 1) & h) - ((s >> 2) & q) - ((s >> 3) & e) - ((s >> 4) & x); }
+template <unsigned Set> struct SharesOp {
+    Shares<Set> share;
+    explicit SharesOp(const FxRowTerms& t) : share(t) {}
+    V operator()(V s, V) const { return s - share(s); }
 };
 
 } // namespace
@@ -37,7 +36,7 @@ const FxDarkenBodies kDarkenBodies{
     .quarterKeyed = Keyed<ShiftOp<2>>,
     .mul565 = Keyed<MulOp<Ch565>>,
     .mul555 = Keyed<MulOp<Ch555>>,
-    .shares = Keyed<SharesOp>,
+    .shares = KeyedTerms<SharesOp>(),
 };
 
 } // namespace fx::FX_SIMD_NS

@@ -10,6 +10,7 @@
 #include <concepts>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "fx_simd.h"
 
@@ -73,9 +74,9 @@ concept Refusing = requires(const Op& op, V s) {
     { op.Refuse(s) } -> std::same_as<M>;
 };
 
-// d = op(s, d) under every source pixel that is not t.key. A vector of key pixels only is not
-// stored; a vector without key pixels is stored without the select (and, when op ignores d,
-// without reading d).
+// d = op(s, d) under every source pixel that is not t.key: every vector reads d, selects and
+// stores back, without a branch on the key (at the edges of key areas branches mispredict often
+// enough to cost more than the destination reads they would save).
 template <class Op> std::int32_t Keyed(const std::uint16_t* s, std::uint16_t* d, std::int32_t w, const FxRowTerms& t) {
     const Op op(t);
     const V key = Splat(t.key);
@@ -83,17 +84,11 @@ template <class Op> std::int32_t Keyed(const std::uint16_t* s, std::uint16_t* d,
     for (; i + kLanes <= w; i += kLanes) {
         const V sv = Load(s + i);
         const M isKey = sv == key;
-        const unsigned keys = Bits(isKey);
-        if (keys == kAllLanes) continue;
         if constexpr (Refusing<Op>) {
             if (Bits(op.Refuse(sv) & ~isKey) != 0) break;
         }
-        if (keys == 0) {
-            Store(d + i, op(sv, Load(d + i)));
-        } else {
-            const V dv = Load(d + i);
-            Store(d + i, Select(isKey, dv, op(sv, dv)));
-        }
+        const V dv = Load(d + i);
+        Store(d + i, Select(isKey, dv, op(sv, dv)));
     }
     return i;
 }
@@ -104,6 +99,29 @@ template <class Op> std::int32_t Plain(const std::uint16_t* s, std::uint16_t* d,
     std::int32_t i = 0;
     for (; i + kLanes <= w; i += kLanes) Store(d + i, op(Load(s + i), Load(d + i)));
     return i;
+}
+
+// share(p) = Σ (p >> k) & term_k over the terms in Set (bit k − 1: term k); the others are 0.
+template <unsigned Set> struct Shares {
+    V m[4];
+    explicit Shares(const FxRowTerms& t) : m{Splat(t.mask[0]), Splat(t.mask[1]), Splat(t.mask[2]), Splat(t.mask[3])} {}
+    V operator()(V p) const {
+        V r{};
+        if constexpr ((Set & 1u) != 0) r += (p >> 1) & m[0];
+        if constexpr ((Set & 2u) != 0) r += (p >> 2) & m[1];
+        if constexpr ((Set & 4u) != 0) r += (p >> 3) & m[2];
+        if constexpr ((Set & 8u) != 0) r += (p >> 4) & m[3];
+        return r;
+    }
+};
+
+// The 16 bodies of a keyed op over the term sets, Op<Set>.
+template <template <unsigned> class Op, std::size_t... Set>
+constexpr FxTermBodies KeyedTermTable(std::index_sequence<Set...>) {
+    return {Keyed<Op<static_cast<unsigned>(Set)>>...};
+}
+template <template <unsigned> class Op> constexpr FxTermBodies KeyedTerms() {
+    return KeyedTermTable<Op>(std::make_index_sequence<16>{});
 }
 
 } // namespace

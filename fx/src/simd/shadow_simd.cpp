@@ -13,11 +13,10 @@ namespace fx::FX_SIMD_NS {
 
 namespace {
 
-struct ShadowOp {
-    V h, q, e, x;
-    explicit ShadowOp(const FxRowTerms& t)
-        : h(Splat(t.mask[0])), q(Splat(t.mask[1])), e(Splat(t.mask[2])), x(Splat(t.mask[3])) {}
-    V operator()(V, V d) const { return d - ((d >> 1) & h) - ((d >> 2) & q) - ((d >> 3) & e) - ((d >> 4) & x); }
+template <unsigned Set> struct ShadowOp {
+    Shares<Set> share;
+    explicit ShadowOp(const FxRowTerms& t) : share(t) {}
+    V operator()(V, V d) const { return d - share(d); }
 };
 
 struct LightenNoCheckOp {
@@ -57,7 +56,7 @@ struct Variable555Op : VariableOp<Ch555> {
 } // namespace
 
 const FxShadowBodies kShadowBodies{
-    .shadow = Keyed<ShadowOp>,
+    .shadow = KeyedTerms<ShadowOp>(),
     .lightenNoCheck = Keyed<LightenNoCheckOp>,
     .half = Keyed<HalfOp>,
     .check565 = Keyed<CheckOp<Ch565>>,
