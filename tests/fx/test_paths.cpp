@@ -67,7 +67,7 @@ TEST(FxPaths, EveryModeDrawsTheScalarPixelsOnEveryPath) {
     for (int format : {565, 555}) {
         ASSERT_EQ(DDFxInit(format, kKey), DD_OK);
         for (const FxModeEntry& e : FxModes()) {
-            if (!e.handler || e.handler->driver) continue;
+            if (!e.handler) continue;
             const bool rotation = e.handler->bounds == FxBounds::Own;
             for (int level : {0, 20, 32, 64}) {
                 const std::uint32_t seed = static_cast<std::uint32_t>(e.mode * 1000 + level * 7 + format);
@@ -76,6 +76,8 @@ TEST(FxPaths, EveryModeDrawsTheScalarPixelsOnEveryPath) {
                     GuardedSurface src(240, 120, format), dst(240, 120, format, 5);
                     FillSprite(src, rng);
                     rng.Fill(dst, kKey);
+                    const DDCOLORKEY key{kKey, kKey}; // the source's own key, for the driver's keyed copy (10)
+                    EXPECT_EQ(src.surface()->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
                     DDFxBltArgs a = rotation ? Args(src.surface(), dst.surface(), e.mode, {90, 30, 150, 90}, 4, 3, level)
                                              : Args(src.surface(), dst.surface(), e.mode, {5, 3, 226, 117}, 21, 1, level);
                     a.destLevel = 12;
@@ -101,6 +103,31 @@ TEST(FxPaths, EveryModeDrawsTheScalarPixelsOnEveryPath) {
             }
         }
     }
+}
+
+// A keyed copy of a surface onto itself, one pixel to the right in the same rows, reads pixels it
+// has already written (the copy runs from the left); every path does the same.
+TEST(FxPaths, KeyedCopyOntoItselfWithinARowMatchesTheScalarPath) {
+    PathGuard guard;
+    const auto run = [](FxPath path, bool blt) {
+        PixelSource rng(7);
+        GuardedSurface s(100, 3);
+        FillSprite(s, rng);
+        const DDCOLORKEY key{kKey, kKey};
+        EXPECT_EQ(s.surface()->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+        EXPECT_EQ(FxSetPath(path), DD_OK);
+        RECT from{0, 0, 90, 3}, to{1, 0, 91, 3};
+        EXPECT_EQ(blt ? s.surface()->Blt(&to, s.surface(), &from, DDBLT_KEYSRC, nullptr)
+                      : s.surface()->BltFast(1, 0, s.surface(), &from, DDBLTFAST_SRCCOLORKEY),
+                  DD_OK);
+        EXPECT_TRUE(s.GuardsIntact());
+        return s.Pixels();
+    };
+    for (bool blt : {false, true})
+        for (FxPath p : kPaths) {
+            if (!FxPathSupported(p)) continue;
+            EXPECT_TRUE(SamePixels(run(FxPath::Scalar, blt), run(p, blt), 100, 565, blt ? "Blt" : "BltFast"));
+        }
 }
 
 } // namespace

@@ -12,14 +12,24 @@ namespace fx::FX_SIMD_NS {
 
 namespace {
 
+// Channel products without moving the channels first (c × L for L <= 32 stays below 2^16):
+//   floor(red × L / 32)      = mulhi(p & redMask, L << (11 − redShift))   (the value, at bit 0)
+//   green × L × 32           = (p & greenMask) × L                        (green is at bit 5)
+//   blue × L                 = (p & 31) × L
+template <class C> constexpr std::uint32_t kRedScale = 1u << (11 - C::redShift);
+
+// Mode 34: green and blue sum their two products before the one division, which lands green at
+// its own place: ((Gs L + Gd (32 − L)) × 32 >> 10) << 5 = (sum >> 5) & greenMask.
 template <class C> struct MulOp {
-    V ls, ld;
-    explicit MulOp(const FxRowTerms& t) : ls(Splat(t.level)), ld(Splat(32u - t.level)) {}
+    V ls, ld, lsRed, ldRed;
+    explicit MulOp(const FxRowTerms& t)
+        : ls(Splat(t.level)), ld(Splat(32u - t.level)), lsRed(Splat(t.level * kRedScale<C>)),
+          ldRed(Splat((32u - t.level) * kRedScale<C>)) {}
     V operator()(V s, V d) const {
-        const V r = ((C::R(s) * ls) >> 5) + ((C::R(d) * ld) >> 5);
-        const V g = (C::G(s) * ls + C::G(d) * ld) >> 5;
-        const V b = (C::B(s) * ls + C::B(d) * ld) >> 5;
-        return C::Pack(r, g, b);
+        const V r = MulHi(s & C::redMask, lsRed) + MulHi(d & C::redMask, ldRed);
+        const V g = (((s & C::greenMask) * ls + (d & C::greenMask) * ld) >> 5) & C::greenMask;
+        const V b = ((s & 31) * ls + (d & 31) * ld) >> 5;
+        return (r << C::redShift) | g | b;
     }
 };
 
@@ -31,14 +41,17 @@ template <class C> struct AddSatOp {
     }
 };
 
+// Mode 36: each product rounded down on its own, the sums saturated at the channel maxima.
 template <class C> struct TwoWeightsOp {
-    V ls, ld;
-    explicit TwoWeightsOp(const FxRowTerms& t) : ls(Splat(t.level)), ld(Splat(t.destLevel)) {}
+    V ls, ld, lsRed, ldRed;
+    explicit TwoWeightsOp(const FxRowTerms& t)
+        : ls(Splat(t.level)), ld(Splat(t.destLevel)), lsRed(Splat(t.level * kRedScale<C>)),
+          ldRed(Splat(t.destLevel * kRedScale<C>)) {}
     V operator()(V s, V d) const {
-        const V r = ((C::R(s) * ls) >> 5) + ((C::R(d) * ld) >> 5);
-        const V g = ((C::G(s) * ls) >> 5) + ((C::G(d) * ld) >> 5);
-        const V b = ((C::B(s) * ls) >> 5) + ((C::B(d) * ld) >> 5);
-        return C::Pack(MinS(r, Splat(31)), MinS(g, Splat(C::greenMax)), MinS(b, Splat(31)));
+        const V r = MulHi(s & C::redMask, lsRed) + MulHi(d & C::redMask, ldRed);
+        const V g = (((s & C::greenMask) * ls) >> 10) + (((d & C::greenMask) * ld) >> 10);
+        const V b = (((s & 31) * ls) >> 5) + (((d & 31) * ld) >> 5);
+        return (MinS(r, Splat(31)) << C::redShift) | (MinS(g, Splat(C::greenMax)) << 5) | MinS(b, Splat(31));
     }
 };
 

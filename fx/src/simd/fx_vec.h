@@ -30,14 +30,14 @@ typedef std::uint16_t V __attribute__((vector_size(FX_VEC_BYTES))); // pixels or
 typedef std::int16_t M __attribute__((vector_size(FX_VEC_BYTES)));  // lane masks: 0 or all ones
 #if defined(__AVX2__)
 using Raw = __m256i;
-constexpr unsigned kAllLanes = 0xFFFFFFFFu;
 inline unsigned Bits(M m) { return static_cast<unsigned>(_mm256_movemask_epi8(__builtin_bit_cast(Raw, m))); }
 inline V MinS(V a, V b) { return __builtin_bit_cast(V, _mm256_min_epi16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
+inline V MulHi(V a, V b) { return __builtin_bit_cast(V, _mm256_mulhi_epu16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
 #else
 using Raw = __m128i;
-constexpr unsigned kAllLanes = 0xFFFFu;
 inline unsigned Bits(M m) { return static_cast<unsigned>(_mm_movemask_epi8(__builtin_bit_cast(Raw, m))); }
 inline V MinS(V a, V b) { return __builtin_bit_cast(V, _mm_min_epi16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
+inline V MulHi(V a, V b) { return __builtin_bit_cast(V, _mm_mulhi_epu16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
 #endif
 
 inline V Load(const std::uint16_t* p) {
@@ -47,12 +47,15 @@ inline V Load(const std::uint16_t* p) {
 }
 inline void Store(std::uint16_t* p, V v) { std::memcpy(p, &v, sizeof v); }
 inline V Splat(std::uint32_t x) { return V{} + static_cast<std::uint16_t>(x); }
+// signed minimum (channel values are small), (a × b) >> 16 unsigned
 // Lanes of `m` set: b, others: a.
 inline V Select(M m, V b, V a) { return m ? b : a; }
 
 // Channels of a pixel in lanes, and back. 565: RRRRRGGGGGGBBBBB; 555: xRRRRRGGGGGBBBBB (bit 15 is
 // dropped by R and written as 0 by Pack).
 struct Ch565 {
+    static constexpr int redShift = 11;
+    static constexpr std::uint16_t redMask = 0xF800, greenMask = 0x07E0;
     static constexpr std::uint16_t greenMax = 63;
     static V R(V p) { return p >> 11; }
     static V G(V p) { return (p >> 5) & 63; }
@@ -60,6 +63,8 @@ struct Ch565 {
     static V Pack(V r, V g, V b) { return (r << 11) | (g << 5) | b; }
 };
 struct Ch555 {
+    static constexpr int redShift = 10;
+    static constexpr std::uint16_t redMask = 0x7C00, greenMask = 0x03E0;
     static constexpr std::uint16_t greenMax = 31;
     static V R(V p) { return (p >> 10) & 31; }
     static V G(V p) { return (p >> 5) & 31; }
