@@ -28,6 +28,8 @@ namespace {
 constexpr std::int32_t kLanes = FX_VEC_BYTES / 2;
 typedef std::uint16_t V __attribute__((vector_size(FX_VEC_BYTES))); // pixels or channels
 typedef std::int16_t M __attribute__((vector_size(FX_VEC_BYTES)));  // lane masks: 0 or all ones
+// Bits: one bit per byte of a mask (movemask); MinS: signed minimum (channel values are small);
+// MulHi: (a × b) >> 16, unsigned.
 #if defined(__AVX2__)
 using Raw = __m256i;
 inline unsigned Bits(M m) { return static_cast<unsigned>(_mm256_movemask_epi8(__builtin_bit_cast(Raw, m))); }
@@ -47,7 +49,6 @@ inline V Load(const std::uint16_t* p) {
 }
 inline void Store(std::uint16_t* p, V v) { std::memcpy(p, &v, sizeof v); }
 inline V Splat(std::uint32_t x) { return V{} + static_cast<std::uint16_t>(x); }
-// signed minimum (channel values are small), (a × b) >> 16 unsigned
 // Lanes of `m` set: b, others: a.
 inline V Select(M m, V b, V a) { return m ? b : a; }
 
