@@ -21,6 +21,7 @@
 //  - In 555, bit 15 of the source passes through modes 30 and 32 unchanged (the masks keep it out of
 //    the shares), modes 20 and 37 clear it, mode 33 lets the red sum carry into it.
 #include "fx_internal.h"
+#include "fx_simd.h"
 
 namespace fx {
 
@@ -36,7 +37,7 @@ HRESULT SetLevelTerms(FxCall& c) {
 void BlendHalfPairs(FxCall& c) {
     const std::uint32_t half2 = fxState.halfMask;
     const std::uint32_t half = half2 & 0xFFFFu;
-    FxForEachRow(c, [half, half2](const std::uint16_t* s16, std::uint16_t* d16, std::int32_t w) {
+    const auto row = [half, half2](const std::uint16_t* s16, std::uint16_t* d16, std::int32_t w) {
         const auto* s = reinterpret_cast<const std::uint8_t*>(s16);
         auto* d = reinterpret_cast<std::uint8_t*>(d16);
         std::int32_t i = 0;
@@ -53,7 +54,10 @@ void BlendHalfPairs(FxCall& c) {
             FxStore16(d + at, static_cast<std::uint16_t>(((FxLoad16(s + at) >> 1) & half) +
                                                          ((FxLoad16(d + at) >> 1) & half)));
         }
-    });
+    };
+    const FxRowTerms t{.mask = {static_cast<std::uint16_t>(half)}};
+    const FxRowBody body = FxActiveBodies().masks->half;
+    FxForEachRow(c, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) { FxRunRow(body, t, s, d, w, row); });
 }
 
 // Modes 30 (four terms) and 32 (the half and quarter terms only). Per channel the share never
@@ -64,7 +68,7 @@ template <bool FourTerms> void BlendLevelRows(FxCall& c) {
     const std::uint32_t e = FourTerms ? fxState.levelEighth : 0u;
     const std::uint32_t x = FourTerms ? fxState.levelSixteenth : 0u;
     const std::uint16_t key = fxState.colorKey;
-    FxForEachRow(c, [=](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
+    const auto row = [=](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
         for (std::int32_t i = 0; i < w; ++i) {
             const std::uint32_t sp = s[i];
             if (sp == key) continue;
@@ -73,30 +77,40 @@ template <bool FourTerms> void BlendLevelRows(FxCall& c) {
             const std::uint32_t shareD = ((dp >> 1) & h) + ((dp >> 2) & q) + ((dp >> 3) & e) + ((dp >> 4) & x);
             d[i] = static_cast<std::uint16_t>(sp - shareS + shareD);
         }
-    });
+    };
+    const auto lo = [](std::uint32_t m) { return static_cast<std::uint16_t>(m & 0xFFFFu); };
+    const FxRowTerms t{.key = key, .mask = {lo(h), lo(q), lo(e), lo(x)}};
+    const FxRowBody body = FxActiveBodies().masks->levels[FxTermSet(t)];
+    FxForEachRow(c, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) { FxRunRow(body, t, s, d, w, row); });
 }
 
 // Mode 33: a plain 16-bit sum, carries running from blue into green and from green into red.
 void BlendAddRows(FxCall& c) {
     const std::uint16_t key = fxState.colorKey;
-    FxForEachRow(c, [key](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
+    const auto row = [key](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
         for (std::int32_t i = 0; i < w; ++i) {
             const std::uint16_t sp = s[i];
             if (sp != key) d[i] = static_cast<std::uint16_t>(sp + d[i]);
         }
-    });
+    };
+    const FxRowTerms t{.key = key};
+    const FxRowBody body = FxActiveBodies().masks->add;
+    FxForEachRow(c, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) { FxRunRow(body, t, s, d, w, row); });
 }
 
 // Mode 37: mode 20's value, one pixel at a time, after the key test.
 void BlendHalfKeyedRows(FxCall& c) {
     const std::uint32_t half = fxState.halfMask & 0xFFFFu;
     const std::uint16_t key = fxState.colorKey;
-    FxForEachRow(c, [half, key](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
+    const auto row = [half, key](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
         for (std::int32_t i = 0; i < w; ++i) {
             const std::uint32_t sp = s[i];
             if (sp != key) d[i] = static_cast<std::uint16_t>(((sp >> 1) & half) + ((std::uint32_t{d[i]} >> 1) & half));
         }
-    });
+    };
+    const FxRowTerms t{.key = key, .mask = {static_cast<std::uint16_t>(half)}};
+    const FxRowBody body = FxActiveBodies().masks->halfKeyed;
+    FxForEachRow(c, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) { FxRunRow(body, t, s, d, w, row); });
 }
 
 } // namespace

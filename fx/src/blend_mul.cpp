@@ -25,6 +25,7 @@
 //  - In 555, bit 15 of source and destination takes part only in the key test; every result has
 //    bit 15 clear. Mode 31 (565) blends green at its top five bits: its lowest bit is always 0.
 #include "fx_internal.h"
+#include "fx_simd.h"
 
 namespace fx {
 
@@ -42,6 +43,16 @@ HRESULT CheckLut(FxCall& c) {
 
 HRESULT CheckLevel(FxCall& c) { return WeightInRange(c.level) ? DD_OK : DDERR_INVALIDPARAMS; }
 
+// The vector body of a 565 / 555 pair for format F, on the current path.
+template <class F> FxRowBody Body(FxRowBody FxMulBodies::*b565, FxRowBody FxMulBodies::*b555) {
+    const FxMulBodies& m = *FxActiveBodies().mul;
+    return F::format == 565 ? m.*b565 : m.*b555;
+}
+
+template <class Row> void RunRows(FxCall& c, FxRowBody body, const FxRowTerms& t, const Row& row) {
+    FxForEachRow(c, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) { FxRunRow(body, t, s, d, w, row); });
+}
+
 HRESULT CheckTwoWeights(FxCall& c) {
     return WeightInRange(c.level) && WeightInRange(c.args.destLevel) ? DD_OK : DDERR_INVALIDPARAMS;
 }
@@ -53,7 +64,7 @@ template <class F> void BlendLutRows(FxCall& c) {
     constexpr int greenShift = F::redShift - 5;
     const std::uint16_t* plane = fxState.blendLut.get() + static_cast<std::size_t>(c.level) * kBlendLevelSize;
     const std::uint16_t key = fxState.colorKey;
-    FxForEachRow(c, [plane, key](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
+    const auto row = [plane, key](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
         for (std::int32_t i = 0; i < w; ++i) {
             const std::uint32_t sp = s[i];
             if (sp == key) continue;
@@ -63,7 +74,9 @@ template <class F> void BlendLutRows(FxCall& c) {
             const std::uint32_t b = plane[(sp & 0x1Fu) * 32u + (dp & 0x1Fu)];
             d[i] = static_cast<std::uint16_t>((r << F::redShift) | (g << greenShift) | b);
         }
-    });
+    };
+    const FxRowTerms t{.key = key, .level = static_cast<std::uint16_t>(c.level), .plane = plane};
+    RunRows(c, Body<F>(&FxMulBodies::lut565, &FxMulBodies::lut555), t, row);
 }
 
 // Mode 34 / 340. With weights of at most 32 a product stays inside its field and the carry room
@@ -73,25 +86,29 @@ template <class F> void BlendMulRows(FxCall& c) {
     const std::uint32_t ls = static_cast<std::uint32_t>(c.level);
     const std::uint32_t ld = static_cast<std::uint32_t>(kMaxWeight) - ls;
     const std::uint16_t key = fxState.colorKey;
-    FxForEachRow(c, [ls, ld, key](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
+    const auto row = [ls, ld, key](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
         for (std::int32_t i = 0; i < w; ++i) {
             const std::uint32_t sp = s[i];
             if (sp == key) continue;
             const std::uint32_t v = ((F::Spread(sp) * ls) >> 5) + ((F::Spread(d[i]) * ld) >> 5);
             d[i] = F::Pack(v);
         }
-    });
+    };
+    const FxRowTerms t{.key = key, .level = static_cast<std::uint16_t>(ls)};
+    RunRows(c, Body<F>(&FxMulBodies::mul565, &FxMulBodies::mul555), t, row);
 }
 
 // Mode 35 / 350: spread(s) + spread(d), each channel saturated at its maximum.
 template <class F> void BlendAddSatRows(FxCall& c) {
     const std::uint16_t key = fxState.colorKey;
-    FxForEachRow(c, [key](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
+    const auto row = [key](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
         for (std::int32_t i = 0; i < w; ++i) {
             const std::uint32_t sp = s[i];
             if (sp != key) d[i] = F::Pack(FxSaturate<F>(F::Spread(sp) + F::Spread(d[i])));
         }
-    });
+    };
+    const FxRowTerms t{.key = key};
+    RunRows(c, Body<F>(&FxMulBodies::addSat565, &FxMulBodies::addSat555), t, row);
 }
 
 // Mode 36 / 360: each weighted term is masked back to the fields, so every channel is rounded down
@@ -100,14 +117,16 @@ template <class F> void BlendMul2Rows(FxCall& c) {
     const std::uint32_t ls = static_cast<std::uint32_t>(c.level);
     const std::uint32_t ld = static_cast<std::uint32_t>(c.args.destLevel);
     const std::uint16_t key = fxState.colorKey;
-    FxForEachRow(c, [ls, ld, key](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
+    const auto row = [ls, ld, key](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
         for (std::int32_t i = 0; i < w; ++i) {
             const std::uint32_t sp = s[i];
             if (sp == key) continue;
             const std::uint32_t v = (((F::Spread(sp) * ls) >> 5) & F::fields) + (((F::Spread(d[i]) * ld) >> 5) & F::fields);
             d[i] = F::Pack(FxSaturate<F>(v));
         }
-    });
+    };
+    const FxRowTerms t{.key = key, .level = static_cast<std::uint16_t>(ls), .destLevel = static_cast<std::uint16_t>(ld)};
+    RunRows(c, Body<F>(&FxMulBodies::two565, &FxMulBodies::two555), t, row);
 }
 
 } // namespace

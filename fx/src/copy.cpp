@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "fx_internal.h"
+#include "fx_simd.h"
 
 namespace fx {
 
@@ -29,14 +30,19 @@ void CopyRows(FxCall& c) {
 
 // Mode 12: copies the source pixels that differ from colorKey (all 16 bits compared); the
 // destination is never read.
+// The vector body reads the destination only where a vector mixes key and other pixels, and stores
+// it back unchanged under the key.
 void CopyKeyedRows(FxCall& c) {
     const std::uint16_t key = fxState.colorKey;
-    FxForEachRow(c, [key](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
+    const auto row = [key](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
         for (std::int32_t i = 0; i < w; ++i) {
             const std::uint16_t p = s[i];
             if (p != key) d[i] = p;
         }
-    });
+    };
+    const FxRowTerms t{.key = key};
+    const FxRowBody body = FxActiveBodies().copy->keyed;
+    FxForEachRow(c, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) { FxRunRow(body, t, s, d, w, row); });
 }
 
 } // namespace

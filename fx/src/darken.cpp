@@ -18,6 +18,7 @@
 //  - Mode 52 at an effective level outside 0..16 darkens with the level terms the previous
 //    DDFxSetLevel call left (DDFxSetLevel ignores such levels).
 #include "fx_internal.h"
+#include "fx_simd.h"
 
 namespace fx {
 
@@ -30,9 +31,9 @@ namespace {
 // the low half) with every store 4-byte aligned. Each pixel of the row is written once, nothing
 // beyond it. A pair is darkened with the same shift and the whole 32-bit mask, a single pixel
 // with its low half.
-template <int Shift> void PairWalk(FxCall& call, std::uint32_t mask) {
+template <int Shift> void PairWalk(FxCall& call, std::uint32_t mask, FxRowBody body) {
     const std::uint32_t mask16 = mask & 0xFFFFu;
-    FxForEachRow(call, [mask, mask16](const std::uint16_t* sp, std::uint16_t* dp, std::int32_t w) {
+    const auto row = [mask, mask16](const std::uint16_t* sp, std::uint16_t* dp, std::int32_t w) {
         const auto* s = reinterpret_cast<const std::uint8_t*>(sp);
         auto* d = reinterpret_cast<std::uint8_t*>(dp);
         auto single = [mask16](const std::uint8_t* from, std::uint8_t* to) {
@@ -55,28 +56,34 @@ template <int Shift> void PairWalk(FxCall& call, std::uint32_t mask) {
         for (std::int32_t i = 0; i < pairs; ++i)
             FxStore32(d + 4 * i, (FxLoad32(s + 4 * i) >> Shift) & mask);
         if (owed) single(s + 4 * pairs, d + 4 * pairs);
-    });
+    };
+    const FxRowTerms t{.mask = {static_cast<std::uint16_t>(mask16)}};
+    FxForEachRow(call, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) { FxRunRow(body, t, s, d, w, row); });
 }
 
-void DrawHalf(FxCall& call) { PairWalk<1>(call, fxState.halfMask); }
-void DrawQuarter(FxCall& call) { PairWalk<2>(call, fxState.quarterMask); }
+void DrawHalf(FxCall& call) { PairWalk<1>(call, fxState.halfMask, FxActiveBodies().darken->half); }
+void DrawQuarter(FxCall& call) { PairWalk<2>(call, fxState.quarterMask, FxActiveBodies().darken->quarter); }
 
 // ---- keyed single-pixel modes (50, 51, 52) --------------------------------------------------
 
 // Runs op(s) for every source pixel that is not the key and stores the result.
-template <class Op> void KeyedRows(FxCall& call, Op op) {
+// The vector body (null on the scalar path) takes t.key = colorKey and the rest of t as given.
+template <class Op> void KeyedRows(FxCall& call, Op op, FxRowBody body, FxRowTerms t = {}) {
     const std::uint16_t key = fxState.colorKey;
-    FxForEachRow(call, [key, op](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
+    const auto row = [key, op](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
         for (std::int32_t i = 0; i < w; ++i) {
             const std::uint16_t p = s[i];
             if (p != key) d[i] = op(p);
         }
-    });
+    };
+    t.key = key;
+    FxForEachRow(call, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) { FxRunRow(body, t, s, d, w, row); });
 }
 
 void DrawQuarterKeyed(FxCall& call) {
     const std::uint32_t mask = fxState.quarterMask & 0xFFFFu;
-    KeyedRows(call, [mask](std::uint16_t p) { return static_cast<std::uint16_t>((std::uint32_t{p} >> 2) & mask); });
+    KeyedRows(call, [mask](std::uint16_t p) { return static_cast<std::uint16_t>((std::uint32_t{p} >> 2) & mask); },
+              FxActiveBodies().darken->quarterKeyed, FxRowTerms{.mask = {static_cast<std::uint16_t>(mask)}});
 }
 
 HRESULT PrepareMul(FxCall& call) {
@@ -87,7 +94,9 @@ HRESULT PrepareMul(FxCall& call) {
 // field, >> 5 divides every channel by 32 at once. The 555 pack writes bit 15 as 0.
 template <class F> void DrawMul(FxCall& call) {
     const auto level = static_cast<std::uint32_t>(call.level);
-    KeyedRows(call, [level](std::uint16_t p) { return F::Pack((F::Spread(p) * level) >> 5); });
+    const FxDarkenBodies& b = *FxActiveBodies().darken;
+    KeyedRows(call, [level](std::uint16_t p) { return F::Pack((F::Spread(p) * level) >> 5); },
+              F::format == 565 ? b.mul565 : b.mul555, FxRowTerms{.level = static_cast<std::uint16_t>(level)});
 }
 
 HRESULT PrepareShift(FxCall& call) {
@@ -101,11 +110,13 @@ void DrawShift(FxCall& call) {
     const FxState& st = fxState;
     const std::uint32_t h = st.levelHalf & 0xFFFFu, q = st.levelQuarter & 0xFFFFu;
     const std::uint32_t e = st.levelEighth & 0xFFFFu, x = st.levelSixteenth & 0xFFFFu;
+    const FxRowTerms terms{.mask = {static_cast<std::uint16_t>(h), static_cast<std::uint16_t>(q), static_cast<std::uint16_t>(e),
+                                    static_cast<std::uint16_t>(x)}};
     KeyedRows(call, [h, q, e, x](std::uint16_t p) {
         const std::uint32_t v = p;
         const std::uint32_t share = ((v >> 1) & h) + ((v >> 2) & q) + ((v >> 3) & e) + ((v >> 4) & x);
         return static_cast<std::uint16_t>(v - share);
-    });
+    }, FxActiveBodies().darken->shares[FxTermSet(terms)], terms);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "fx_simd.h"
+
 namespace fx {
 
 namespace {
@@ -51,13 +53,19 @@ bool SourceKey(Surface* src, bool wanted, bool& keyed, std::uint16_t& key) {
     return true;
 }
 
-void CopyRow(std::uint16_t* d, const std::uint16_t* s, std::int32_t w, bool keyed, std::uint16_t key) {
+// A keyed row goes pixel by pixel from the left, so a row copied onto itself reads what it wrote
+// (`sameRow`); other rows take the keyed-copy vector body of the current path.
+void CopyRow(std::uint16_t* d, const std::uint16_t* s, std::int32_t w, bool keyed, std::uint16_t key, bool sameRow) {
     if (!keyed) {
         std::memmove(d, s, 2 * static_cast<std::size_t>(w));
         return;
     }
-    for (std::int32_t i = 0; i < w; ++i)
-        if (s[i] != key) d[i] = s[i];
+    const auto row = [key](const std::uint16_t* from, std::uint16_t* to, std::int32_t n) {
+        for (std::int32_t i = 0; i < n; ++i)
+            if (from[i] != key) to[i] = from[i];
+    };
+    const FxRowTerms t{.key = key};
+    FxRunRow(sameRow ? nullptr : FxActiveBodies().copy->keyed, t, s, d, w, row);
 }
 
 } // namespace
@@ -169,7 +177,7 @@ HRESULT MemorySurface::BltFast(std::int32_t x, std::int32_t y, Surface* src, con
         const bool upward = src == this && y > r.top;
         for (std::int32_t n = 0; n < h; ++n) {
             const std::int32_t i = upward ? static_cast<std::int32_t>(h) - 1 - n : n;
-            CopyRow(row(y + i) + x, rowOf(r.top + i) + r.left, width, keyed, key);
+            CopyRow(row(y + i) + x, rowOf(r.top + i) + r.left, width, keyed, key, src == this && y == r.top);
         }
         return DD_OK;
     };
@@ -212,7 +220,8 @@ HRESULT MemorySurface::Blt(const RECT* dstRect, Surface* src, const RECT* srcRec
         const bool upward = src == this && d.top > s.top;
         for (std::int64_t n = 0; n < dh; ++n) {
             const auto i = static_cast<std::int32_t>(upward ? dh - 1 - n : n);
-            CopyRow(row(d.top + i) + d.left, srcRow(s.top + i) + s.left, static_cast<std::int32_t>(dw), keyed, key);
+            CopyRow(row(d.top + i) + d.left, srcRow(s.top + i) + s.left, static_cast<std::int32_t>(dw), keyed, key,
+                    src == this && d.top == s.top);
         }
         return DD_OK;
     }

@@ -12,6 +12,7 @@
 //   70 blue  71 green  72 red  73 blue+green  74 blue+red  75 red+green  76 all three
 //   77 red + orange green
 #include "fx_internal.h"
+#include "fx_simd.h"
 
 namespace fx {
 
@@ -36,11 +37,12 @@ struct Replace555 {
     static constexpr bool halvesAtLowLevel = true;
 };
 
-template <class T, unsigned Recipe> void DrawReplace(FxCall& call) {
+template <class T, unsigned Index> void DrawReplace(FxCall& call) {
+    constexpr unsigned Recipe = kRecipes[Index];
     constexpr int redShift = T::Format::redShift, greenShift = T::greenShift;
     const unsigned low = T::halvesAtLowLevel ? fxState.lowLevel : 0u;
     const std::uint16_t key = fxState.colorKey;
-    FxForEachRow(call, [=](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
+    const auto row = [=](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
         for (std::int32_t i = 0; i < w; ++i) {
             const std::uint16_t p = s[i];
             if (p == key) continue;
@@ -52,10 +54,14 @@ template <class T, unsigned Recipe> void DrawReplace(FxCall& call) {
             if constexpr ((Recipe & kRed) != 0) out += v << redShift;
             d[i] = static_cast<std::uint16_t>(out);
         }
-    });
+    };
+    const FxReplaceBodies& b = *FxActiveBodies().replace;
+    const FxRowBody body = T::Format::format == 565 ? b.r565[Index] : b.r555[Index];
+    const FxRowTerms t{.key = key, .shift = static_cast<std::uint16_t>(low)};
+    FxForEachRow(call, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) { FxRunRow(body, t, s, d, w, row); });
 }
 
-template <class T, unsigned Mode> constexpr FxHandler kHandler{.draw = DrawReplace<T, kRecipes[Mode]>};
+template <class T, unsigned Mode> constexpr FxHandler kHandler{.draw = DrawReplace<T, Mode>};
 
 } // namespace
 

@@ -42,6 +42,7 @@
 #include <cstdlib>
 
 #include "fx_internal.h"
+#include "fx_simd.h"
 
 namespace fx {
 
@@ -107,7 +108,12 @@ template <bool kStepLimit> HRESULT Prepare(FxCall& call) {
 
 // Walks the prepared rows inside the locks, cropped to the locked destination. A locked source
 // that differs from its description (another pitch, too small for the reach) is refused.
-template <class Op> void Walk(FxCall& call, const Op& op) {
+// With a vector body (t: its terms), each row goes in runs of up to kGatherRun pixels: the walk
+// gathers the run's source pixels into a buffer, then the body draws the buffer as a plain row
+// (the scalar op takes the pixels it leaves).
+constexpr std::int32_t kGatherRun = 128;
+
+template <class Op> void Walk(FxCall& call, const Op& op, FxRowBody body = nullptr, const FxRowTerms& t = {}) {
     const FxRotateWalk& w = current;
     if (!w.draw) return;
     const DDSURFACEDESC& sd = call.srcDesc;
@@ -134,23 +140,48 @@ template <class Op> void Walk(FxCall& call, const Op& op) {
     // outside the surface.
     std::ptrdiff_t srcRow = static_cast<std::ptrdiff_t>(w.startY) * sd.lPitch + 2 * static_cast<std::ptrdiff_t>(w.startX);
     std::ptrdiff_t dstRow = static_cast<std::ptrdiff_t>(y + w.firstRow) * dstPitch + 2 * static_cast<std::ptrdiff_t>(x + w.firstColumn);
+    const auto scalarRun = [&op](const std::uint16_t* from, std::uint16_t* to, std::int32_t n) {
+        for (std::int32_t k = 0; k < n; ++k) op(from[k], reinterpret_cast<std::uint8_t*>(to + k));
+    };
     for (std::int32_t n = w.firstRow; n < static_cast<std::int32_t>(rowEnd); ++n) {
         std::ptrdiff_t s = srcRow;
         std::uint8_t* d = dst + dstRow;
-        for (std::int32_t i = 0; i < columns; ++i) {
-            op(FxLoad16(src + s), d + 2 * i);
-            s += columnSteps[top - i];
+        if (!body) {
+            for (std::int32_t i = 0; i < columns; ++i) {
+                op(FxLoad16(src + s), d + 2 * i);
+                s += columnSteps[top - i];
+            }
+        } else {
+            std::uint16_t run[kGatherRun];
+            for (std::int32_t i = 0; i < columns; i += kGatherRun) {
+                const std::int32_t count = std::min(kGatherRun, columns - i);
+                for (std::int32_t k = 0; k < count; ++k) {
+                    run[k] = FxLoad16(src + s);
+                    s += columnSteps[top - i - k];
+                }
+                FxRunRow(body, t, run, reinterpret_cast<std::uint16_t*>(d + 2 * i), count, scalarRun);
+            }
         }
         srcRow += rowSteps[w.height - n];
         dstRow += dstPitch;
     }
 }
 
-void DrawKeyed(FxCall& call) { Walk(call, KeyedCopy{fxState.colorKey}); }
+void DrawKeyed(FxCall& call) {
+    Walk(call, KeyedCopy{fxState.colorKey}, FxActiveBodies().copy->keyed, FxRowTerms{.key = fxState.colorKey});
+}
 
+// The vector body is mode 36's, whose per-channel arithmetic equals this blend for weights 0..32;
+// other weights stay with the scalar op.
 template <class F> void DrawBlend(FxCall& call) {
-    Walk(call, KeyedBlend<F>{fxState.colorKey, static_cast<std::uint32_t>(call.level),
-                             static_cast<std::uint32_t>(call.args.destLevel)});
+    const std::int32_t level = call.level, destLevel = call.args.destLevel;
+    const KeyedBlend<F> op{fxState.colorKey, static_cast<std::uint32_t>(level), static_cast<std::uint32_t>(destLevel)};
+    const FxMulBodies& m = *FxActiveBodies().mul;
+    const bool weights = level >= 0 && level <= 32 && destLevel >= 0 && destLevel <= 32;
+    const FxRowBody body = !weights ? nullptr : F::format == 565 ? m.two565 : m.two555;
+    Walk(call, op, body,
+         FxRowTerms{.key = fxState.colorKey, .level = static_cast<std::uint16_t>(level),
+                    .destLevel = static_cast<std::uint16_t>(destLevel)});
 }
 
 } // namespace

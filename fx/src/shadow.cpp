@@ -18,20 +18,30 @@
 // Rule where a caller's values do not fit: mode 60 at an effective level outside 0..16 shadows
 // with the level terms the previous DDFxSetLevel call left, and leaves them set.
 #include "fx_internal.h"
+#include "fx_simd.h"
 
 namespace fx {
 
 namespace {
 
 // Runs op(s, d) for every source pixel s that is not the key, over its destination pixel d.
-template <class Op> void StencilRows(FxCall& call, Op op) {
+// The vector body (null on the scalar path) takes t.key = colorKey and the rest of t as given.
+template <class Op> void StencilRows(FxCall& call, Op op, FxRowBody body, FxRowTerms t = {}) {
     const std::uint16_t key = fxState.colorKey;
-    FxForEachRow(call, [key, op](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
+    const auto row = [key, op](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
         for (std::int32_t i = 0; i < w; ++i) {
             const std::uint16_t p = s[i];
             if (p != key) d[i] = op(p, d[i]);
         }
-    });
+    };
+    t.key = key;
+    FxForEachRow(call, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) { FxRunRow(body, t, s, d, w, row); });
+}
+
+const FxShadowBodies& Bodies() { return *FxActiveBodies().shadow; }
+FxRowTerms Masks(std::uint32_t a, std::uint32_t b = 0, std::uint32_t c = 0, std::uint32_t d = 0) {
+    return FxRowTerms{.mask = {static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(b), static_cast<std::uint16_t>(c),
+                               static_cast<std::uint16_t>(d)}};
 }
 
 HRESULT PrepareShadow(FxCall& call) {
@@ -47,7 +57,7 @@ void DrawShadow(FxCall& call) {
     StencilRows(call, [h, q, e, x](std::uint16_t, std::uint16_t dst) {
         const std::uint32_t v = dst;
         return static_cast<std::uint16_t>(v - ((v >> 1) & h) - ((v >> 2) & q) - ((v >> 3) & e) - ((v >> 4) & x));
-    });
+    }, Bodies().shadow[FxTermSet(Masks(h, q, e, x))], Masks(h, q, e, x));
 }
 
 void DrawLightenNoCheck(FxCall& call) {
@@ -55,14 +65,14 @@ void DrawLightenNoCheck(FxCall& call) {
     StencilRows(call, [half](std::uint16_t, std::uint16_t dst) {
         const std::uint32_t v = dst;
         return static_cast<std::uint16_t>(v + ((v >> 1) & half));
-    });
+    }, Bodies().lightenNoCheck, Masks(half));
 }
 
 void DrawShadowHalf(FxCall& call) {
     const std::uint32_t half = fxState.halfMask & 0xFFFFu;
     StencilRows(call, [half](std::uint16_t, std::uint16_t dst) {
         return static_cast<std::uint16_t>((std::uint32_t{dst} >> 1) & half);
-    });
+    }, Bodies().half, Masks(half));
 }
 
 // Saturate without branches: each field whose overflow bits are not 0 becomes all ones. The three
@@ -78,7 +88,7 @@ template <class F> constexpr std::uint32_t Saturate(std::uint32_t v) {
 template <class F> void DrawLightenCheck(FxCall& call) {
     StencilRows(call, [](std::uint16_t, std::uint16_t dst) {
         return F::Pack(Saturate<F>(F::Spread(dst) << 1));
-    });
+    }, F::format == 565 ? Bodies().check565 : Bodies().check555);
 }
 
 // With m ≤ 32 no product reaches the next field, and the bits the shift by 3 drops below a field
@@ -88,7 +98,7 @@ template <class F> void DrawLightenVariable(FxCall& call) {
         const std::uint32_t s = src;
         const std::uint32_t m = (s >> F::redShift) - (s >> (F::redShift + 2)) + 8u;
         return F::Pack(Saturate<F>((F::Spread(dst) * m) >> 3));
-    });
+    }, F::format == 565 ? Bodies().variable565 : Bodies().variable555);
 }
 
 } // namespace

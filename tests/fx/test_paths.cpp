@@ -1,0 +1,133 @@
+// Pixel-loop paths: the path API, and every drawing mode giving on each supported vector path
+// exactly the scalar path's pixels and result over a sprite-like picture (runs of key pixels
+// longer than a vector beside runs without one, so whole-key, key-free and mixed vectors all
+// occur), with the guards of both surfaces intact.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fx_internal.h"
+#include "fx_test_support.h"
+
+namespace {
+
+using namespace fx;
+using namespace fxtest;
+
+constexpr FxPath kPaths[] = {FxPath::Scalar, FxPath::Sse2, FxPath::Avx2};
+
+// Restores the path the test started on.
+struct PathGuard {
+    FxPath saved = FxGetPath();
+    ~PathGuard() { FxSetPath(saved); }
+};
+
+TEST(FxPathApi, ScalarAlwaysAndVectorPathsWhereTheProcessorHasThem) {
+    PathGuard guard;
+    EXPECT_TRUE(FxPathSupported(FxPath::Scalar));
+#if defined(__x86_64__) || defined(_M_X64)
+    EXPECT_TRUE(FxPathSupported(FxPath::Sse2));
+    EXPECT_EQ(FxPathSupported(FxPath::Avx2), __builtin_cpu_supports("avx2") != 0);
+#else
+    EXPECT_FALSE(FxPathSupported(FxPath::Sse2));
+    EXPECT_FALSE(FxPathSupported(FxPath::Avx2));
+#endif
+    for (FxPath p : kPaths) {
+        ASSERT_EQ(FxSetPath(FxPath::Scalar), DD_OK);
+        EXPECT_EQ(FxSetPath(p), FxPathSupported(p) ? DD_OK : DDERR_INVALIDPARAMS);
+        EXPECT_EQ(FxGetPath(), FxPathSupported(p) ? p : FxPath::Scalar); // a refused path changes nothing
+    }
+    EXPECT_EQ(FxSetPath(static_cast<FxPath>(7)), DDERR_INVALIDPARAMS);
+}
+
+constexpr std::uint16_t kKey = 0x1F;
+
+// Alternating runs of 1..40 key pixels and 1..40 picture pixels.
+void FillSprite(GuardedSurface& s, PixelSource& rng) {
+    bool key = false;
+    int left = 0;
+    for (int y = 0; y < s.height(); ++y)
+        for (int x = 0; x < s.width(); ++x) {
+            if (left-- <= 0) {
+                key = !key;
+                left = 1 + static_cast<int>(rng.Uniform(40));
+            }
+            s.at(x, y) = key ? kKey : rng.Next(s.format(), kKey);
+        }
+}
+
+struct Drawn {
+    HRESULT result;
+    std::vector<std::uint16_t> pixels;
+};
+
+TEST(FxPaths, EveryModeDrawsTheScalarPixelsOnEveryPath) {
+    PathGuard guard;
+    for (int format : {565, 555}) {
+        ASSERT_EQ(DDFxInit(format, kKey), DD_OK);
+        for (const FxModeEntry& e : FxModes()) {
+            if (!e.handler) continue;
+            const bool rotation = e.handler->bounds == FxBounds::Own;
+            for (int level : {0, 20, 32, 64}) {
+                const std::uint32_t seed = static_cast<std::uint32_t>(e.mode * 1000 + level * 7 + format);
+                const auto run = [&](FxPath path) {
+                    PixelSource rng(seed);
+                    GuardedSurface src(240, 120, format), dst(240, 120, format, 5);
+                    FillSprite(src, rng);
+                    rng.Fill(dst, kKey);
+                    const DDCOLORKEY key{kKey, kKey}; // the source's own key, for the driver's keyed copy (10)
+                    EXPECT_EQ(src.surface()->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+                    DDFxBltArgs a = rotation ? Args(src.surface(), dst.surface(), e.mode, {90, 30, 150, 90}, 4, 3, level)
+                                             : Args(src.surface(), dst.surface(), e.mode, {5, 3, 226, 117}, 21, 1, level);
+                    a.destLevel = 12;
+                    a.angle = level == 20 ? 300 : 30;
+                    a.scale = level == 32 ? 181 : 128;
+                    EXPECT_EQ(FxSetPath(path), DD_OK);
+                    DDFxSetLevel(5);
+                    const HRESULT hr = DDFxBlt(a);
+                    EXPECT_TRUE(src.GuardsIntact());
+                    EXPECT_TRUE(dst.GuardsIntact());
+                    return Drawn{hr, dst.Pixels()};
+                };
+                const Drawn want = run(FxPath::Scalar);
+                for (FxPath p : kPaths) {
+                    if (p == FxPath::Scalar || !FxPathSupported(p)) continue;
+                    const Drawn got = run(p);
+                    const std::string ctx = "mode " + std::to_string(e.mode) + " format " + std::to_string(format) +
+                                            " level " + std::to_string(level) + " path " +
+                                            std::to_string(static_cast<int>(p));
+                    ASSERT_EQ(got.result, want.result) << ctx;
+                    ASSERT_TRUE(SamePixels(want.pixels, got.pixels, 240, format, ctx.c_str()));
+                }
+            }
+        }
+    }
+}
+
+// A keyed copy of a surface onto itself, one pixel to the right in the same rows, reads pixels it
+// has already written (the copy runs from the left); every path does the same.
+TEST(FxPaths, KeyedCopyOntoItselfWithinARowMatchesTheScalarPath) {
+    PathGuard guard;
+    const auto run = [](FxPath path, bool blt) {
+        PixelSource rng(7);
+        GuardedSurface s(100, 3);
+        FillSprite(s, rng);
+        const DDCOLORKEY key{kKey, kKey};
+        EXPECT_EQ(s.surface()->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+        EXPECT_EQ(FxSetPath(path), DD_OK);
+        RECT from{0, 0, 90, 3}, to{1, 0, 91, 3};
+        EXPECT_EQ(blt ? s.surface()->Blt(&to, s.surface(), &from, DDBLT_KEYSRC, nullptr)
+                      : s.surface()->BltFast(1, 0, s.surface(), &from, DDBLTFAST_SRCCOLORKEY),
+                  DD_OK);
+        EXPECT_TRUE(s.GuardsIntact());
+        return s.Pixels();
+    };
+    for (bool blt : {false, true})
+        for (FxPath p : kPaths) {
+            if (!FxPathSupported(p)) continue;
+            EXPECT_TRUE(SamePixels(run(FxPath::Scalar, blt), run(p, blt), 100, 565, blt ? "Blt" : "BltFast"));
+        }
+}
+
+} // namespace
