@@ -23,6 +23,18 @@ struct Channels3 {
 inline int RedShiftOf(int format) { return format == 555 ? 10 : 11; }
 inline std::uint32_t GreenMaxOf(int format) { return format == 555 ? 31u : 63u; }
 
+// The level terms in force for effective level L, given the level of the last DDFxSetLevel that
+// took effect (`prior`, 0..16): L itself inside 0..16; 16 acts as 15.
+inline int TermsLevel(int L, int prior) {
+    const int t = (L < 0 || L > 16) ? prior : L;
+    return t == 16 ? 15 : t;
+}
+
+// c − c/2 − c/4 − c/8 − c/16, each term present when its bit of t is set.
+inline std::uint32_t LessShares(std::uint32_t c, int t) {
+    return c - ((t & 8) ? c / 2 : 0) - ((t & 4) ? c / 4 : 0) - ((t & 2) ? c / 8 : 0) - ((t & 1) ? c / 16 : 0);
+}
+
 inline Channels3 Split(std::uint16_t p, int format) {
     if (format == 555) return {(p >> 10) & 31u, (p >> 5) & 31u, p & 31u, (p >> 15) & 1u};
     return {static_cast<std::uint32_t>(p >> 11), (p >> 5) & 63u, p & 31u, 0};

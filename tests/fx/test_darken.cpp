@@ -16,18 +16,6 @@ using namespace fxtest;
 
 constexpr std::uint16_t kKey = 0x1F;
 
-// The level terms in force for effective level L, given the level of the last DDFxSetLevel that
-// took effect (`prior`, 0..16): L itself inside 0..16; 16 acts as 15.
-int TermsLevel(int L, int prior) {
-    const int t = (L < 0 || L > 16) ? prior : L;
-    return t == 16 ? 15 : t;
-}
-
-// c − c/2 − c/4 − c/8 − c/16, each term present when its bit of t is set.
-std::uint32_t LessShares(std::uint32_t c, int t) {
-    return c - ((t & 8) ? c / 2 : 0) - ((t & 4) ? c / 4 : 0) - ((t & 2) ? c / 8 : 0) - ((t & 1) ? c / 16 : 0);
-}
-
 // Mode as passed (51 unhalved; 510 as a 555 number runs the 555 rule), `format` of the call.
 PixelRef DarkenRef(FxMode mode, int format, int level, int priorTerms) {
     return [=](std::uint16_t s, std::uint16_t) -> std::optional<std::uint16_t> {

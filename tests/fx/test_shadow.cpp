@@ -16,15 +16,6 @@ using namespace fxtest;
 
 constexpr std::uint16_t kKey = 0x1F;
 
-int TermsLevel(int L, int prior) {
-    const int t = (L < 0 || L > 16) ? prior : L;
-    return t == 16 ? 15 : t;
-}
-
-std::uint32_t LessShares(std::uint32_t c, int t) {
-    return c - ((t & 8) ? c / 2 : 0) - ((t & 4) ? c / 4 : 0) - ((t & 2) ? c / 8 : 0) - ((t & 1) ? c / 16 : 0);
-}
-
 // Mode 640 with bit 15 of the source set: m = 32..56 and the products may spill over their
 // fields; the spread-layout steps define the result. Written here from those steps.
 std::uint16_t Lighten555Spilling(std::uint16_t s, std::uint16_t d) {
