@@ -27,11 +27,6 @@ namespace fx {
 
 namespace {
 
-HRESULT SetLevelTerms(FxCall& c) {
-    DDFxSetLevel(c.level);
-    return DD_OK;
-}
-
 // Mode 20. The pair formula is the single-pixel one on 32 bits: the doubled halfMask also drops the
 // bit that the right pixel's lowest bit shifts into the top of the left one.
 void BlendHalfPairs(FxCall& c) {
@@ -64,22 +59,16 @@ void BlendHalfPairs(FxCall& c) {
 // exceeds the channel, and s − share(s) + share(d) never leaves 0..max, so no borrow or carry
 // crosses a channel and the whole-pixel arithmetic is the per-channel one.
 template <bool FourTerms> void BlendLevelRows(FxCall& c) {
-    const std::uint32_t h = fxState.levelHalf, q = fxState.levelQuarter;
-    const std::uint32_t e = FourTerms ? fxState.levelEighth : 0u;
-    const std::uint32_t x = FourTerms ? fxState.levelSixteenth : 0u;
+    const FxLevelShare share = FxCurrentShare(FourTerms);
     const std::uint16_t key = fxState.colorKey;
     const auto row = [=](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
         for (std::int32_t i = 0; i < w; ++i) {
             const std::uint32_t sp = s[i];
             if (sp == key) continue;
-            const std::uint32_t dp = d[i];
-            const std::uint32_t shareS = ((sp >> 1) & h) + ((sp >> 2) & q) + ((sp >> 3) & e) + ((sp >> 4) & x);
-            const std::uint32_t shareD = ((dp >> 1) & h) + ((dp >> 2) & q) + ((dp >> 3) & e) + ((dp >> 4) & x);
-            d[i] = static_cast<std::uint16_t>(sp - shareS + shareD);
+            d[i] = static_cast<std::uint16_t>(sp - share(sp) + share(d[i]));
         }
     };
-    const auto lo = [](std::uint32_t m) { return static_cast<std::uint16_t>(m & 0xFFFFu); };
-    const FxRowTerms t{.key = key, .mask = {lo(h), lo(q), lo(e), lo(x)}};
+    const FxRowTerms t{.key = key, .mask = {share.half, share.quarter, share.eighth, share.sixteenth}};
     const FxRowBody body = FxActiveBodies().masks->levels[FxTermSet(t)];
     FxForEachRow(c, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) { FxRunRow(body, t, s, d, w, row); });
 }
@@ -116,8 +105,8 @@ void BlendHalfKeyedRows(FxCall& c) {
 } // namespace
 
 const FxHandler kFxBlendHalfPairs{.draw = BlendHalfPairs};
-const FxHandler kFxBlendSixteenLevels{.prepare = SetLevelTerms, .draw = BlendLevelRows<true>};
-const FxHandler kFxBlendFourLevels{.prepare = SetLevelTerms, .draw = BlendLevelRows<false>};
+const FxHandler kFxBlendSixteenLevels{.prepare = FxPrepareLevelTerms, .draw = BlendLevelRows<true>};
+const FxHandler kFxBlendFourLevels{.prepare = FxPrepareLevelTerms, .draw = BlendLevelRows<false>};
 const FxHandler kFxBlendAdd{.draw = BlendAddRows};
 const FxHandler kFxBlendHalfKeyed{.draw = BlendHalfKeyedRows};
 

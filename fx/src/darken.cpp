@@ -99,24 +99,13 @@ template <class F> void DrawMul(FxCall& call) {
               F::format == 565 ? b.mul565 : b.mul555, FxRowTerms{.level = static_cast<std::uint16_t>(level)});
 }
 
-HRESULT PrepareShift(FxCall& call) {
-    DDFxSetLevel(call.level);
-    return DD_OK;
-}
-
 // share(s) never exceeds any channel of s, so the subtraction borrows across no channel; 555
 // bit 15 passes through (no level term reaches it).
 void DrawShift(FxCall& call) {
-    const FxState& st = fxState;
-    const std::uint32_t h = st.levelHalf & 0xFFFFu, q = st.levelQuarter & 0xFFFFu;
-    const std::uint32_t e = st.levelEighth & 0xFFFFu, x = st.levelSixteenth & 0xFFFFu;
-    const FxRowTerms terms{.mask = {static_cast<std::uint16_t>(h), static_cast<std::uint16_t>(q), static_cast<std::uint16_t>(e),
-                                    static_cast<std::uint16_t>(x)}};
-    KeyedRows(call, [h, q, e, x](std::uint16_t p) {
-        const std::uint32_t v = p;
-        const std::uint32_t share = ((v >> 1) & h) + ((v >> 2) & q) + ((v >> 3) & e) + ((v >> 4) & x);
-        return static_cast<std::uint16_t>(v - share);
-    }, FxActiveBodies().darken->shares[FxTermSet(terms)], terms);
+    const FxLevelShare share = FxCurrentShare();
+    const FxRowTerms terms{.mask = {share.half, share.quarter, share.eighth, share.sixteenth}};
+    KeyedRows(call, [share](std::uint16_t p) { return static_cast<std::uint16_t>(p - share(p)); },
+              FxActiveBodies().darken->shares[FxTermSet(terms)], terms);
 }
 
 } // namespace
@@ -126,6 +115,6 @@ const FxHandler kFxDarkenQuarter{.draw = DrawQuarter};
 const FxHandler kFxDarkenQuarterKeyed{.draw = DrawQuarterKeyed};
 const FxHandler kFxDarkenMul565{.prepare = PrepareMul, .draw = DrawMul<Fmt565>};
 const FxHandler kFxDarkenMul555{.prepare = PrepareMul, .draw = DrawMul<Fmt555>};
-const FxHandler kFxDarkenShift{.prepare = PrepareShift, .draw = DrawShift};
+const FxHandler kFxDarkenShift{.prepare = FxPrepareLevelTerms, .draw = DrawShift};
 
 } // namespace fx

@@ -86,6 +86,11 @@ HRESULT DDFxInit(std::int32_t format, std::uint16_t colorKey) {
     return result;
 }
 
+HRESULT FxPrepareLevelTerms(FxCall& call) {
+    DDFxSetLevel(call.level);
+    return DD_OK;
+}
+
 void DDFxSetLevel(std::int32_t level) {
     if (static_cast<std::uint32_t>(level) > 16) return;
     if (level == 16) level = 15;

@@ -56,6 +56,28 @@ constexpr std::int32_t FxWrapSub(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
 }
 
+// ---- level terms -----------------------------------------------------------------------------
+
+// Preparation of the modes that read the level terms: DDFxSetLevel(effective level) before the
+// locks (outside 0..16 it keeps the terms an earlier call chose).
+HRESULT FxPrepareLevelTerms(FxCall& call);
+
+// The level terms as one pixel uses them (the low halves of FxState's):
+// share(p) = ((p >> 1) & half) + ((p >> 2) & quarter) + ((p >> 3) & eighth) + ((p >> 4) & sixteenth).
+struct FxLevelShare {
+    std::uint16_t half, quarter, eighth, sixteenth;
+    constexpr std::uint32_t operator()(std::uint32_t p) const {
+        return ((p >> 1) & half) + ((p >> 2) & quarter) + ((p >> 3) & eighth) + ((p >> 4) & sixteenth);
+    }
+};
+// The terms in force; without the four terms, only the half and quarter ones (mode 32).
+inline FxLevelShare FxCurrentShare(bool fourTerms = true) {
+    const FxState& s = fxState;
+    const auto lo = [](std::uint32_t m) { return static_cast<std::uint16_t>(m & 0xFFFFu); };
+    return {lo(s.levelHalf), lo(s.levelQuarter), fourTerms ? lo(s.levelEighth) : std::uint16_t{0},
+            fourTerms ? lo(s.levelSixteenth) : std::uint16_t{0}};
+}
+
 // ---- pixel access --------------------------------------------------------------------------
 
 inline std::uint16_t FxLoad16(const std::uint8_t* p) {

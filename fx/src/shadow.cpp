@@ -44,20 +44,12 @@ FxRowTerms Masks(std::uint32_t a, std::uint32_t b = 0, std::uint32_t c = 0, std:
                                static_cast<std::uint16_t>(d)}};
 }
 
-HRESULT PrepareShadow(FxCall& call) {
-    DDFxSetLevel(call.level);
-    return DD_OK;
-}
-
 // The terms of one channel add up to at most 15/16 of it: no borrow crosses a channel.
 void DrawShadow(FxCall& call) {
-    const FxState& st = fxState;
-    const std::uint32_t h = st.levelHalf & 0xFFFFu, q = st.levelQuarter & 0xFFFFu;
-    const std::uint32_t e = st.levelEighth & 0xFFFFu, x = st.levelSixteenth & 0xFFFFu;
-    StencilRows(call, [h, q, e, x](std::uint16_t, std::uint16_t dst) {
-        const std::uint32_t v = dst;
-        return static_cast<std::uint16_t>(v - ((v >> 1) & h) - ((v >> 2) & q) - ((v >> 3) & e) - ((v >> 4) & x));
-    }, Bodies().shadow[FxTermSet(Masks(h, q, e, x))], Masks(h, q, e, x));
+    const FxLevelShare share = FxCurrentShare();
+    const FxRowTerms terms = Masks(share.half, share.quarter, share.eighth, share.sixteenth);
+    StencilRows(call, [share](std::uint16_t, std::uint16_t dst) { return static_cast<std::uint16_t>(dst - share(dst)); },
+                Bodies().shadow[FxTermSet(terms)], terms);
 }
 
 void DrawLightenNoCheck(FxCall& call) {
@@ -103,7 +95,7 @@ template <class F> void DrawLightenVariable(FxCall& call) {
 
 } // namespace
 
-const FxHandler kFxShadow{.prepare = PrepareShadow, .draw = DrawShadow};
+const FxHandler kFxShadow{.prepare = FxPrepareLevelTerms, .draw = DrawShadow};
 const FxHandler kFxLightenNoCheck{.draw = DrawLightenNoCheck};
 const FxHandler kFxShadowHalf{.draw = DrawShadowHalf};
 const FxHandler kFxLightenCheck565{.draw = DrawLightenCheck<Fmt565>};
