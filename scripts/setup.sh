@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libimgui-dev libgl-dev libstb-dev libpixman-1-dev fonts-dejavu-core
+  libsdl2-dev libimgui-dev libgl-dev libgl1-mesa-dri libstb-dev libpixman-1-dev fonts-dejavu-core
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick
 )
