@@ -6,6 +6,7 @@ namespace fx::FX_SIMD_NS {
 namespace {
 
 struct CopyOp {
+    static constexpr bool kSourceOnly = true;
     explicit CopyOp(const FxRowTerms&) {}
     V operator()(V s, V) const { return s; }
 };

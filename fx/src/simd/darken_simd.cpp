@@ -9,12 +9,14 @@ namespace fx::FX_SIMD_NS {
 namespace {
 
 template <int Shift> struct ShiftOp {
+    static constexpr bool kSourceOnly = true;
     V mask;
     explicit ShiftOp(const FxRowTerms& t) : mask(Splat(t.mask[0])) {}
     V operator()(V s, V) const { return (s >> Shift) & mask; }
 };
 
 template <class C> struct MulOp {
+    static constexpr bool kSourceOnly = true;
     V level;
     explicit MulOp(const FxRowTerms& t) : level(Splat(t.level)) {}
     V operator()(V s, V) const {
@@ -23,6 +25,7 @@ template <class C> struct MulOp {
 };
 
 template <unsigned Set> struct SharesOp {
+    static constexpr bool kSourceOnly = true;
     Shares<Set> share;
     explicit SharesOp(const FxRowTerms& t) : share(t) {}
     V operator()(V s, V) const { return s - share(s); }

@@ -13,6 +13,7 @@ constexpr unsigned kRecipes[8] = {
 };
 
 template <int RedShift, int GreenShift, unsigned Recipe> struct ReplaceOp {
+    static constexpr bool kSourceOnly = true;
     int low;
     explicit ReplaceOp(const FxRowTerms& t) : low(t.shift) {}
     V operator()(V s, V) const {
