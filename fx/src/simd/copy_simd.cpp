@@ -5,8 +5,7 @@ namespace fx::FX_SIMD_NS {
 
 namespace {
 
-struct CopyOp {
-    static constexpr bool kSourceOnly = true;
+struct CopyOp : FromSource {
     explicit CopyOp(const FxRowTerms&) {}
     V operator()(V s, V) const { return s; }
 };

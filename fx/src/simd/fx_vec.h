@@ -11,6 +11,7 @@
 #include <concepts>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "fx_simd.h"
@@ -88,12 +89,10 @@ template <class Op>
 concept Refusing = requires(const Op& op, V s) {
     { op.Refuse(s) } -> std::same_as<M>;
 };
-// An operation whose result does not depend on d says so (kSourceOnly = true); with masked stores
-// its keyed body never loads the destination.
-template <class Op> constexpr bool SourceOnly() {
-    if constexpr (requires { Op::kSourceOnly; }) return Op::kSourceOnly;
-    else return false;
-}
+// An operation whose result does not depend on d derives from FromSource; with masked stores its
+// keyed body never loads the destination.
+struct FromSource {};
+template <class Op> constexpr bool SourceOnly() { return std::is_base_of_v<FromSource, Op>; }
 
 #if defined(__AVX512BW__)
 // d = op(s, d) under every source pixel that is not t.key. The lanes of key pixels are masked off
