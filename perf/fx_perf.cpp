@@ -531,7 +531,7 @@ void PrintTable(const TableReporter& rep, const std::vector<ModeRow>& modes) {
                 static_cast<long long>(rep.Repetitions()), clockPair * 1e9, kLevel, kDestLevel, kAngle, kScale,
                 keyShare(b.full[0], kScreenW, 0, 0, kScreenW, kScreenH),
                 keyShare(b.sprite[0], kSpriteSurface, kSpriteLeft, kSpriteLeft, kSpriteSize, kSpriteSize));
-    static constexpr const char* kPathNames[] = {"scalar", "SSE2", "AVX2"};
+    static constexpr const char* kPathNames[] = {"scalar", "SSE2", "AVX2", "AVX-512"};
     std::printf("Pixel-loop path: %s.\n", kPathNames[static_cast<int>(fx::FxGetPath())]);
     for (Shape s : {kFull, kSprite}) {
         const double memcpyT = time(FloorBenchName("memcpy", s));
@@ -591,7 +591,7 @@ int main(int argc, char** argv) {
     if (!HasFlag(argc, argv, "--benchmark_min_time")) args.emplace_back("--benchmark_min_time=0.03");
     if (!HasFlag(argc, argv, "--benchmark_display_aggregates_only"))
         args.emplace_back("--benchmark_display_aggregates_only=true");
-    // --fx-path=scalar|sse2|avx2 runs the library's modes on that pixel-loop path (default: the
+    // --fx-path=scalar|sse2|avx2|avx512 runs the library's modes on that pixel-loop path (default: the
     // fastest the processor supports).
     constexpr std::string_view kPathFlag = "--fx-path=";
     for (int i = 1; i < argc; ++i) {
@@ -601,8 +601,11 @@ int main(int argc, char** argv) {
             continue;
         }
         const std::string_view name = a.substr(kPathFlag.size());
-        const fx::FxPath path = name == "avx2" ? fx::FxPath::Avx2 : name == "sse2" ? fx::FxPath::Sse2 : fx::FxPath::Scalar;
-        if ((name != "scalar" && name != "sse2" && name != "avx2") || fx::FxSetPath(path) != fx::DD_OK) {
+        const fx::FxPath path = name == "avx512" ? fx::FxPath::Avx512
+                                : name == "avx2" ? fx::FxPath::Avx2
+                                : name == "sse2" ? fx::FxPath::Sse2
+                                                 : fx::FxPath::Scalar;
+        if ((name != "scalar" && name != "sse2" && name != "avx2" && name != "avx512") || fx::FxSetPath(path) != fx::DD_OK) {
             std::fprintf(stderr, "pixel-loop path %.*s not available here\n", static_cast<int>(name.size()), name.data());
             return 1;
         }

@@ -30,8 +30,8 @@ void CopyRows(FxCall& c) {
 
 // Mode 12: copies the source pixels that differ from colorKey (all 16 bits compared); the
 // destination is never read.
-// The vector body reads the destination only where a vector mixes key and other pixels, and stores
-// it back unchanged under the key.
+// The SSE2 / AVX2 bodies read the destination vector and store it back unchanged under the key;
+// the AVX-512 body stores only the non-key pixels and reads no destination.
 void CopyKeyedRows(FxCall& c) {
     const std::uint16_t key = fxState.colorKey;
     const auto row = [key](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {

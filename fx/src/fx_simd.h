@@ -6,11 +6,14 @@
 // over the next pixels and hands the rest of the row back to the body. Keyed bodies read the
 // destination vector, select d = (s == key) ? d : f(s, d) and store it back: every pixel of the
 // row is written at most once with a value the scalar kernel would leave there, and nothing
-// outside the row is touched.
+// outside the row is touched. The AVX-512 keyed bodies instead load and store under the mask of
+// the pixels that are not the key, so a key pixel's destination is neither read nor written, and
+// they finish the row's tail under a shorter mask.
 //
-// The bodies live in fx/src/simd/, one file per family, each compiled once for SSE2 and once for
-// AVX2 into the namespaces fx::sse2 and fx::avx2. This header is all those units include from the
-// library, so no inline function of the library is ever compiled with the wider instructions.
+// The bodies live in fx/src/simd/, one file per family, each compiled once for SSE2, AVX2 and
+// AVX-512BW into the namespaces fx::sse2, fx::avx2 and fx::avx512. This header is all those units
+// include from the library, so no inline function of the library is ever compiled with the wider
+// instructions.
 #pragma once
 
 #include <array>
@@ -94,13 +97,14 @@ struct FxBodies {
     }
 FX_DECLARE_SIMD_BODIES(sse2)
 FX_DECLARE_SIMD_BODIES(avx2)
+FX_DECLARE_SIMD_BODIES(avx512)
 #undef FX_DECLARE_SIMD_BODIES
 
 // The bodies of the current path (FxSetPath); every body of the scalar path is null.
 const FxBodies& FxActiveBodies();
 
 // Pixels the scalar kernel takes over where a body stops inside a row: at least any body's vector.
-constexpr std::int32_t kFxScalarRun = 16;
+constexpr std::int32_t kFxScalarRun = 32;
 
 // One row: the body as far as it goes, the scalar kernel row(s, d, n) over what it leaves.
 template <class ScalarRow>

@@ -1,4 +1,4 @@
-// Test main of the effect library: `--fx-path=scalar|sse2|avx2` runs every test on that pixel-loop
+// Test main of the effect library: `--fx-path=scalar|sse2|avx2|avx512` runs every test on that pixel-loop
 // path (CTest registers the suite once per path); a path the processor lacks skips the run.
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@ public:
         fx::FxPath path = fx::FxPath::Scalar;
         if (name_ == "sse2") path = fx::FxPath::Sse2;
         else if (name_ == "avx2") path = fx::FxPath::Avx2;
+        else if (name_ == "avx512") path = fx::FxPath::Avx512;
         else if (name_ != "scalar") FAIL() << "unknown pixel-loop path " << name_;
         if (!fx::FxPathSupported(path)) GTEST_SKIP() << "path " << name_ << " not supported on this machine";
         ASSERT_EQ(fx::FxSetPath(path), fx::DD_OK);

@@ -15,7 +15,7 @@ namespace {
 using namespace fx;
 using namespace fxtest;
 
-constexpr FxPath kPaths[] = {FxPath::Scalar, FxPath::Sse2, FxPath::Avx2};
+constexpr FxPath kPaths[] = {FxPath::Scalar, FxPath::Sse2, FxPath::Avx2, FxPath::Avx512};
 
 // Restores the path the test started on.
 struct PathGuard {
@@ -29,9 +29,11 @@ TEST(FxPathApi, ScalarAlwaysAndVectorPathsWhereTheProcessorHasThem) {
 #if defined(__x86_64__) || defined(_M_X64)
     EXPECT_TRUE(FxPathSupported(FxPath::Sse2));
     EXPECT_EQ(FxPathSupported(FxPath::Avx2), __builtin_cpu_supports("avx2") != 0);
+    EXPECT_EQ(FxPathSupported(FxPath::Avx512), __builtin_cpu_supports("avx512bw") != 0);
 #else
     EXPECT_FALSE(FxPathSupported(FxPath::Sse2));
     EXPECT_FALSE(FxPathSupported(FxPath::Avx2));
+    EXPECT_FALSE(FxPathSupported(FxPath::Avx512));
 #endif
     for (FxPath p : kPaths) {
         ASSERT_EQ(FxSetPath(FxPath::Scalar), DD_OK);

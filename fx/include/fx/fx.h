@@ -136,10 +136,10 @@ const FxModeEntry* FxModeFind(FxMode mode);
 // The title name of `mode`, or null when the number has none.
 const char* FxModeName(FxMode mode);
 
-// Pixel-loop paths. Every path gives the same pixels; Scalar is the plain reference loop, Sse2 and
-// Avx2 the vector loops (x86-64 only). The library starts on the fastest path the processor
+// Pixel-loop paths. Every path gives the same pixels; Scalar is the plain reference loop, Sse2, Avx2
+// and Avx512 (AVX-512BW) the vector loops (x86-64 only). The library starts on the fastest path the processor
 // supports; FxSetPath switches for every later call (calls must not overlap it).
-enum class FxPath : std::int32_t { Scalar = 0, Sse2 = 1, Avx2 = 2 };
+enum class FxPath : std::int32_t { Scalar = 0, Sse2 = 1, Avx2 = 2, Avx512 = 3 };
 bool FxPathSupported(FxPath path); // built in and the processor has the instructions
 // Switches to `path` and returns DD_OK, or returns DDERR_INVALIDPARAMS and keeps the current path
 // when `path` is not supported here.

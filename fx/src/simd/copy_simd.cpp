@@ -5,7 +5,7 @@ namespace fx::FX_SIMD_NS {
 
 namespace {
 
-struct CopyOp {
+struct CopyOp : FromSource {
     explicit CopyOp(const FxRowTerms&) {}
     V operator()(V s, V) const { return s; }
 };

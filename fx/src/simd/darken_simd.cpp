@@ -8,13 +8,13 @@ namespace fx::FX_SIMD_NS {
 
 namespace {
 
-template <int Shift> struct ShiftOp {
+template <int Shift> struct ShiftOp : FromSource {
     V mask;
     explicit ShiftOp(const FxRowTerms& t) : mask(Splat(t.mask[0])) {}
     V operator()(V s, V) const { return (s >> Shift) & mask; }
 };
 
-template <class C> struct MulOp {
+template <class C> struct MulOp : FromSource {
     V level;
     explicit MulOp(const FxRowTerms& t) : level(Splat(t.level)) {}
     V operator()(V s, V) const {
@@ -22,7 +22,7 @@ template <class C> struct MulOp {
     }
 };
 
-template <unsigned Set> struct SharesOp {
+template <unsigned Set> struct SharesOp : FromSource {
     Shares<Set> share;
     explicit SharesOp(const FxRowTerms& t) : share(t) {}
     V operator()(V s, V) const { return s - share(s); }

@@ -12,7 +12,7 @@ constexpr unsigned kRecipes[8] = {
     kBlue, kGreen, kRed, kBlue | kGreen, kBlue | kRed, kRed | kGreen, kBlue | kGreen | kRed, kRed | kGreenHalf,
 };
 
-template <int RedShift, int GreenShift, unsigned Recipe> struct ReplaceOp {
+template <int RedShift, int GreenShift, unsigned Recipe> struct ReplaceOp : FromSource {
     int low;
     explicit ReplaceOp(const FxRowTerms& t) : low(t.shift) {}
     V operator()(V s, V) const {
