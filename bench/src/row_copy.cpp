@@ -3,12 +3,7 @@
 
 #include "bench/copy_methods.h"
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define LUMORA_BENCH_X86 1
-#include <mmintrin.h>
-#else
-#define LUMORA_BENCH_X86 0
-#endif
+#include "bench_x86.h"
 
 namespace bench {
 
