@@ -13,6 +13,7 @@
 #include "bench/benchmark.h"
 #include "bench/cpu.h"
 #include "fx/fx.h"
+#include "forwarding_surface.h"
 #include "fx/memory_surface.h"
 
 namespace benchtest {
@@ -24,10 +25,10 @@ using Journal = std::vector<std::string>;
 
 // A Surface test double over a MemorySurface: logs each call ("dst.Lock", ...) into a shared
 // journal and answers from scripts where a test gives them. A scripted Lock failure locks nothing.
-class ScriptedSurface final : public Surface {
+class ScriptedSurface final : public fxtest::ForwardingSurface {
 public:
     ScriptedSurface(std::string name, std::vector<std::string>* journal, int width = 16, int height = 16)
-        : name_(std::move(name)), journal_(journal), inner_(MemorySurface::Create(width, height)) {}
+        : ScriptedSurface(std::move(name), journal, MemorySurface::Create(width, height)) {}
 
     std::deque<HRESULT> lockScript;      // popped per Lock; empty: the real Lock
     std::deque<HRESULT> restoreScript;   // popped per Restore; empty: DD_OK
@@ -61,7 +62,6 @@ public:
         Log("GetSurfaceDesc");
         return descResult != DD_OK ? descResult : inner_->GetSurfaceDesc(d);
     }
-    HRESULT GetPixelFormat(DDPIXELFORMAT* f) override { return inner_->GetPixelFormat(f); }
     HRESULT BltFast(std::int32_t x, std::int32_t y, Surface* src, const RECT* r, std::uint32_t flags) override {
         Log("BltFast");
         bltFlags.push_back(flags);
@@ -75,8 +75,6 @@ public:
         const HRESULT hr = inner_->Blt(d, src, s, flags, fx);
         return bltResult != DD_OK ? bltResult : hr;
     }
-    HRESULT SetColorKey(std::uint32_t f, const DDCOLORKEY* k) override { return inner_->SetColorKey(f, k); }
-    HRESULT GetColorKey(std::uint32_t f, DDCOLORKEY* k) override { return inner_->GetColorKey(f, k); }
     HRESULT GetBltStatus(std::uint32_t) override {
         Log("GetBltStatus");
         ++bltStatusCalls;
@@ -94,6 +92,8 @@ public:
     }
 
 private:
+    ScriptedSurface(std::string name, std::vector<std::string>* journal, std::unique_ptr<MemorySurface> inner)
+        : ForwardingSurface(*inner), name_(std::move(name)), journal_(journal), inner_(std::move(inner)) {}
     void Log(const char* op) {
         if (journal_) journal_->push_back(name_ + "." + op);
     }

@@ -14,6 +14,7 @@
 
 #include "fx/fx.h"
 #include "fx/memory_surface.h"
+#include "forwarding_surface.h"
 
 namespace fxtest {
 
@@ -121,11 +122,11 @@ inline ::testing::AssertionResult SamePixels(const std::vector<std::uint16_t>& e
 
 // A Surface test double: forwards to a MemorySurface, logs each call ("src.Lock", ...) into a
 // shared journal, and answers with an injected result where a test sets one.
-class RecordingSurface final : public Surface {
+class RecordingSurface final : public ForwardingSurface {
 public:
     RecordingSurface(std::string name, std::vector<std::string>* journal, int width = 16, int height = 16,
                      int format = 565)
-        : name_(std::move(name)), journal_(journal), inner_(MemorySurface::Create(width, height, format)) {}
+        : RecordingSurface(std::move(name), journal, MemorySurface::Create(width, height, format)) {}
 
     HRESULT descResult = DD_OK;   // GetSurfaceDesc
     HRESULT lockResult = DD_OK;   // Lock
@@ -156,7 +157,6 @@ public:
         Log("GetSurfaceDesc");
         return descResult != DD_OK ? descResult : inner_->GetSurfaceDesc(d);
     }
-    HRESULT GetPixelFormat(DDPIXELFORMAT* f) override { return inner_->GetPixelFormat(f); }
     HRESULT BltFast(std::int32_t x, std::int32_t y, Surface* src, const RECT* r, std::uint32_t flags) override {
         Log("BltFast");
         lastBltFastFlags = flags;
@@ -167,14 +167,13 @@ public:
         Log("Blt");
         return inner_->Blt(d, src, s, flags, fx);
     }
-    HRESULT SetColorKey(std::uint32_t f, const DDCOLORKEY* k) override { return inner_->SetColorKey(f, k); }
-    HRESULT GetColorKey(std::uint32_t f, DDCOLORKEY* k) override { return inner_->GetColorKey(f, k); }
-    HRESULT GetBltStatus(std::uint32_t f) override { return inner_->GetBltStatus(f); }
-    HRESULT Restore() override { return inner_->Restore(); }
 
     std::uint32_t lastBltFastFlags = 0;
 
 private:
+    RecordingSurface(std::string name, std::vector<std::string>* journal, std::unique_ptr<MemorySurface> inner)
+        : ForwardingSurface(*inner), name_(std::move(name)), journal_(journal), inner_(std::move(inner)) {}
+
     void Log(const char* op) {
         if (journal_) journal_->push_back(name_ + "." + op);
     }

@@ -607,33 +607,19 @@ TEST(RotationLimits, RefusalsClipsAndEmptyCallsTouchNothingOutside) {
 }
 
 // A surface whose description promises more than its lock gives.
-class ShrinkingSurface final : public Surface {
+class ShrinkingSurface final : public ForwardingSurface {
 public:
     ShrinkingSurface(GuardedSurface& inner, int extraWidth, int extraPitch)
-        : inner_(*inner.surface()), extraWidth_(extraWidth), extraPitch_(extraPitch) {}
-    HRESULT Lock(RECT* r, DDSURFACEDESC* d, std::uint32_t f, void* e) override { return inner_.Lock(r, d, f, e); }
-    HRESULT Unlock(void* p) override { return inner_.Unlock(p); }
+        : ForwardingSurface(*inner.surface()), extraWidth_(extraWidth), extraPitch_(extraPitch) {}
     HRESULT GetSurfaceDesc(DDSURFACEDESC* d) override {
-        const HRESULT hr = inner_.GetSurfaceDesc(d);
+        const HRESULT hr = ForwardingSurface::GetSurfaceDesc(d);
         d->dwWidth += static_cast<std::uint32_t>(extraWidth_);
         d->dwHeight += static_cast<std::uint32_t>(extraWidth_);
         d->lPitch += extraPitch_;
         return hr;
     }
-    HRESULT GetPixelFormat(DDPIXELFORMAT* f) override { return inner_.GetPixelFormat(f); }
-    HRESULT BltFast(std::int32_t x, std::int32_t y, Surface* s, const RECT* r, std::uint32_t f) override {
-        return inner_.BltFast(x, y, s, r, f);
-    }
-    HRESULT Blt(const RECT* d, Surface* s, const RECT* r, std::uint32_t f, const DDBLTFX* fx) override {
-        return inner_.Blt(d, s, r, f, fx);
-    }
-    HRESULT SetColorKey(std::uint32_t f, const DDCOLORKEY* k) override { return inner_.SetColorKey(f, k); }
-    HRESULT GetColorKey(std::uint32_t f, DDCOLORKEY* k) override { return inner_.GetColorKey(f, k); }
-    HRESULT GetBltStatus(std::uint32_t f) override { return inner_.GetBltStatus(f); }
-    HRESULT Restore() override { return inner_.Restore(); }
 
 private:
-    MemorySurface& inner_;
     int extraWidth_, extraPitch_;
 };
 
