@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <span>
 
 #include "demo_state.h"
 
@@ -13,34 +12,43 @@ using namespace platform;
 
 namespace {
 
-// Each function key walks one family of modes: the member after the current one, or the
-// family's first member when the current mode is the last one or not in the family.
-constexpr FxMode kF1Modes[] = {0, 4, 5};
-constexpr FxMode kF2Modes[] = {10, 12, 13, 14};
-constexpr FxMode kF3Modes[] = {20};
-constexpr FxMode kF4Modes[] = {30, 31, 32, 33, 34, 35, 36, 37};
-constexpr FxMode kF5Modes[] = {40, 41};
-constexpr FxMode kF6Modes[] = {50, 51, 52};
-constexpr FxMode kF7Modes[] = {60, 61, 62, 63, 64};
-constexpr FxMode kF8Modes[] = {70, 71, 72, 73, 74, 75, 76, 77};
-// F11 cycles the background restore: plain, darkened 50%, darkened 75%.
-constexpr FxMode kBackgroundModes[] = {0, 40, 41};
-
-FxMode NextInFamily(std::span<const FxMode> family, FxMode current) {
-    for (std::size_t i = 0; i + 1 < family.size(); ++i)
-        if (family[i] == current) return family[i + 1];
-    return family[0];
-}
-
+// Each function key walks one family of the mode table (its named numbers, in the table's order):
+// the member after the current one, or the family's first member when the current mode is the
+// last one or not in the family.
 struct ModeKey {
     WPARAM key;
-    std::span<const FxMode> family;
+    fx::FxFamily family;
 };
 
 constexpr ModeKey kModeKeys[] = {
-    {VK_F1, kF1Modes}, {VK_F2, kF2Modes}, {VK_F3, kF3Modes}, {VK_F4, kF4Modes},
-    {VK_F5, kF5Modes}, {VK_F6, kF6Modes}, {VK_F7, kF7Modes}, {VK_F8, kF8Modes},
+    {VK_F1, fx::FxFamily::Copy},        {VK_F2, fx::FxFamily::KeyedCopy},   {VK_F3, fx::FxFamily::HalfBlend},
+    {VK_F4, fx::FxFamily::Blend},       {VK_F5, fx::FxFamily::Darken},      {VK_F6, fx::FxFamily::KeyedDarken},
+    {VK_F7, fx::FxFamily::ShadowLighten}, {VK_F8, fx::FxFamily::Replace},
 };
+
+FxMode NextInFamily(fx::FxFamily family, FxMode current) {
+    FxMode first = current;
+    bool seen = false, found = false;
+    for (const fx::FxModeEntry& e : fx::FxModes()) {
+        if (!e.name || e.family != family) continue;
+        if (!found) {
+            first = e.mode;
+            found = true;
+        }
+        if (seen) return e.mode;
+        seen = e.mode == current;
+    }
+    return first;
+}
+
+// F11 cycles the background restore: plain, darkened 50%, darkened 75%.
+constexpr FxMode kBackgroundModes[] = {0, 40, 41};
+
+FxMode NextBackground(FxMode current) {
+    for (std::size_t i = 0; i + 1 < std::size(kBackgroundModes); ++i)
+        if (kBackgroundModes[i] == current) return kBackgroundModes[i + 1];
+    return kBackgroundModes[0];
+}
 
 constexpr std::int32_t kRestartSpeed = 3;
 
@@ -68,7 +76,7 @@ void DemoKeyDown(WPARAM key) {
         }
         break;
     case VK_F11:
-        s.backgroundMode = NextInFamily(kBackgroundModes, s.backgroundMode);
+        s.backgroundMode = NextBackground(s.backgroundMode);
         // The whole back buffer is redrawn in the new background mode by the next frame.
         s.restoreRect = fx::RECT{0, 0, kPlayfieldWidth, kPlayfieldHeight};
         break;

@@ -47,7 +47,10 @@ constexpr std::uint8_t kSdlAlphaOther = 160; // about the weight 20/32 of kLevel
 
 constexpr int kFormats[2] = {565, 555};
 
-bool IsRotation(fx::FxMode mode) { return mode == 13 || mode == 14 || mode == 140; }
+bool IsRotation(fx::FxMode mode) {
+    const fx::FxModeEntry* e = fx::FxModeFind(mode);
+    return e && e->Has(fx::kFxModeRotates);
+}
 
 // ---- pictures ----------------------------------------------------------------------------------
 
@@ -570,7 +573,7 @@ void PrintTable(const TableReporter& rep, const std::vector<ModeRow>& modes) {
     for (const PeerInfo& p : kPeers) line(p.label, PeerBenchName(p, kFull), PeerBenchName(p, kSprite));
     std::printf("\nmode a>b: the number a runs as b in 555. Modes with a handler in this build:");
     for (const fx::FxModeEntry& e : fx::FxModes())
-        if (e.handler) std::printf(" %d", e.mode);
+        if (e.draws) std::printf(" %d", e.mode);
     std::printf("\n");
 }
 
@@ -643,9 +646,9 @@ int main(int argc, char** argv) {
     for (const fx::FxModeEntry& e : fx::FxModes()) {
         if (!e.name) continue; // a 555 variant: reached from its named mode below
         for (int f = 0; f < 2; ++f) {
-            const fx::FxMode run = kFormats[f] == 555 ? e.variant555 : e.mode;
+            const fx::FxMode run = e.RunsAs(static_cast<fx::FxFormat>(kFormats[f]));
             const fx::FxModeEntry* r = fx::FxModeFind(run);
-            if (!r || !r->handler) continue;
+            if (!r || !r->draws) continue;
             modes.push_back({e.mode, run, e.name, f});
         }
     }

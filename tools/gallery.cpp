@@ -52,7 +52,18 @@ struct Turn {
     std::int32_t scale;
 };
 constexpr std::array<Turn, 4> kTurns{{{30, 96}, {90, 128}, {135, 160}, {250, 192}}};
-constexpr std::array<fx::FxMode, 2> kRotatingModes{13, 14};
+
+bool Rotates(fx::FxMode mode) {
+    const fx::FxModeEntry* e = fx::FxModeFind(mode);
+    return e && e->Has(fx::kFxModeRotates);
+}
+// The named rotating modes of the mode table, in its order.
+std::vector<fx::FxMode> RotatingModes() {
+    std::vector<fx::FxMode> modes;
+    for (const fx::FxModeEntry& e : fx::FxModes())
+        if (e.name && e.draws && e.Has(fx::kFxModeRotates)) modes.push_back(e.mode);
+    return modes;
+}
 constexpr std::array<int, 2> kFormats{565, 555};
 
 const char* const kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -316,7 +327,7 @@ public:
         const fx::RECT crop{kCropX, kCropY, kCropX + kTile, kCropY + kTile};
         fx::HRESULT hr = tile_->BltFast(0, 0, background_, &crop, fx::DDBLTFAST_WAIT);
         if (hr != fx::DD_OK) return hr;
-        const bool rotating = std::find(kRotatingModes.begin(), kRotatingModes.end(), mode) != kRotatingModes.end();
+        const bool rotating = Rotates(mode);
         const int at = rotating ? (kTile - kSpriteSize * turn.scale / 128) / 2 : kSpriteAt;
         fx::DDFxBltArgs args;
         args.srcSurface = sprite_;
@@ -470,11 +481,13 @@ int main(int argc, char** argv) {
         const fx::FxModeEntry* entry;
         fx::FxMode variant;
     };
+    const std::vector<fx::FxMode> rotatingModes = RotatingModes();
     std::vector<Named> modes;
     for (const fx::FxModeEntry& e : fx::FxModes()) {
-        if (!e.name || !e.handler) continue;
-        const fx::FxModeEntry* v = fx::FxModeFind(e.variant555);
-        if (v && v->handler) modes.push_back({&e, e.variant555});
+        if (!e.name || !e.draws) continue;
+        const fx::FxMode variant = e.RunsAs(fx::FxFormat::Rgb555);
+        const fx::FxModeEntry* v = fx::FxModeFind(variant);
+        if (v && v->draws) modes.push_back({&e, variant});
     }
 
     // renders[format][mode][level]; turns[format][rotating mode][turn].
@@ -492,12 +505,12 @@ int main(int argc, char** argv) {
                     return Fail("mode " + std::to_string(mode) + " in " + std::to_string(kFormats[f]) + " at level " +
                                 std::to_string(kLevels[l]) + " failed with " + Hex(hr));
             }
-        turns[f].resize(kRotatingModes.size());
-        for (std::size_t r = 0; r < kRotatingModes.size(); ++r)
+        turns[f].resize(rotatingModes.size());
+        for (std::size_t r = 0; r < rotatingModes.size(); ++r)
             for (std::size_t k = 0; k < kTurns.size(); ++k) {
-                const fx::HRESULT hr = scene.Render(kRotatingModes[r], kRotationLevel, kTurns[k], turns[f][r][k]);
+                const fx::HRESULT hr = scene.Render(rotatingModes[r], kRotationLevel, kTurns[k], turns[f][r][k]);
                 if (hr != fx::DD_OK)
-                    return Fail("mode " + std::to_string(kRotatingModes[r]) + " at angle " + std::to_string(kTurns[k].angle) +
+                    return Fail("mode " + std::to_string(rotatingModes[r]) + " at angle " + std::to_string(kTurns[k].angle) +
                                 " failed with " + Hex(hr));
             }
     }
@@ -518,8 +531,8 @@ int main(int argc, char** argv) {
         }
         groups.push_back(std::move(g));
     }
-    for (std::size_t r = 0; r < kRotatingModes.size(); ++r) {
-        const fx::FxMode mode = kRotatingModes[r];
+    for (std::size_t r = 0; r < rotatingModes.size(); ++r) {
+        const fx::FxMode mode = rotatingModes[r];
         const fx::FxModeEntry* e = fx::FxModeFind(mode);
         if (!e || !e->name) continue;
         Group g;
@@ -527,7 +540,7 @@ int main(int argc, char** argv) {
             for (std::size_t k = 0; k < kTurns.size(); ++k) {
                 const std::string detail = std::to_string(kTurns[k].angle) + "°  ×" +
                                            std::to_string(kTurns[k].scale) + "/128";
-                g.push_back({kFormats[f], mode, kFormats[f] == 555 ? e->variant555 : mode, e->name, detail,
+                g.push_back({kFormats[f], mode, e->RunsAs(static_cast<fx::FxFormat>(kFormats[f])), e->name, detail,
                              std::move(turns[f][r][k])});
             }
         groups.push_back(std::move(g));

@@ -1,7 +1,7 @@
-// Lumora FX — the mode table: where mode numbers, title names and handlers meet. Dispatch, the
-// demo's title, the tests and the benchmarks all read it.
+// Lumora FX — the mode table: every fact of every mode number in one row. The prologue, the
+// dispatch, the frame, the demo's keys and title, the gallery, the benchmarks and the tests all
+// read it; nothing else in the library names a mode number.
 #include <algorithm>
-#include <array>
 
 #include "fx_internal.h"
 
@@ -9,60 +9,104 @@ namespace fx {
 
 namespace {
 
+using enum FxFamily;
+using K = FxKernel;
+using T = FxTerms;
+using C = FxCheck;
+
+constexpr std::uint16_t kKeyed = kFxModeKeyed;
+constexpr std::uint16_t kRotates = kFxModeKeyed | kFxModeRotates;
+
+// A number of the classic numbering: in 555 it runs as `as555` (itself where one loop serves both
+// formats), in every other format as itself, with the arithmetic of the format set up.
+constexpr FxModeEntry Mode(FxMode mode, const char* name, FxFamily family, FxLevelRule rule, std::uint16_t flags,
+                           FxMode as555, K kernel, T terms = T::None, C check = C::None) {
+    return {mode, name, family, rule, flags, {mode, as555}, FxFormat::None, kernel != K::None, kernel, terms, check};
+}
+constexpr FxModeEntry Both(FxMode mode, const char* name, FxFamily family, FxLevelRule rule, std::uint16_t flags,
+                           K kernel, T terms = T::None, C check = C::None) {
+    return Mode(mode, name, family, rule, flags, mode, kernel, terms, check);
+}
+// A 555 variant: a number in its own right, without a title name, that runs the 555 arithmetic in
+// every set-up; its level is halved (only the named numbers 14, 31, 34, 36, 51 keep theirs).
+constexpr FxModeEntry Variant555(FxMode mode, FxFamily family, std::uint16_t flags, K kernel, T terms = T::None,
+                                 C check = C::None) {
+    return {mode,   nullptr, family,     FxLevelRule::Halved, static_cast<std::uint16_t>(flags | kFxModeFixedFormat),
+            {mode, mode}, FxFormat::Rgb555, true, kernel, terms, check};
+}
+
+constexpr auto kAsPassed = FxLevelRule::AsPassed;
+constexpr auto kHalved = FxLevelRule::Halved;
+constexpr auto kTerms = FxLevelRule::HalvedTerms;
+constexpr std::uint16_t kReplace = kFxModeKeyed | kFxModeSetsLowLevel;
+constexpr std::uint16_t kReplace555 = kFxModeKeyed | kFxModeReadsLowLevel;
+
 constexpr FxModeEntry kModes[] = {
-    // mode, title name, 555 variant, handler
-    {0, "BltFast", 0, &kFxCopyBltFast},
-    {1, "Asm Blit", 1, nullptr},
-    {4, "BlitFast + Passed Rectangle", 4, &kFxCopyBltFast},
-    {5, "Asm Blit + Passed Rectangle", 5, &kFxCopyPairs},
-    {10, "BltFast + Color Keying", 10, &kFxCopyBltFastKeyed},
-    {12, "Asm Blit + Color Keying + RECTANGLE", 12, &kFxCopyKeyed},
-    {13, "Asm Blit + Color Keying + ROTATE", 13, &kFxRotateKeyed},
-    {14, "Alpha Blending + Color Keying + ROTATE", 140, &kFxRotateBlend565},
-    {20, "Alpha Blending 50%", 20, &kFxBlendHalfPairs},
-    {30, "Alpha Blending + Color Keying", 30, &kFxBlendSixteenLevels},
-    {31, "Alpha Blending + Color Keying Using LUT", 310, &kFxBlendLut565},
-    {32, "Alpha Blending + Color Keying 4 Levels", 32, &kFxBlendFourLevels},
-    {33, "Alpha Blending + Color Keying Addition No Check", 33, &kFxBlendAdd},
-    {34, "Alpha Blending + Color Keying 2 Imuls", 340, &kFxBlendMul565},
-    {35, "Alpha Blending + Color Keying Addition + Check", 350, &kFxBlendAddSat565},
-    {36, "Alpha Blending + Color Keying 2 Imuls 2 Alpha", 360, &kFxBlendTwoWeights565},
-    {37, "Alpha Blending + 50%", 37, &kFxBlendHalfKeyed},
-    {40, "Darken 50%", 40, &kFxDarkenHalf},
-    {41, "Darken 75%", 41, &kFxDarkenQuarter},
-    {50, "Darken 50%+ Color Keying", 50, &kFxDarkenQuarterKeyed},
-    {51, "Darken Color Keying Using Imul", 510, &kFxDarkenMul565},
-    {52, "Darken Color Keying Using Shift", 52, &kFxDarkenShift},
-    {60, "Shadow", 60, &kFxShadow},
-    {61, "Lighten No Check", 61, &kFxLightenNoCheck},
-    {62, "Shadow 50%", 62, &kFxShadowHalf},
-    {63, "Lighten Check", 630, &kFxLightenCheck565},
-    {64, "Variable Lighten Check", 640, &kFxLightenVariable565},
-    {70, "Replace Blue", 700, &kFxReplace565[0]},
-    {71, "Replace Green", 710, &kFxReplace565[1]},
-    {72, "Replace Red", 720, &kFxReplace565[2]},
-    {73, "Replace Blue Green", 730, &kFxReplace565[3]},
-    {74, "Replace Blue Red", 740, &kFxReplace565[4]},
-    {75, "Replace Red Green", 750, &kFxReplace565[5]},
-    {76, "Replace Greyscale", 760, &kFxReplace565[6]},
-    {77, "Replace Orange", 770, &kFxReplace565[7]},
-    // The 555 variants: valid numbers in their own right, without a title name.
-    {140, nullptr, 140, &kFxRotateBlend555},
-    {310, nullptr, 310, &kFxBlendLut555},
-    {340, nullptr, 340, &kFxBlendMul555},
-    {350, nullptr, 350, &kFxBlendAddSat555},
-    {360, nullptr, 360, &kFxBlendTwoWeights555},
-    {510, nullptr, 510, &kFxDarkenMul555},
-    {630, nullptr, 630, &kFxLightenCheck555},
-    {640, nullptr, 640, &kFxLightenVariable555},
-    {700, nullptr, 700, &kFxReplace555[0]},
-    {710, nullptr, 710, &kFxReplace555[1]},
-    {720, nullptr, 720, &kFxReplace555[2]},
-    {730, nullptr, 730, &kFxReplace555[3]},
-    {740, nullptr, 740, &kFxReplace555[4]},
-    {750, nullptr, 750, &kFxReplace555[5]},
-    {760, nullptr, 760, &kFxReplace555[6]},
-    {770, nullptr, 770, &kFxReplace555[7]},
+    // copies
+    Both(0, "BltFast", Copy, kHalved, kFxModeDriver, K::BltFast),
+    Both(1, "Asm Blit", None, kHalved, 0, K::None),
+    Both(4, "BlitFast + Passed Rectangle", Copy, kHalved, kFxModeDriver, K::BltFast),
+    Both(5, "Asm Blit + Passed Rectangle", Copy, kHalved, 0, K::Copy),
+    Both(10, "BltFast + Color Keying", KeyedCopy, kHalved, kFxModeDriver | kKeyed, K::BltFast),
+    Both(12, "Asm Blit + Color Keying + RECTANGLE", KeyedCopy, kHalved, kKeyed, K::CopyKeyed),
+    // rotation
+    Both(13, "Asm Blit + Color Keying + ROTATE", KeyedCopy, kHalved, kRotates | kFxModeStepLimit, K::CopyKeyed,
+         T::None, C::Rotate),
+    Mode(14, "Alpha Blending + Color Keying + ROTATE", KeyedCopy, kAsPassed, kRotates | kFxModeStepLimit, 140,
+         K::TwoWeights, T::None, C::Rotate),
+    // alpha blends
+    Both(20, "Alpha Blending 50%", HalfBlend, kHalved, 0, K::Half, T::Half),
+    Both(30, "Alpha Blending + Color Keying", Blend, kTerms, kKeyed | kFxModeNoOpAtLevel16, K::Levels, T::Levels),
+    Mode(31, "Alpha Blending + Color Keying Using LUT", Blend, kAsPassed, kKeyed, 310, K::Lut, T::None,
+         C::LevelAndLut),
+    Both(32, "Alpha Blending + Color Keying 4 Levels", Blend, kTerms, kKeyed, K::Levels, T::LevelsTwo),
+    Both(33, "Alpha Blending + Color Keying Addition No Check", Blend, kHalved, kKeyed, K::Add),
+    Mode(34, "Alpha Blending + Color Keying 2 Imuls", Blend, kAsPassed, kKeyed, 340, K::Mul, T::None, C::Level),
+    Mode(35, "Alpha Blending + Color Keying Addition + Check", Blend, kHalved, kKeyed, 350, K::AddSat),
+    Mode(36, "Alpha Blending + Color Keying 2 Imuls 2 Alpha", Blend, kAsPassed, kKeyed, 360, K::TwoWeights, T::None,
+         C::LevelAndDest),
+    Both(37, "Alpha Blending + 50%", Blend, kHalved, kKeyed, K::HalfKeyed, T::Half),
+    // darken
+    Both(40, "Darken 50%", Darken, kHalved, 0, K::DarkenHalf, T::Half),
+    Both(41, "Darken 75%", Darken, kHalved, 0, K::DarkenQuarter, T::Quarter),
+    Both(50, "Darken 50%+ Color Keying", KeyedDarken, kHalved, kKeyed, K::DarkenQuarterKeyed, T::Quarter),
+    Mode(51, "Darken Color Keying Using Imul", KeyedDarken, kAsPassed, kKeyed, 510, K::DarkenMul, T::None, C::Level),
+    Both(52, "Darken Color Keying Using Shift", KeyedDarken, kTerms, kKeyed, K::DarkenShares, T::Levels),
+    // shadow and lighten
+    Both(60, "Shadow", ShadowLighten, kTerms, kKeyed, K::Shadow, T::Levels),
+    Both(61, "Lighten No Check", ShadowLighten, kHalved, kKeyed, K::LightenNoCheck, T::Half),
+    Both(62, "Shadow 50%", ShadowLighten, kHalved, kKeyed, K::ShadowHalf, T::Half),
+    Mode(63, "Lighten Check", ShadowLighten, kHalved, kKeyed, 630, K::LightenCheck),
+    Mode(64, "Variable Lighten Check", ShadowLighten, kHalved, kKeyed, 640, K::LightenVariable),
+    // colour replacement (78 and 79 only pass through the numbering: they record lowLevel and
+    // become 780 and 790 in 555, numbers without a loop)
+    Mode(70, "Replace Blue", Replace, kHalved, kReplace, 700, K::ReplaceBlue),
+    Mode(71, "Replace Green", Replace, kHalved, kReplace, 710, K::ReplaceGreen),
+    Mode(72, "Replace Red", Replace, kHalved, kReplace, 720, K::ReplaceRed),
+    Mode(73, "Replace Blue Green", Replace, kHalved, kReplace, 730, K::ReplaceBlueGreen),
+    Mode(74, "Replace Blue Red", Replace, kHalved, kReplace, 740, K::ReplaceBlueRed),
+    Mode(75, "Replace Red Green", Replace, kHalved, kReplace, 750, K::ReplaceRedGreen),
+    Mode(76, "Replace Greyscale", Replace, kHalved, kReplace, 760, K::ReplaceGrey),
+    Mode(77, "Replace Orange", Replace, kHalved, kReplace, 770, K::ReplaceOrange),
+    Mode(78, nullptr, None, kHalved, kFxModeSetsLowLevel, 780, K::None),
+    Mode(79, nullptr, None, kHalved, kFxModeSetsLowLevel, 790, K::None),
+    // the 555 variants
+    Variant555(140, KeyedCopy, kRotates, K::TwoWeights, T::None, C::Rotate),
+    Variant555(310, Blend, kKeyed, K::Lut, T::None, C::LevelAndLut),
+    Variant555(340, Blend, kKeyed, K::Mul, T::None, C::Level),
+    Variant555(350, Blend, kKeyed, K::AddSat),
+    Variant555(360, Blend, kKeyed, K::TwoWeights, T::None, C::LevelAndDest),
+    Variant555(510, KeyedDarken, kKeyed, K::DarkenMul, T::None, C::Level),
+    Variant555(630, ShadowLighten, kKeyed, K::LightenCheck),
+    Variant555(640, ShadowLighten, kKeyed, K::LightenVariable),
+    Variant555(700, Replace, kReplace555, K::ReplaceBlue),
+    Variant555(710, Replace, kReplace555, K::ReplaceGreen),
+    Variant555(720, Replace, kReplace555, K::ReplaceRed),
+    Variant555(730, Replace, kReplace555, K::ReplaceBlueGreen),
+    Variant555(740, Replace, kReplace555, K::ReplaceBlueRed),
+    Variant555(750, Replace, kReplace555, K::ReplaceRedGreen),
+    Variant555(760, Replace, kReplace555, K::ReplaceGrey),
+    Variant555(770, Replace, kReplace555, K::ReplaceOrange),
 };
 
 constexpr bool Ascending() {
@@ -85,6 +129,16 @@ const FxModeEntry* FxModeFind(FxMode mode) {
 const char* FxModeName(FxMode mode) {
     const FxModeEntry* e = FxModeFind(mode);
     return e ? e->name : nullptr;
+}
+
+FxMode FxModeRunsAs(FxMode mode, FxFormat format) {
+    const FxModeEntry* e = FxModeFind(mode);
+    return e ? e->RunsAs(format) : mode;
+}
+
+std::int32_t FxEffectiveLevel(FxMode mode, std::int32_t level) {
+    const FxModeEntry* e = FxModeFind(mode);
+    return e && e->levelRule == FxLevelRule::AsPassed ? level : level / 2;
 }
 
 } // namespace fx

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "fx_simd.h"
+#include "fx_kernels.h"
 
 namespace fx {
 
@@ -53,19 +53,17 @@ bool SourceKey(Surface* src, bool wanted, bool& keyed, std::uint16_t& key) {
     return true;
 }
 
-// A keyed row goes pixel by pixel from the left, so a row copied onto itself reads what it wrote
-// (`sameRow`); other rows take the keyed-copy vector body of the current path.
+// A row copied onto itself goes pixel by pixel from the left on the scalar path's keyed copy, so it
+// reads what it wrote (`sameRow`); other rows take the keyed copy of the current path.
 void CopyRow(std::uint16_t* d, const std::uint16_t* s, std::int32_t w, bool keyed, std::uint16_t key, bool sameRow) {
     if (!keyed) {
         std::memmove(d, s, 2 * static_cast<std::size_t>(w));
         return;
     }
-    const auto row = [key](const std::uint16_t* from, std::uint16_t* to, std::int32_t n) {
-        for (std::int32_t i = 0; i < n; ++i)
-            if (from[i] != key) to[i] = from[i];
-    };
+    const FxBodyTable& bodies = sameRow ? scalar::kBodies : FxActiveBodies();
     const FxRowTerms t{.key = key};
-    FxRunRow(sameRow ? nullptr : FxActiveBodies().copy->keyed, t, s, d, w, row);
+    const FxRows row{reinterpret_cast<const std::uint8_t*>(s), reinterpret_cast<std::uint8_t*>(d), 0, 0, w, 1};
+    bodies.body[static_cast<std::size_t>(FxKernel::CopyKeyed)][0](row, t);
 }
 
 } // namespace

@@ -36,13 +36,16 @@
 //    result: the handler has no result of its own inside the locks).
 //  - level and destLevel are used as they come: the products are taken mod 2^32 and masked as for
 //    in-range values; no table is indexed by them, so no value is refused.
-//  - Step tables missing (DDFxInit not run or its allocation failed): DDERR_OUTOFMEMORY.
+//  - Angle tables missing (DDFxInit / FxInit not run on the state): DDERR_OUTOFMEMORY.
+//
+// Every table a call fills (the byte steps and their whole-pixel twins) belongs to its state, and
+// the walk it prepares to the call, so calls on different states may run side by side.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "fx_internal.h"
-#include "fx_simd.h"
 
 namespace fx {
 
@@ -52,14 +55,6 @@ constexpr double kDegree = 0.01745277777777778; // 3.1415 / 180
 constexpr std::int64_t kScreenWidth = 640;
 constexpr std::int64_t kScreenHeight = 480;
 constexpr std::int64_t kMaxScaled = kRotationStepsSize - 1;
-
-// The column steps of the current call in whole source pixels, beside the byte tables of fxState,
-// for the reach (the row step is (-stepY, stepX)).
-std::int32_t stepX[kRotationStepsSize];
-std::int32_t stepY[kRotationStepsSize];
-
-// The preparation of the current call, which its draw reads (calls never overlap).
-FxRotateWalk current;
 
 // A = angle; if A > 360, A -= 360; then if A <= 0, A += 360 — each test once, so -360..1079 gives
 // 0..719. Angles outside that range are first brought to 0..359.
@@ -80,15 +75,15 @@ struct Range {
     }
 };
 
-// Mode 13: the source pixel unless it is the key; the destination is not read.
-struct KeyedCopy {
-    std::uint16_t key;
-    void operator()(std::uint16_t s, std::uint8_t* d) const {
-        if (s != key) FxStore16(d, s);
-    }
-};
+inline std::uint16_t Load16(const std::uint8_t* p) {
+    std::uint16_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void Store16(std::uint8_t* p, std::uint16_t v) { std::memcpy(p, &v, sizeof v); }
 
-// Modes 14 / 140, on spread pixels:
+// Modes 14 / 140 at weights outside 0..32 (inside, the kernel's body gives the same pixels), on
+// spread pixels:
 //   u = ((spread(s) × level) mod 2^32 >> 5) & fields, v the same for d and destLevel,
 //   result = pack(saturate(u + v)).
 template <class F> struct KeyedBlend {
@@ -97,24 +92,24 @@ template <class F> struct KeyedBlend {
     void operator()(std::uint16_t s, std::uint8_t* d) const {
         if (s == key) return;
         const std::uint32_t u = ((F::Spread(s) * level) >> 5) & F::fields;
-        const std::uint32_t v = ((F::Spread(FxLoad16(d)) * destLevel) >> 5) & F::fields;
-        FxStore16(d, F::Pack(FxSaturate<F>(u + v)));
+        const std::uint32_t v = ((F::Spread(Load16(d)) * destLevel) >> 5) & F::fields;
+        Store16(d, F::Pack(FxSaturate<F>(u + v)));
     }
 };
 
-template <bool kStepLimit> HRESULT Prepare(FxCall& call) {
-    return FxRotatePrepare(call.args, kStepLimit, call.srcDesc, current);
-}
-
 // Walks the prepared rows inside the locks, cropped to the locked destination. A locked source
 // that differs from its description (another pitch, too small for the reach) is refused.
-// With a vector body (t: its terms), each row goes in runs of up to kGatherRun pixels: the walk
-// gathers the run's source pixels into a buffer, then the body draws the buffer as a plain row
-// (the scalar op takes the pixels it leaves).
+// With a body, each row goes in runs of up to kGatherRun pixels: the walk gathers the run's source
+// pixels into a buffer, then the body draws the buffer as a one-row rectangle; without one, `op`
+// draws each pixel as the walk reads it.
 constexpr std::int32_t kGatherRun = 128;
 
-template <class Op> void Walk(FxCall& call, const Op& op, FxRowBody body = nullptr, const FxRowTerms& t = {}) {
-    const FxRotateWalk& w = current;
+struct NoOp {
+    void operator()(std::uint16_t, std::uint8_t*) const {}
+};
+
+template <class Op> void Walk(FxCall& call, const Op& op, FxRowBody body) {
+    const FxRotateWalk& w = call.walk;
     if (!w.draw) return;
     const DDSURFACEDESC& sd = call.srcDesc;
     const DDSURFACEDESC& dd = call.dstDesc;
@@ -130,8 +125,8 @@ template <class Op> void Walk(FxCall& call, const Op& op, FxRowBody body = nullp
 
     const std::uint8_t* src = static_cast<const std::uint8_t*>(sd.lpSurface);
     std::uint8_t* dst = static_cast<std::uint8_t*>(dd.lpSurface);
-    const std::int32_t* columnSteps = fxState.rotColumnSteps.get();
-    const std::int32_t* rowSteps = fxState.rotRowSteps.get();
+    const std::int32_t* columnSteps = call.ctx.rotColumnSteps;
+    const std::int32_t* rowSteps = call.ctx.rotRowSteps;
     const std::int32_t columns = static_cast<std::int32_t>(columnEnd) - w.firstColumn;
     const std::int32_t top = w.width - w.firstColumn; // entry after the first drawn pixel
     const std::ptrdiff_t dstPitch = dd.lPitch;
@@ -140,15 +135,12 @@ template <class Op> void Walk(FxCall& call, const Op& op, FxRowBody body = nullp
     // outside the surface.
     std::ptrdiff_t srcRow = static_cast<std::ptrdiff_t>(w.startY) * sd.lPitch + 2 * static_cast<std::ptrdiff_t>(w.startX);
     std::ptrdiff_t dstRow = static_cast<std::ptrdiff_t>(y + w.firstRow) * dstPitch + 2 * static_cast<std::ptrdiff_t>(x + w.firstColumn);
-    const auto scalarRun = [&op](const std::uint16_t* from, std::uint16_t* to, std::int32_t n) {
-        for (std::int32_t k = 0; k < n; ++k) op(from[k], reinterpret_cast<std::uint8_t*>(to + k));
-    };
     for (std::int32_t n = w.firstRow; n < static_cast<std::int32_t>(rowEnd); ++n) {
         std::ptrdiff_t s = srcRow;
         std::uint8_t* d = dst + dstRow;
         if (!body) {
             for (std::int32_t i = 0; i < columns; ++i) {
-                op(FxLoad16(src + s), d + 2 * i);
+                op(Load16(src + s), d + 2 * i);
                 s += columnSteps[top - i];
             }
         } else {
@@ -156,10 +148,10 @@ template <class Op> void Walk(FxCall& call, const Op& op, FxRowBody body = nullp
             for (std::int32_t i = 0; i < columns; i += kGatherRun) {
                 const std::int32_t count = std::min(kGatherRun, columns - i);
                 for (std::int32_t k = 0; k < count; ++k) {
-                    run[k] = FxLoad16(src + s);
+                    run[k] = Load16(src + s);
                     s += columnSteps[top - i - k];
                 }
-                FxRunRow(body, t, run, reinterpret_cast<std::uint16_t*>(d + 2 * i), count, scalarRun);
+                body(FxRows{reinterpret_cast<const std::uint8_t*>(run), d + 2 * i, 0, 0, count, 1}, call.terms);
             }
         }
         srcRow += rowSteps[w.height - n];
@@ -167,27 +159,31 @@ template <class Op> void Walk(FxCall& call, const Op& op, FxRowBody body = nullp
     }
 }
 
-void DrawKeyed(FxCall& call) {
-    Walk(call, KeyedCopy{fxState.colorKey}, FxActiveBodies().copy->keyed, FxRowTerms{.key = fxState.colorKey});
-}
-
-// The vector body is mode 36's, whose per-channel arithmetic equals this blend for weights 0..32;
-// other weights stay with the scalar op.
+// Modes 14 / 140: the kernel's body is mode 36's, whose per-channel arithmetic equals this blend
+// for weights 0..32; other weights take the spread-layout op.
 template <class F> void DrawBlend(FxCall& call) {
     const std::int32_t level = call.level, destLevel = call.args.destLevel;
-    const KeyedBlend<F> op{fxState.colorKey, static_cast<std::uint32_t>(level), static_cast<std::uint32_t>(destLevel)};
-    const FxMulBodies& m = *FxActiveBodies().mul;
-    const bool weights = level >= 0 && level <= 32 && destLevel >= 0 && destLevel <= 32;
-    const FxRowBody body = !weights ? nullptr : F::format == 565 ? m.two565 : m.two555;
-    Walk(call, op, body,
-         FxRowTerms{.key = fxState.colorKey, .level = static_cast<std::uint16_t>(level),
-                    .destLevel = static_cast<std::uint16_t>(destLevel)});
+    if (level >= 0 && level <= 32 && destLevel >= 0 && destLevel <= 32) {
+        Walk(call, NoOp{}, call.body);
+    } else {
+        const KeyedBlend<F> op{call.ctx.colorKey, static_cast<std::uint32_t>(level), static_cast<std::uint32_t>(destLevel)};
+        Walk(call, op, nullptr);
+    }
 }
+template <class F> struct BlendWalk {
+    static constexpr void (*value)(FxCall&) = DrawBlend<F>;
+};
+constexpr auto kBlendWalks = FxPerFormat<BlendWalk>();
 
 } // namespace
 
-HRESULT FxRotatePrepare(const DDFxBltArgs& a, bool stepLimit, const DDSURFACEDESC& src, FxRotateWalk& walk) {
-    FxState& s = fxState;
+void FxRotateDraw(FxCall& call) {
+    if (call.entry->kernel == FxKernel::CopyKeyed) Walk(call, NoOp{}, call.body); // 13: the keyed copy's body
+    else kBlendWalks[static_cast<std::size_t>(FxFormatIndex(call.format))](call);
+}
+
+HRESULT FxRotatePrepare(FxState& s, const DDFxBltArgs& a, bool stepLimit, const DDSURFACEDESC& src,
+                        FxRotateWalk& walk) {
     walk = FxRotateWalk{};
     const std::int64_t width = static_cast<std::int64_t>(a.srcRect.right) - a.srcRect.left;
     const std::int64_t height = static_cast<std::int64_t>(a.srcRect.bottom) - a.srcRect.top;
@@ -196,7 +192,7 @@ HRESULT FxRotatePrepare(const DDFxBltArgs& a, bool stepLimit, const DDSURFACEDES
         return DD_OK;
     }
     if (a.scale <= 0) return DDERR_INVALIDPARAMS;
-    if (!s.rotColumnSteps || !s.rotRowSteps) return DDERR_OUTOFMEMORY;
+    if (!s.sinTable || !s.cosTable) return DDERR_OUTOFMEMORY;
 
     // Scaled size W' = scale × W / 128, H' likewise.
     const std::int64_t scaledW = a.scale * width / 128;
@@ -235,8 +231,10 @@ HRESULT FxRotatePrepare(const DDFxBltArgs& a, bool stepLimit, const DDSURFACEDES
     const std::int64_t pitch = src.lPitch;
     const std::int32_t limit = static_cast<std::int32_t>(scaledW);
     const std::int32_t last = static_cast<std::int32_t>(std::max(scaledW, scaledH));
-    std::int32_t* columnSteps = s.rotColumnSteps.get();
-    std::int32_t* rowSteps = s.rotRowSteps.get();
+    std::int32_t* columnSteps = s.rotColumnSteps;
+    std::int32_t* rowSteps = s.rotRowSteps;
+    std::int32_t* stepX = s.rotStepX;
+    std::int32_t* stepY = s.rotStepY;
     std::int32_t ac = 0, as = 0;
     bool fits = true;
     for (std::int32_t j = 0; j <= last; ++j) {
@@ -317,9 +315,5 @@ HRESULT FxRotatePrepare(const DDFxBltArgs& a, bool stepLimit, const DDSURFACEDES
     walk.draw = true;
     return DD_OK;
 }
-
-const FxHandler kFxRotateKeyed{.prepare = Prepare<true>, .draw = DrawKeyed, .bounds = FxBounds::Own};
-const FxHandler kFxRotateBlend565{.prepare = Prepare<true>, .draw = DrawBlend<Fmt565>, .bounds = FxBounds::Own};
-const FxHandler kFxRotateBlend555{.prepare = Prepare<false>, .draw = DrawBlend<Fmt555>, .bounds = FxBounds::Own};
 
 } // namespace fx

@@ -185,7 +185,7 @@ TEST_F(StartupTest, PixelFormatBoxAndLibraryFormat) {
         EXPECT_EQ(boxes[0].caption, "info");
         EXPECT_EQ(boxes[0].owner, nullptr);
         EXPECT_EQ(boxes[0].type, MB_ICONINFORMATION);
-        EXPECT_EQ(fx::fxState.format, c.format);
+        EXPECT_EQ(static_cast<int>(fx::fxState.format), c.format);
         EXPECT_EQ(fx::fxState.colorKey, 31);
         DemoTeardown();
     }

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)initialised;
     FuzzInput in(data, size);
     const std::int32_t format = (in.Take<std::uint8_t>() & 1) ? 555 : 565;
-    if (fx::fxState.format != format) fx::DDFxInit(format, in.Take<std::uint8_t>() & 1 ? 0x001F : 0x0000);
+    if (static_cast<std::int32_t>(fx::fxState.format) != format) fx::DDFxInit(format, in.Take<std::uint8_t>() & 1 ? 0x001F : 0x0000);
 
     fx::DDFxBltArgs a;
     a.mode = PickMode(in);

@@ -240,11 +240,12 @@ TEST(MulBlendLimits, WeightsOutside0To32AreRefusedUntouched) {
     }
 }
 
-// Without blendLut (DDFxInit could not allocate it) modes 31 and 310 refuse before locking; the
+// Without blendLut (DDFxInit not run) modes 31 and 310 refuse before locking; the
 // other modes of the family do not need it.
 TEST(MulBlendLimits, MissingBlendTableIsRefused) {
     ASSERT_EQ(DDFxInit(565, 31), DD_OK);
-    std::unique_ptr<std::uint16_t[]> saved = std::move(fxState.blendLut);
+    const std::uint16_t* saved = fxState.blendLut;
+    fxState.blendLut = nullptr;
     HRESULT hr = DD_OK;
     EXPECT_EQ(OnePixel(31, 8, 0, 0xF800, 0x07E0, 565, &hr), 0x07E0);
     EXPECT_EQ(hr, DDERR_OUTOFMEMORY);
@@ -252,7 +253,7 @@ TEST(MulBlendLimits, MissingBlendTableIsRefused) {
     EXPECT_EQ(hr, DDERR_OUTOFMEMORY);
     EXPECT_EQ(OnePixel(34, 16, 0, 0xF800, 0x07E0, 565, &hr), 0x7BE0);
     EXPECT_EQ(hr, DD_OK);
-    fxState.blendLut = std::move(saved);
+    fxState.blendLut = saved;
     EXPECT_EQ(OnePixel(31, 8, 0, 0xF800, 0x07E0, 565), 0xB9C0);
 }
 

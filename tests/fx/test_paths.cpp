@@ -69,8 +69,8 @@ TEST(FxPaths, EveryModeDrawsTheScalarPixelsOnEveryPath) {
     for (int format : {565, 555}) {
         ASSERT_EQ(DDFxInit(format, kKey), DD_OK);
         for (const FxModeEntry& e : FxModes()) {
-            if (!e.handler) continue;
-            const bool rotation = e.handler->bounds == FxBounds::Own;
+            if (!e.draws) continue;
+            const bool rotation = e.Has(kFxModeRotates);
             for (int level : {0, 20, 32, 64}) {
                 const std::uint32_t seed = static_cast<std::uint32_t>(e.mode * 1000 + level * 7 + format);
                 const auto run = [&](FxPath path) {

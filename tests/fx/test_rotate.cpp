@@ -218,7 +218,7 @@ TEST(RotationStart, IsTheCornerTurnedAboutTheCentreWhateverTheScale) {
         for (int scale : {64, 128, 256}) {
             DDFxBltArgs a = Rotation(nullptr, nullptr, 13, kSprite, 0, 0, c.angle, scale);
             FxRotateWalk w;
-            ASSERT_EQ(FxRotatePrepare(a, true, desc, w), DD_OK) << "angle " << c.angle;
+            ASSERT_EQ(FxRotatePrepare(fxState, a, true, desc, w), DD_OK) << "angle " << c.angle;
             EXPECT_EQ(w.angle, c.A) << "angle " << c.angle;
             if (c.x0 || c.y0) {
                 EXPECT_EQ(w.x0, c.x0) << "angle " << c.angle << " scale " << scale;
@@ -227,12 +227,12 @@ TEST(RotationStart, IsTheCornerTurnedAboutTheCentreWhateverTheScale) {
         }
     // A = 0 steps by cosTable[0] = 128 exactly per pixel.
     FxRotateWalk w;
-    ASSERT_EQ(FxRotatePrepare(Rotation(nullptr, nullptr, 13, kSprite, 0, 0, -360, 128), true, desc, w), DD_OK);
+    ASSERT_EQ(FxRotatePrepare(fxState, Rotation(nullptr, nullptr, 13, kSprite, 0, 0, -360, 128), true, desc, w), DD_OK);
     EXPECT_EQ(w.cosStep, 128);
     EXPECT_EQ(w.sinStep, 0);
     // The accumulator stands at exactly 128 after every other entry, which does not move: the
     // whole-pixel steps alternate 0 and 2.
-    for (int j = 0; j < 128; ++j) EXPECT_EQ(fxState.rotColumnSteps.get()[j], j % 2 ? 4 : 0) << j;
+    for (int j = 0; j < 128; ++j) EXPECT_EQ(fxState.rotColumnSteps[j], j % 2 ? 4 : 0) << j;
 }
 
 // Entry j of both tables as whole pixels, read back from the byte offsets of a 4096-byte pitch.
@@ -255,7 +255,7 @@ TEST(RotationSteps, TablesForAngle30AndAngle200) {
     for (const Case& c : cases)
         for (bool limit : {true, false}) {
             FxRotateWalk w;
-            ASSERT_EQ(FxRotatePrepare(Rotation(nullptr, nullptr, 13, RECT{5000, 5000, 5128, 5128}, 0, 0, c.angle, c.scale),
+            ASSERT_EQ(FxRotatePrepare(fxState, Rotation(nullptr, nullptr, 13, RECT{5000, 5000, 5128, 5128}, 0, 0, c.angle, c.scale),
                                       limit, desc, w),
                       DD_OK);
             EXPECT_EQ(w.cosStep, c.cS);
@@ -267,8 +267,8 @@ TEST(RotationSteps, TablesForAngle30AndAngle200) {
                     << "angle " << c.angle << " row entry " << j;
             }
             for (int j = 0; j <= c.W; ++j) {
-                const auto col = Decode(fxState.rotColumnSteps.get()[j]);
-                EXPECT_EQ(Decode(fxState.rotRowSteps.get()[j]), std::make_pair(-col.second, col.first)) << j;
+                const auto col = Decode(fxState.rotColumnSteps[j]);
+                EXPECT_EQ(Decode(fxState.rotRowSteps[j]), std::make_pair(-col.second, col.first)) << j;
             }
             if (c.angle == 30) {
                 EXPECT_EQ(fxState.rotColumnSteps[127], 0); // both accumulators at exactly 128
@@ -285,14 +285,14 @@ TEST(RotationSteps, DemoRectangleReachAndTheStepLimit) {
     const DDSURFACEDESC desc = Described(512, 100000, 100000);
     std::int64_t lo = INT64_MAX, hi = INT64_MIN;
     std::vector<std::int32_t> limited(kRotationStepsSize);
-    const std::int32_t* columns = fxState.rotColumnSteps.get();
+    const std::int32_t* columns = fxState.rotColumnSteps;
     for (int scale = 2; scale <= 500; ++scale) {
         int differing = 0;
         for (int A = 0; A < 720; ++A) {
             const int angle = A == 0 ? -360 : A <= 360 ? A : A + 360; // 721..1079 give 361..719
             const DDFxBltArgs args = Rotation(nullptr, nullptr, 13, kSprite, 0, 0, angle, scale);
             FxRotateWalk w;
-            ASSERT_EQ(FxRotatePrepare(args, true, desc, w), DD_OK);
+            ASSERT_EQ(FxRotatePrepare(fxState, args, true, desc, w), DD_OK);
             ASSERT_EQ(w.angle, A);
             if (scale >= 4) {
                 lo = std::min({lo, w.minX, w.minY});
@@ -302,7 +302,7 @@ TEST(RotationSteps, DemoRectangleReachAndTheStepLimit) {
             const int used = std::max(w.width, w.height);
             for (int j = 1; j <= used; ++j) limited[static_cast<std::size_t>(j)] = columns[j];
             FxRotateWalk free;
-            ASSERT_EQ(FxRotatePrepare(args, false, desc, free), DD_OK);
+            ASSERT_EQ(FxRotatePrepare(fxState, args, false, desc, free), DD_OK);
             bool same = true;
             for (int j = 1; j <= used; ++j) same = same && limited[static_cast<std::size_t>(j)] == columns[j];
             if (!same) ++differing;
@@ -651,12 +651,13 @@ TEST(RotationLimits, TheLockedSourceIsAuthoritative) {
     }
 }
 
-TEST(RotationLimits, MissingStepTablesAreReported) {
+TEST(RotationLimits, MissingAngleTablesAreReported) {
     ASSERT_EQ(DDFxInit(565, 31), DD_OK);
     GuardedSurface src(256, 256), dst(64, 64);
-    auto columns = std::move(fxState.rotColumnSteps);
+    const std::int32_t* sines = fxState.sinTable; // as before the first DDFxInit
+    fxState.sinTable = nullptr;
     const HRESULT hr = DDFxBlt(Rotation(src.surface(), dst.surface(), 13, kSprite, 0, 0, 10, 128));
-    fxState.rotColumnSteps = std::move(columns);
+    fxState.sinTable = sines;
     EXPECT_EQ(hr, DDERR_OUTOFMEMORY);
     EXPECT_TRUE(dst.GuardsIntact());
 }

@@ -23,7 +23,7 @@ TEST(FxInit, MasksForEachFormat) {
     for (const MaskRow& r : rows) {
         SCOPED_TRACE(r.format);
         ASSERT_EQ(DDFxInit(r.format, 31), DD_OK);
-        EXPECT_EQ(fxState.format, r.format);
+        EXPECT_EQ(static_cast<int>(fxState.format), r.format);
         EXPECT_EQ(fxState.colorKey, 31);
         EXPECT_EQ(fxState.halfMask, r.half);
         EXPECT_EQ(fxState.quarterMask, r.quarter);
@@ -51,7 +51,7 @@ TEST(FxInit, UnsupportedFormatShowsBoxAndKeepsMasks) {
     lastMessage.clear();
     EXPECT_EQ(DDFxInit(8, 31), DDERR_INVALIDPARAMS);
     EXPECT_EQ(lastMessage, "Bad Mode...555 or 565 supported");
-    EXPECT_EQ(fxState.format, 0);
+    EXPECT_EQ(fxState.format, FxFormat::None);
     EXPECT_EQ(fxState.halfMask, 0u);
     ASSERT_TRUE(fxState.blendLut); // the rest of the set-up still ran
     EXPECT_EQ(fxState.cosTable[0], 128);
@@ -60,7 +60,7 @@ TEST(FxInit, UnsupportedFormatShowsBoxAndKeepsMasks) {
     lastMessage.clear();
     DDFxInit(24, 31);
     EXPECT_EQ(lastMessage, "Bad Mode...555 or 565 supported");
-    EXPECT_EQ(fxState.format, 555); // the earlier format's masks stay
+    EXPECT_EQ(fxState.format, FxFormat::Rgb555); // the earlier format's masks stay
     EXPECT_EQ(fxState.halfMask, 0x3DEF3DEFu);
     FxSetMessageBox(nullptr);
 }
@@ -126,7 +126,7 @@ TEST(FxSetLevel, TermsPerBitAndOutOfRangeKeepsPrevious) {
 
 // Channels of a pixel by the format table, and the spread word they make.
 template <class F> void Split(std::uint32_t p, std::uint32_t& r, std::uint32_t& g, std::uint32_t& b) {
-    if constexpr (F::format == 565) {
+    if constexpr (F::format == FxFormat::Rgb565) {
         r = p >> 11;
         g = (p >> 5) & 63;
     } else {
@@ -137,14 +137,14 @@ template <class F> void Split(std::uint32_t p, std::uint32_t& r, std::uint32_t& 
 }
 
 template <class F> void CheckConversionsExhaustively() {
-    const std::uint32_t gMax = F::format == 565 ? 63 : 31;
+    const std::uint32_t gMax = F::format == FxFormat::Rgb565 ? 63 : 31;
     for (std::uint32_t p = 0; p < 0x10000; ++p) {
         std::uint32_t r, g, b;
         Split<F>(p, r, g, b);
         const std::uint32_t v = F::Spread(p);
         ASSERT_EQ(v, r | (g << 10) | (b << 21)) << std::hex << p;
         // Pack undoes spread (555 drops the unused bit 15).
-        ASSERT_EQ(F::Pack(v), F::format == 565 ? p : (p & 0x7FFF)) << std::hex << p;
+        ASSERT_EQ(F::Pack(v), F::format == FxFormat::Rgb565 ? p : (p & 0x7FFF)) << std::hex << p;
         // Doubling overflows channel by channel; saturation clamps each at its own maximum.
         const std::uint32_t sat = FxSaturate<F>(v * 2);
         std::uint32_t r2, g2, b2;
@@ -191,9 +191,9 @@ TEST(FxModeTable, NamesAndVariants) {
     for (const FxModeEntry& e : FxModes()) {
         if (!e.name) continue;
         ++named;
-        const FxModeEntry* v = FxModeFind(e.variant555);
+        const FxModeEntry* v = FxModeFind(e.RunsAs(FxFormat::Rgb555));
         ASSERT_NE(v, nullptr) << e.mode;
-        EXPECT_EQ(v->variant555, e.variant555) << e.mode;
+        EXPECT_EQ(v->RunsAs(FxFormat::Rgb555), e.RunsAs(FxFormat::Rgb555)) << e.mode;
     }
     EXPECT_EQ(named, 35);
 }

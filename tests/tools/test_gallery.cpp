@@ -70,9 +70,11 @@ TEST_F(GalleryTest, WritesAWholeSheetWithARowForEveryMode) {
     EXPECT_EQ(width, gallery::kSheetWidth);
     // Whole rows only; at least two tiles (565, 555) for each named mode that draws, at most a row
     // each, plus one row per rotating mode (13, 14).
-    int named = 0;
-    for (const fx::FxModeEntry& e : fx::FxModes()) named += e.name && e.handler ? 1 : 0;
-    const int rotationRows = 2;
+    int named = 0, rotationRows = 0;
+    for (const fx::FxModeEntry& e : fx::FxModes()) {
+        named += e.name && e.draws ? 1 : 0;
+        rotationRows += e.name && e.draws && e.Has(fx::kFxModeRotates) ? 1 : 0;
+    }
     const int rows = (height - gallery::SheetHeight(0)) / gallery::kCellHeight;
     EXPECT_EQ(gallery::SheetHeight(rows), height);
     EXPECT_GE(rows, (2 * named + gallery::kColumns - 1) / gallery::kColumns + rotationRows);

@@ -1,8 +1,11 @@
 // Lumora FX — special-effects blits for 16-bit RGB surfaces (5-6-5 and 5-5-5).
 //
 // Usage: call DDFxInit once with the pixel format of your surfaces and the colour key, then
-// DDFxBlt as often as you like. The library keeps its state in one process-wide record, fxState;
-// calls must not overlap.
+// DDFxBlt as often as you like. These classic calls keep their state in one process-wide record,
+// fxState, so they must not overlap. A caller that draws from several threads, or in both formats
+// at once, gives each user an FxContext of its own (FxInit, FxSetLevel, FxBlt): calls on
+// different contexts may run at the same time on different surfaces. Both are one code path; the
+// classic calls are FxBlt on fxState.
 //
 // Argument rules (what the library does where a caller's values do not fit):
 //  - An empty or inverted source rectangle draws nothing and returns DD_OK.
@@ -18,7 +21,7 @@
 //    36/360 a destLevel outside 0..32, with DDERR_INVALIDPARAMS before anything is locked (a 555
 //    number named directly is halved first, so 310 takes levels up to 65). Modes 30, 32, 52 and 60
 //    at an effective level outside 0..16 use the level terms the previous DDFxSetLevel left.
-//    Modes 31/310 without blendLut (DDFxInit not run or out of memory) return DDERR_OUTOFMEMORY.
+//    Modes 31/310 before DDFxInit (no blendLut) return DDERR_OUTOFMEMORY.
 //  - Rotation (13, 14, 140): scale <= 0 or a scaled size above 999 → DDERR_INVALIDPARAMS; a scaled
 //    size of 0 draws nothing (DD_OK); an angle outside -360..1079 is first reduced modulo 360; a
 //    scaled height above the width gets row steps of its own; after the fixed 640 × 480 clamp the
@@ -29,15 +32,26 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <iterator>
 #include <span>
 
 #include "fx/surface.h"
 
 namespace fx {
 
-// The effect mode numbers. Names are in the mode table (FxModes / FxModeName).
+// The effect mode numbers. Names and every other fact of a number are in the mode table (FxModes).
 using FxMode = std::int32_t;
+
+// The pixel formats, by the numbers DDFxInit takes. None: not set up (draws as the first format).
+enum class FxFormat : std::int32_t { None = 0, Rgb565 = 565, Rgb555 = 555 };
+constexpr FxFormat kFxFormats[] = {FxFormat::Rgb565, FxFormat::Rgb555};
+constexpr int kFxFormatCount = static_cast<int>(std::size(kFxFormats));
+// The position of `format` in kFxFormats; 0 for a format that is not set up.
+constexpr int FxFormatIndex(FxFormat format) {
+    for (int i = 0; i < kFxFormatCount; ++i)
+        if (kFxFormats[i] == format) return i;
+    return 0;
+}
 
 // Arguments of one effect blit, in the order callers know them.
 struct DDFxBltArgs {
@@ -59,10 +73,12 @@ constexpr int kBlendLevelSize = 32 * 32;
 constexpr int kAngleTableSize = 720;
 constexpr int kRotationStepsSize = 1000;
 
-// The library's process-wide state. Everything is zero until DDFxInit; afterwards only the level
-// terms, the per-call fields and the rotation step tables change.
+// One user's state: format, colour key, masks, level terms, the per-call fields and the rotation
+// scratch. The tables are shared by every state and never written after they are made: the
+// pointers below lead to them once FxInit / DDFxInit has run. fxState is the classic interface's
+// state; an FxContext is another one.
 struct FxState {
-    std::int32_t format = 0; // 555 or 565
+    FxFormat format = FxFormat::None; // 555 or 565
     std::uint16_t colorKey = 0;
 
     // (p >> n) & mask takes 1/2, 1/4, 1/8, 1/16 of every channel of a pixel or a pixel pair.
@@ -89,13 +105,16 @@ struct FxState {
     std::uint32_t blueMax = 0;
 
     // blendLut[L × 1024 + s × 32 + d] = floor((32 − L) × s / 32) + floor(L × d / 32).
-    std::unique_ptr<std::uint16_t[]> blendLut;
+    const std::uint16_t* blendLut = nullptr;
     // trunc(sin(k × 3.1415 / 180) × 128) and the same for cosine, k = 0..719.
-    std::int32_t sinTable[kAngleTableSize] = {};
-    std::int32_t cosTable[kAngleTableSize] = {};
-    // Rotation: byte steps through the source, filled per call.
-    std::unique_ptr<std::int32_t[]> rotColumnSteps;
-    std::unique_ptr<std::int32_t[]> rotRowSteps;
+    const std::int32_t* sinTable = nullptr;
+    const std::int32_t* cosTable = nullptr;
+    // Rotation: byte steps through the source, filled per call, and the same steps in whole
+    // pixels (x, y) for the reach.
+    std::int32_t rotColumnSteps[kRotationStepsSize] = {};
+    std::int32_t rotRowSteps[kRotationStepsSize] = {};
+    std::int32_t rotStepX[kRotationStepsSize] = {};
+    std::int32_t rotStepY[kRotationStepsSize] = {};
 
     // Per call.
     std::uint8_t lowLevel = 0; // 1 when the effective level of a mode 70..79 call is below 8
@@ -105,40 +124,101 @@ struct FxState {
     std::int32_t blitHeight = 0;
 };
 
+// The state of one user of the library (format, key, level terms, per-call and rotation scratch).
+using FxContext = FxState;
+
 extern FxState fxState;
 
-// Sets up fxState for `format` (555 or 565) and the colour key. Another format shows the message
+// Sets up `ctx` for `format` and the colour key. Another format shows the message
 // "Bad Mode...555 or 565 supported", keeps the format masks as they were and returns
-// DDERR_INVALIDPARAMS; the remaining set-up still runs. Returns DDERR_OUTOFMEMORY when a table
-// cannot be allocated. A second call reuses the tables.
+// DDERR_INVALIDPARAMS; the remaining set-up still runs. A second call reuses the tables.
+HRESULT FxInit(FxContext& ctx, FxFormat format, std::uint16_t colorKey);
+// The same for fxState, `format` 555 or 565.
 HRESULT DDFxInit(std::int32_t format, std::uint16_t colorKey);
 
 // Chooses the level terms for `level` 0..16 (16 acts as 15); other levels change nothing.
-void DDFxSetLevel(std::int32_t level);
+void FxSetLevel(FxContext& ctx, std::int32_t level);
+void DDFxSetLevel(std::int32_t level); // on fxState
 
 // Draws args.srcRect of the source at (x, y) of the destination in args.mode. Returns DD_OK or
 // the failure of the surface operation that stopped it (see the argument rules above).
-HRESULT DDFxBlt(DDFxBltArgs args);
+HRESULT FxBlt(FxContext& ctx, const DDFxBltArgs& args);
+HRESULT DDFxBlt(DDFxBltArgs args); // on fxState
 
-// One row of the mode table.
-struct FxHandler; // the library's own
-struct FxModeEntry {
-    FxMode mode;
-    const char* name;          // title text, null for the 555 variants
-    FxMode variant555;         // the number the mode runs as in 555 (itself when it serves both)
-    const FxHandler* handler;  // null: the number draws nothing
+// ---- the mode table ----------------------------------------------------------------------------
+
+// Which function key of the demo cycles a mode (F1 .. F8), and the gallery's grouping.
+enum class FxFamily : std::uint8_t {
+    None,          // named only (1), or no number of its own
+    Copy,          // F1: 0, 4, 5
+    KeyedCopy,     // F2: 10, 12, 13, 14
+    HalfBlend,     // F3: 20
+    Blend,         // F4: 30 .. 37
+    Darken,        // F5: 40, 41
+    KeyedDarken,   // F6: 50 .. 52
+    ShadowLighten, // F7: 60 .. 64
+    Replace,       // F8: 70 .. 77
 };
 
-// Every mode number the library knows, in ascending order: the named modes and the 555 variants.
+// How the prologue turns the caller's level into the effective level.
+enum class FxLevelRule : std::uint8_t {
+    AsPassed,    // unchanged (14, 31, 34, 36, 51)
+    Halved,      // level / 2, rounded toward zero
+    HalvedTerms, // halved, then the level terms are chosen for it before the locks (30, 32, 52, 60)
+};
+
+// Facts of a mode number, as bits of FxModeEntry::flags.
+enum FxModeFlag : std::uint16_t {
+    kFxModeKeyed = 1u << 0,          // leaves out source pixels equal to the colour key
+    kFxModeRotates = 1u << 1,        // turns and scales the source (13, 14, 140)
+    kFxModeDriver = 1u << 2,         // the destination's BltFast does the work; nothing is locked
+    kFxModeStepLimit = 1u << 3,      // rotation: a whole-pixel step is limited to the scaled width
+    kFxModeSetsLowLevel = 1u << 4,   // the prologue records lowLevel (70 .. 79 as passed)
+    kFxModeReadsLowLevel = 1u << 5,  // the pixel loop halves its brightness by lowLevel (700 .. 770)
+    kFxModeNoOpAtLevel16 = 1u << 6,  // effective level 16 changes nothing: returns at once (30)
+    kFxModeFixedFormat = 1u << 7,    // runs the arithmetic of `format` in every set-up (the 555 numbers)
+};
+
+// Internal to the library: the pixel loop, the per-call terms it takes and the checks before the
+// locks (defined in the library's own sources).
+enum class FxKernel : std::uint8_t;
+enum class FxTerms : std::uint8_t;
+enum class FxCheck : std::uint8_t;
+
+// One row of the mode table: every fact of one mode number.
+struct FxModeEntry {
+    FxMode mode;
+    const char* name;               // title text, null for the 555 variants and unnamed numbers
+    FxFamily family;
+    FxLevelRule levelRule;
+    std::uint16_t flags;            // FxModeFlag bits
+    FxMode runsAs[kFxFormatCount];  // the number it runs as in each format (FxFormatIndex)
+    FxFormat format;                // with kFxModeFixedFormat: the arithmetic it always runs
+    bool draws;                     // false: the number draws nothing
+    FxKernel kernel;
+    FxTerms terms;
+    FxCheck check;
+
+    constexpr bool Has(std::uint16_t flag) const { return (flags & flag) == flag; }
+    constexpr FxMode RunsAs(FxFormat f) const { return runsAs[FxFormatIndex(f)]; }
+};
+
+// Every mode number the library knows, in ascending order: the named modes, the 555 variants and
+// the numbers that only pass through the numbering (78, 79).
 std::span<const FxModeEntry> FxModes();
 // The entry for `mode`, or null for a number outside the table.
 const FxModeEntry* FxModeFind(FxMode mode);
 // The title name of `mode`, or null when the number has none.
 const char* FxModeName(FxMode mode);
+// The number `mode` runs as in `format` (itself for a number outside the table).
+FxMode FxModeRunsAs(FxMode mode, FxFormat format);
+// The effective level of `level` for `mode` as passed (halved for a number outside the table).
+std::int32_t FxEffectiveLevel(FxMode mode, std::int32_t level);
 
-// Pixel-loop paths. Every path gives the same pixels; Scalar is the plain reference loop, Sse2, Avx2
-// and Avx512 (AVX-512BW) the vector loops (x86-64 only). The library starts on the fastest path the processor
-// supports; FxSetPath switches for every later call (calls must not overlap it).
+// Pixel-loop paths. Every path gives the same pixels; Scalar runs every formula one pixel at a
+// time, Sse2, Avx2 and Avx512 (AVX-512BW) are the vector loops (x86-64 only). The library starts on
+// the fastest path the processor supports; FxSetPath switches for every later call of every
+// context (no call may run while it does).
 enum class FxPath : std::int32_t { Scalar = 0, Sse2 = 1, Avx2 = 2, Avx512 = 3 };
 bool FxPathSupported(FxPath path); // built in and the processor has the instructions
 // Switches to `path` and returns DD_OK, or returns DDERR_INVALIDPARAMS and keeps the current path

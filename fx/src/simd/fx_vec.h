@@ -1,12 +1,18 @@
-// Lumora FX — the vector toolkit of the row bodies: 16-bit lanes, one pixel per lane, written with
-// the compiler's vector extensions. Each simd/*.cpp unit is compiled three times: without -mavx2 the
-// vectors are 128 bits (SSE2, 8 pixels) and the unit's tables land in fx::sse2, with -mavx2 they are
-// 256 bits (16 pixels) in fx::avx2, with -mavx512bw 512 bits (32 pixels) in fx::avx512, where the
-// keyed bodies load and store under a lane mask. Everything here has internal linkage, so the
-// compilations never share a function.
+// Lumora FX — the toolkit of the pixel-loop paths: word types, the few operations that need the
+// target's instructions, and the drivers that run an op over a rectangle.
+//
+// An op (simd/ops/*.h) holds one formula, written once as a template over the word type W: either
+// `Word`, a 32-bit scalar word holding one pixel, or `V`, a vector of 16-bit lanes holding one
+// pixel each. Every lane value an op computes stays below 2^16, except sums that the pixel keeps
+// mod 2^16 and that nothing shifts down again, so a scalar word and a lane give the same pixel.
+//
+// simd/fx_bodies.cpp is compiled once per path: with FX_PATH_SCALAR the ops run one pixel at a
+// time (namespace fx::scalar); with -msse2, -mavx2 or -mavx512bw they run on 128-, 256- or
+// 512-bit vectors (fx::sse2, fx::avx2, fx::avx512) and the pixels after the last whole vector of a
+// row run one at a time with the same op. Everything here has internal linkage, so the
+// compilations never share a function. Adding an instruction set means a namespace and width
+// below, its Bits / Min / MulHi where the generic forms are slow, and one compilation in the build.
 #pragma once
-
-#include <immintrin.h>
 
 #include <concepts>
 #include <cstdint>
@@ -14,43 +20,68 @@
 #include <type_traits>
 #include <utility>
 
-#include "fx_simd.h"
+#include "fx_format.h"
+#include "fx_kernels.h"
 
-#if defined(__AVX512BW__)
-#define FX_SIMD_NS avx512
+#if defined(FX_PATH_SCALAR)
+#define FX_PATH_NS scalar
+#define FX_VEC_BYTES 0
+#elif defined(__AVX512BW__)
+#define FX_PATH_NS avx512
 #define FX_VEC_BYTES 64
 #elif defined(__AVX2__)
-#define FX_SIMD_NS avx2
+#define FX_PATH_NS avx2
 #define FX_VEC_BYTES 32
-#else
-#define FX_SIMD_NS sse2
+#elif defined(__SSE2__)
+#define FX_PATH_NS sse2
 #define FX_VEC_BYTES 16
+#else
+#error "a vector compilation for an instruction set this toolkit does not name"
 #endif
 
-namespace fx::FX_SIMD_NS {
+#if FX_VEC_BYTES > 0 && (defined(__x86_64__) || defined(__i386__))
+#define FX_VEC_X86 1
+#include <immintrin.h>
+#endif
+
+namespace fx::FX_PATH_NS {
 namespace {
 
+// ---- words ---------------------------------------------------------------------------------------
+
+// One pixel in the low 16 bits.
+using Word = std::uint32_t;
+
+inline std::uint16_t Load16(const std::uint8_t* p) {
+    std::uint16_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void Store16(std::uint8_t* p, std::uint16_t v) { std::memcpy(p, &v, sizeof v); }
+// A pixel pair: the left pixel (lower address) in bits 0-15.
+inline std::uint32_t Load32(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void Store32(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, sizeof v); }
+
+// x in every pixel of W.
+template <class W> inline W Splat(std::uint32_t x) {
+    if constexpr (std::is_same_v<W, Word>) return x & 0xFFFFu;
+    else return W{} + static_cast<std::uint16_t>(x);
+}
+// min(a, b) of channel values (below 2^15).
+inline Word Min(Word a, Word b) { return a < b ? a : b; }
+// (a × b) >> 16 of 16-bit values.
+inline Word MulHi(Word a, Word b) { return (a * b) >> 16; }
+// plane[i] for every pixel of the index word.
+inline Word Gather(const std::uint16_t* plane, Word i) { return plane[i]; }
+
+#if FX_VEC_BYTES > 0
 constexpr std::int32_t kLanes = FX_VEC_BYTES / 2;
 typedef std::uint16_t V __attribute__((vector_size(FX_VEC_BYTES))); // pixels or channels
 typedef std::int16_t M __attribute__((vector_size(FX_VEC_BYTES)));  // lane masks: 0 or all ones
-// Bits: not 0 where a lane of the mask is set (movemask); MinS: signed minimum (channel values are
-// small); MulHi: (a × b) >> 16, unsigned.
-#if defined(__AVX512BW__)
-using Raw = __m512i;
-inline unsigned Bits(M m) { return static_cast<unsigned>(_mm512_movepi16_mask(__builtin_bit_cast(Raw, m))); }
-inline V MinS(V a, V b) { return __builtin_bit_cast(V, _mm512_min_epi16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
-inline V MulHi(V a, V b) { return __builtin_bit_cast(V, _mm512_mulhi_epu16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
-#elif defined(__AVX2__)
-using Raw = __m256i;
-inline unsigned Bits(M m) { return static_cast<unsigned>(_mm256_movemask_epi8(__builtin_bit_cast(Raw, m))); }
-inline V MinS(V a, V b) { return __builtin_bit_cast(V, _mm256_min_epi16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
-inline V MulHi(V a, V b) { return __builtin_bit_cast(V, _mm256_mulhi_epu16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
-#else
-using Raw = __m128i;
-inline unsigned Bits(M m) { return static_cast<unsigned>(_mm_movemask_epi8(__builtin_bit_cast(Raw, m))); }
-inline V MinS(V a, V b) { return __builtin_bit_cast(V, _mm_min_epi16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
-inline V MulHi(V a, V b) { return __builtin_bit_cast(V, _mm_mulhi_epu16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
-#endif
 
 inline V Load(const std::uint16_t* p) {
     V v;
@@ -58,126 +89,278 @@ inline V Load(const std::uint16_t* p) {
     return v;
 }
 inline void Store(std::uint16_t* p, V v) { std::memcpy(p, &v, sizeof v); }
-inline V Splat(std::uint32_t x) { return V{} + static_cast<std::uint16_t>(x); }
 // Lanes of `m` set: b, others: a.
 inline V Select(M m, V b, V a) { return m ? b : a; }
 
-// Channels of a pixel in lanes, and back. 565: RRRRRGGGGGGBBBBB; 555: xRRRRRGGGGGBBBBB (bit 15 is
-// dropped by R and written as 0 by Pack).
-struct Ch565 {
-    static constexpr int redShift = 11;
-    static constexpr std::uint16_t redMask = 0xF800, greenMask = 0x07E0;
-    static constexpr std::uint16_t greenMax = 63;
-    static V R(V p) { return p >> 11; }
-    static V G(V p) { return (p >> 5) & 63; }
-    static V B(V p) { return p & 31; }
-    static V Pack(V r, V g, V b) { return (r << 11) | (g << 5) | b; }
-};
-struct Ch555 {
-    static constexpr int redShift = 10;
-    static constexpr std::uint16_t redMask = 0x7C00, greenMask = 0x03E0;
-    static constexpr std::uint16_t greenMax = 31;
-    static V R(V p) { return (p >> 10) & 31; }
-    static V G(V p) { return (p >> 5) & 31; }
-    static V B(V p) { return p & 31; }
-    static V Pack(V r, V g, V b) { return (r << 10) | (g << 5) | b; }
-};
-
-// An operation that cannot do some lanes exactly names them in Refuse(s); the body stops before
-// such a vector and the scalar kernel takes it.
-template <class Op>
-concept Refusing = requires(const Op& op, V s) {
-    { op.Refuse(s) } -> std::same_as<M>;
-};
-// An operation whose result does not depend on d derives from FromSource; with masked stores its
-// keyed body never loads the destination.
-struct FromSource {};
-template <class Op> constexpr bool SourceOnly() { return std::is_base_of_v<FromSource, Op>; }
-
-#if defined(__AVX512BW__)
-// d = op(s, d) under every source pixel that is not t.key. The lanes of key pixels are masked off
-// both the destination load and the store, so a key pixel neither reads nor writes its
-// destination pixel, and an operation of s alone reads no destination at all. The row's tail is
-// one more vector under a shorter mask (masked-off lanes touch no memory), except for an operation
-// that refuses lanes, which leaves the tail to the scalar kernel.
-template <class Op> std::int32_t Keyed(const std::uint16_t* s, std::uint16_t* d, std::int32_t w, const FxRowTerms& t) {
-    const Op op(t);
-    const Raw key = _mm512_set1_epi16(static_cast<short>(t.key));
-    const auto draw = [&](std::int32_t i, __mmask32 lanes) {
-        const Raw sr = _mm512_maskz_loadu_epi16(lanes, s + i);
-        const __mmask32 put = _mm512_mask_cmpneq_epi16_mask(lanes, sr, key);
-        const V sv = __builtin_bit_cast(V, sr);
-        V dv{};
-        if constexpr (!SourceOnly<Op>()) dv = __builtin_bit_cast(V, _mm512_maskz_loadu_epi16(put, d + i));
-        _mm512_mask_storeu_epi16(d + i, put, __builtin_bit_cast(Raw, op(sv, dv)));
-    };
-    std::int32_t i = 0;
-    for (; i + kLanes <= w; i += kLanes) {
-        if constexpr (Refusing<Op>) {
-            const V sv = Load(s + i);
-            if (Bits(op.Refuse(sv) & (sv != Splat(t.key))) != 0) return i;
-        }
-        draw(i, ~__mmask32{0});
-    }
-    if constexpr (!Refusing<Op>) {
-        if (i < w) {
-            draw(i, static_cast<__mmask32>((1u << (w - i)) - 1u));
-            i = w;
-        }
-    }
-    return i;
-}
+#if defined(FX_VEC_X86)
+// Bits: not 0 where a lane of the mask is set (movemask); Min: signed minimum; MulHi: unsigned.
+#if FX_VEC_BYTES == 64
+using Raw = __m512i;
+inline unsigned Bits(M m) { return static_cast<unsigned>(_mm512_movepi16_mask(__builtin_bit_cast(Raw, m))); }
+inline V Min(V a, V b) { return __builtin_bit_cast(V, _mm512_min_epi16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
+inline V MulHi(V a, V b) { return __builtin_bit_cast(V, _mm512_mulhi_epu16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
+#elif FX_VEC_BYTES == 32
+using Raw = __m256i;
+inline unsigned Bits(M m) { return static_cast<unsigned>(_mm256_movemask_epi8(__builtin_bit_cast(Raw, m))); }
+inline V Min(V a, V b) { return __builtin_bit_cast(V, _mm256_min_epi16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
+inline V MulHi(V a, V b) { return __builtin_bit_cast(V, _mm256_mulhi_epu16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
 #else
-// d = op(s, d) under every source pixel that is not t.key: every vector reads d, selects and
-// stores back, without a branch on the key (at the edges of key areas branches mispredict often
-// enough to cost more than the destination reads they would save).
-template <class Op> std::int32_t Keyed(const std::uint16_t* s, std::uint16_t* d, std::int32_t w, const FxRowTerms& t) {
-    const Op op(t);
-    const V key = Splat(t.key);
-    std::int32_t i = 0;
-    for (; i + kLanes <= w; i += kLanes) {
-        const V sv = Load(s + i);
-        const M isKey = sv == key;
-        if constexpr (Refusing<Op>) {
-            if (Bits(op.Refuse(sv) & ~isKey) != 0) break;
-        }
-        const V dv = Load(d + i);
-        Store(d + i, Select(isKey, dv, op(sv, dv)));
-    }
-    return i;
+using Raw = __m128i;
+inline unsigned Bits(M m) { return static_cast<unsigned>(_mm_movemask_epi8(__builtin_bit_cast(Raw, m))); }
+inline V Min(V a, V b) { return __builtin_bit_cast(V, _mm_min_epi16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
+inline V MulHi(V a, V b) { return __builtin_bit_cast(V, _mm_mulhi_epu16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
+#endif
+#else
+// The generic forms, for a target without its own section here.
+typedef std::uint32_t Wide __attribute__((vector_size(FX_VEC_BYTES * 2)));
+inline unsigned Bits(M m) {
+    unsigned any = 0;
+    for (std::int32_t k = 0; k < kLanes; ++k) any |= m[k] != 0 ? 1u : 0u;
+    return any;
+}
+inline V Min(V a, V b) { return a < b ? a : b; }
+inline V MulHi(V a, V b) {
+    return __builtin_convertvector((__builtin_convertvector(a, Wide) * __builtin_convertvector(b, Wide)) >> 16, V);
 }
 #endif
 
-// d = op(s, d) for every pixel.
-template <class Op> std::int32_t Plain(const std::uint16_t* s, std::uint16_t* d, std::int32_t w, const FxRowTerms& t) {
-    const Op op(t);
-    std::int32_t i = 0;
-    for (; i + kLanes <= w; i += kLanes) Store(d + i, op(Load(s + i), Load(d + i)));
-    return i;
+// The table lookups of a vector of indices, lane by lane (a vector gather is slower than plain
+// loads on the processors we measured).
+inline V Gather(const std::uint16_t* plane, V i) {
+    std::uint16_t in[kLanes], out[kLanes];
+    Store(in, i);
+    for (std::int32_t k = 0; k < kLanes; ++k) out[k] = plane[in[k]];
+    return Load(out);
 }
+#endif
+
+// ---- what an op may declare --------------------------------------------------------------------
+
+// An op whose result does not depend on d derives from FromSource: no driver reads the destination
+// for it where the key rule does not force a read.
+struct FromSource {};
+template <class Op> constexpr bool SourceOnly() { return std::is_base_of_v<FromSource, Op>; }
+
+// An op whose formula holds for most pixels only names the others in Refuse(s) and gives their
+// value by Exact(s, d); a vector with such a pixel goes one pixel at a time.
+template <class Op>
+concept Refusing = requires(const Op& op, Word s) {
+    { op.Refuse(s) } -> std::convertible_to<bool>;
+    { op.Exact(s, s) } -> std::same_as<std::uint16_t>;
+};
+
+// ---- one pixel at a time -----------------------------------------------------------------------
+
+template <class Op> inline std::uint16_t Pixel(const Op& op, Word s, const std::uint16_t* d) {
+    if constexpr (Refusing<Op>) {
+        if (op.Refuse(s)) return op.Exact(s, *d);
+    }
+    if constexpr (SourceOnly<Op>()) return static_cast<std::uint16_t>(op(s, Word{0}));
+    else return static_cast<std::uint16_t>(op(s, Word{*d}));
+}
+
+// d = op(s, d) under every source pixel that is not the key; a key pixel's destination is neither
+// read nor written.
+template <class Op>
+inline void KeyedPixels(const Op& op, const std::uint16_t* s, std::uint16_t* d, std::int32_t n, std::uint16_t key) {
+    for (std::int32_t i = 0; i < n; ++i) {
+        const Word p = s[i];
+        if (p != key) d[i] = Pixel(op, p, d + i);
+    }
+}
+
+template <class Op> inline void PlainPixels(const Op& op, const std::uint16_t* s, std::uint16_t* d, std::int32_t n) {
+    for (std::int32_t i = 0; i < n; ++i) d[i] = Pixel(op, s[i], d + i);
+}
+
+// row(s, d, width) for every row of the rectangle, top to bottom.
+template <class RowFn> inline void ForRows(const FxRows& r, RowFn&& row) {
+    const std::uint8_t* s = r.src;
+    std::uint8_t* d = r.dst;
+    for (std::int32_t n = r.height; n > 0; --n) {
+        row(reinterpret_cast<const std::uint16_t*>(s), reinterpret_cast<std::uint16_t*>(d), r.width);
+        s += r.srcPitch;
+        d += r.dstPitch;
+    }
+}
+
+// ---- drivers: an op over a rectangle -----------------------------------------------------------
+
+#if FX_VEC_BYTES == 0
+// The scalar path: one pixel at a time.
+template <class Op> struct Keyed {
+    static void Run(const FxRows& r, const FxRowTerms& t) {
+        const Op op(t);
+        ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) { KeyedPixels(op, s, d, w, t.key); });
+    }
+};
+template <class Op> struct Plain {
+    static void Run(const FxRows& r, const FxRowTerms& t) {
+        const Op op(t);
+        ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) { PlainPixels(op, s, d, w); });
+    }
+};
+#elif FX_VEC_BYTES == 64
+// The lanes of key pixels are masked off both the destination load and the store, so a key pixel
+// neither reads nor writes its destination, and an op of s alone reads no destination at all. The
+// row's tail is one more vector under a shorter mask (masked-off lanes touch no memory), except for
+// an op that refuses pixels, whose tail goes one pixel at a time.
+template <class Op> struct Keyed {
+    static void Run(const FxRows& r, const FxRowTerms& t) {
+        const Op op(t);
+        const Raw key = _mm512_set1_epi16(static_cast<short>(t.key));
+        ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
+            const auto draw = [&](std::int32_t i, __mmask32 lanes) {
+                const Raw sr = _mm512_maskz_loadu_epi16(lanes, s + i);
+                const __mmask32 put = _mm512_mask_cmpneq_epi16_mask(lanes, sr, key);
+                const V sv = __builtin_bit_cast(V, sr);
+                V dv{};
+                if constexpr (!SourceOnly<Op>()) dv = __builtin_bit_cast(V, _mm512_maskz_loadu_epi16(put, d + i));
+                _mm512_mask_storeu_epi16(d + i, put, __builtin_bit_cast(Raw, op(sv, dv)));
+            };
+            std::int32_t i = 0;
+            for (; i + kLanes <= w; i += kLanes) {
+                if constexpr (Refusing<Op>) {
+                    const V sv = Load(s + i);
+                    if (Bits(op.Refuse(sv) & (sv != Splat<V>(t.key))) != 0) {
+                        KeyedPixels(op, s + i, d + i, kLanes, t.key);
+                        continue;
+                    }
+                }
+                draw(i, ~__mmask32{0});
+            }
+            if constexpr (Refusing<Op>) KeyedPixels(op, s + i, d + i, w - i, t.key);
+            else if (i < w) draw(i, static_cast<__mmask32>((1u << (w - i)) - 1u));
+        });
+    }
+};
+#else
+// Every vector reads d, selects d = (s == key) ? d : op(s, d) and stores it back, without a branch
+// on the key (at the edges of key areas branches mispredict often enough to cost more than the
+// destination reads they would save): every pixel keeps the value the key rule gives it.
+template <class Op> struct Keyed {
+    static void Run(const FxRows& r, const FxRowTerms& t) {
+        const Op op(t);
+        const V key = Splat<V>(t.key);
+        ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
+            std::int32_t i = 0;
+            for (; i + kLanes <= w; i += kLanes) {
+                const V sv = Load(s + i);
+                const M isKey = sv == key;
+                if constexpr (Refusing<Op>) {
+                    if (Bits(op.Refuse(sv) & ~isKey) != 0) {
+                        KeyedPixels(op, s + i, d + i, kLanes, t.key);
+                        continue;
+                    }
+                }
+                const V dv = Load(d + i);
+                Store(d + i, Select(isKey, dv, op(sv, dv)));
+            }
+            KeyedPixels(op, s + i, d + i, w - i, t.key);
+        });
+    }
+};
+#endif
+
+#if FX_VEC_BYTES > 0
+template <class Op> struct Plain {
+    static void Run(const FxRows& r, const FxRowTerms& t) {
+        const Op op(t);
+        ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
+            std::int32_t i = 0;
+            for (; i + kLanes <= w; i += kLanes) Store(d + i, op(Load(s + i), Load(d + i)));
+            PlainPixels(op, s + i, d + i, w - i);
+        });
+    }
+};
+#endif
+
+// An unchanged copy: each row is one block move (every pixel written once, nothing beyond the row).
+template <class Op> struct MoveRows {
+    static void Run(const FxRows& r, const FxRowTerms&) {
+        const std::size_t bytes = 2 * static_cast<std::size_t>(r.width);
+        ForRows(r, [bytes](const std::uint16_t* s, std::uint16_t* d, std::int32_t) { std::memmove(d, s, bytes); });
+    }
+};
+
+// ---- the scalar path's pair walks (modes 20, 40, 41) ----------------------------------------------
+//
+// These walks are the modes' own definition: destination-aligned 32-bit pixel pairs, the left pixel
+// in the low half, with the op's 16-bit mask doubled for the pair. On a pair the shift by n moves
+// the right pixel's low bits into the top of the left one, and the doubled mask drops them.
+
+// Mode 20: a lone first pixel aligns the pairs, an odd pixel is left at the end.
+template <class Op> struct PairsFromAligned {
+    static void Run(const FxRows& r, const FxRowTerms& t) {
+        const std::uint32_t half = t.mask[0], half2 = half * 0x10001u;
+        ForRows(r, [half, half2](const std::uint16_t* s16, std::uint16_t* d16, std::int32_t w) {
+            const auto* s = reinterpret_cast<const std::uint8_t*>(s16);
+            auto* d = reinterpret_cast<std::uint8_t*>(d16);
+            const auto one = [half](const std::uint8_t* from, std::uint8_t* to) {
+                Store16(to, static_cast<std::uint16_t>(((Load16(from) >> 1) & half) + ((Load16(to) >> 1) & half)));
+            };
+            std::int32_t i = 0;
+            if ((reinterpret_cast<std::uintptr_t>(d) & 3u) != 0) {
+                one(s, d);
+                i = 1;
+            }
+            for (; i + 1 < w; i += 2) {
+                const std::size_t at = 2 * static_cast<std::size_t>(i);
+                Store32(d + at, ((Load32(s + at) >> 1) & half2) + ((Load32(d + at) >> 1) & half2));
+            }
+            if (i < w) one(s + 2 * static_cast<std::size_t>(i), d + 2 * static_cast<std::size_t>(i));
+        });
+    }
+};
+
+// Modes 40, 41, d = (s >> Op::kShift) & mask: an odd first pixel alone; then, if the destination
+// is 2 past a 4-byte boundary, one pixel alone and one owed at the end; the pairs in between with
+// every store 4-byte aligned.
+template <class Op> struct PairsOddFirst {
+    static void Run(const FxRows& r, const FxRowTerms& t) {
+        constexpr int shift = Op::kShift;
+        const std::uint32_t mask16 = t.mask[0], mask = mask16 * 0x10001u;
+        ForRows(r, [mask, mask16](const std::uint16_t* sp, std::uint16_t* dp, std::int32_t w) {
+            const auto* s = reinterpret_cast<const std::uint8_t*>(sp);
+            auto* d = reinterpret_cast<std::uint8_t*>(dp);
+            const auto one = [mask16](const std::uint8_t* from, std::uint8_t* to) {
+                Store16(to, static_cast<std::uint16_t>((std::uint32_t{Load16(from)} >> shift) & mask16));
+            };
+            if (w & 1) {
+                one(s, d);
+                s += 2;
+                d += 2;
+            }
+            std::int32_t pairs = w / 2;
+            bool owed = false;
+            if (pairs > 0 && (reinterpret_cast<std::uintptr_t>(d) & 2u) != 0) {
+                one(s, d);
+                s += 2;
+                d += 2;
+                --pairs;
+                owed = true;
+            }
+            for (std::int32_t i = 0; i < pairs; ++i) Store32(d + 4 * i, (Load32(s + 4 * i) >> shift) & mask);
+            if (owed) one(s + 4 * pairs, d + 4 * pairs);
+        });
+    }
+};
+
+// ---- level terms -----------------------------------------------------------------------------------
 
 // share(p) = Σ (p >> k) & term_k over the terms in Set (bit k − 1: term k); the others are 0.
 template <unsigned Set> struct Shares {
-    V m[4];
-    explicit Shares(const FxRowTerms& t) : m{Splat(t.mask[0]), Splat(t.mask[1]), Splat(t.mask[2]), Splat(t.mask[3])} {}
-    V operator()(V p) const {
-        V r{};
-        if constexpr ((Set & 1u) != 0) r += (p >> 1) & m[0];
-        if constexpr ((Set & 2u) != 0) r += (p >> 2) & m[1];
-        if constexpr ((Set & 4u) != 0) r += (p >> 3) & m[2];
-        if constexpr ((Set & 8u) != 0) r += (p >> 4) & m[3];
+    std::uint16_t m[4];
+    explicit Shares(const FxRowTerms& t) : m{t.mask[0], t.mask[1], t.mask[2], t.mask[3]} {}
+    template <class W> W operator()(W p) const {
+        W r{};
+        if constexpr ((Set & 1u) != 0) r += (p >> 1) & Splat<W>(m[0]);
+        if constexpr ((Set & 2u) != 0) r += (p >> 2) & Splat<W>(m[1]);
+        if constexpr ((Set & 4u) != 0) r += (p >> 3) & Splat<W>(m[2]);
+        if constexpr ((Set & 8u) != 0) r += (p >> 4) & Splat<W>(m[3]);
         return r;
     }
 };
 
-// The 16 bodies of a keyed op over the term sets, Op<Set>.
-template <template <unsigned> class Op, std::size_t... Set>
-constexpr FxTermBodies KeyedTermTable(std::index_sequence<Set...>) {
-    return {Keyed<Op<static_cast<unsigned>(Set)>>...};
-}
-template <template <unsigned> class Op> constexpr FxTermBodies KeyedTerms() {
-    return KeyedTermTable<Op>(std::make_index_sequence<16>{});
-}
-
 } // namespace
-} // namespace fx::FX_SIMD_NS
+} // namespace fx::FX_PATH_NS

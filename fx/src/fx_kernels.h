@@ -1,0 +1,129 @@
+// Lumora FX — the pixel-loop kernels: their names, what a body of one is given, and the table of
+// bodies that each pixel-loop path exports. This header is what the library and the per-path
+// units (simd/fx_bodies.cpp, compiled once per path) share; it holds no vector code, so nothing of
+// the library is ever compiled with wider instructions than the processor may have.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "fx/fx.h"
+
+namespace fx {
+
+// Every kernel, with the drivers that run its op on a vector path and on the scalar path, and the
+// op itself (simd/ops/*.h). One line here and one op make a kernel.
+//   X   the op is one type for every format
+//   XF  the op is a template over the format traits: one body per format
+//   XT  the op is a template over the 16 sets of level terms that are not 0 (FxTermSet): one body
+//       per set, so a body computes only the terms the call's level has
+#define FX_KERNELS(X, XF, XT)                                         \
+    X(Copy, MoveRows, MoveRows, CopyOp)                              \
+    X(CopyKeyed, Keyed, Keyed, CopyOp)                               \
+    X(Half, Plain, PairsFromAligned, HalfOp)                         \
+    XT(Levels, Keyed, Keyed, LevelsOp)                               \
+    X(Add, Keyed, Keyed, AddOp)                                      \
+    X(HalfKeyed, Keyed, Keyed, HalfOp)                               \
+    XF(Lut, Keyed, Keyed, LutOp)                                     \
+    XF(Mul, Keyed, Keyed, MulOp)                                     \
+    XF(AddSat, Keyed, Keyed, AddSatOp)                               \
+    XF(TwoWeights, Keyed, Keyed, TwoWeightsOp)                       \
+    X(DarkenHalf, Plain, PairsOddFirst, ShiftOp<1>)                  \
+    X(DarkenQuarter, Plain, PairsOddFirst, ShiftOp<2>)               \
+    X(DarkenQuarterKeyed, Keyed, Keyed, ShiftOp<2>)                  \
+    XF(DarkenMul, Keyed, Keyed, DarkenMulOp)                         \
+    XT(DarkenShares, Keyed, Keyed, DarkenSharesOp)                   \
+    XT(Shadow, Keyed, Keyed, ShadowOp)                               \
+    X(LightenNoCheck, Keyed, Keyed, LightenNoCheckOp)                \
+    X(ShadowHalf, Keyed, Keyed, ShadowHalfOp)                        \
+    XF(LightenCheck, Keyed, Keyed, LightenCheckOp)                   \
+    XF(LightenVariable, Keyed, Keyed, LightenVariableOp)             \
+    XF(ReplaceBlue, Keyed, Keyed, ReplaceOp<kHueBlue>::For)          \
+    XF(ReplaceGreen, Keyed, Keyed, ReplaceOp<kHueGreen>::For)        \
+    XF(ReplaceRed, Keyed, Keyed, ReplaceOp<kHueRed>::For)            \
+    XF(ReplaceBlueGreen, Keyed, Keyed, ReplaceOp<kHueBlueGreen>::For) \
+    XF(ReplaceBlueRed, Keyed, Keyed, ReplaceOp<kHueBlueRed>::For)    \
+    XF(ReplaceRedGreen, Keyed, Keyed, ReplaceOp<kHueRedGreen>::For)  \
+    XF(ReplaceGrey, Keyed, Keyed, ReplaceOp<kHueGrey>::For)          \
+    XF(ReplaceOrange, Keyed, Keyed, ReplaceOp<kHueOrange>::For)
+
+// The hues of the replacement kernels: which shifted copies of the brightness they add up.
+enum FxHue : unsigned {
+    kHueBlue = 1, kHueGreen = 2, kHueRed = 4, kHueGreenHalf = 8,
+    kHueBlueGreen = kHueBlue | kHueGreen, kHueBlueRed = kHueBlue | kHueRed, kHueRedGreen = kHueRed | kHueGreen,
+    kHueGrey = kHueBlue | kHueGreen | kHueRed, kHueOrange = kHueRed | kHueGreenHalf,
+};
+
+#define FX_KERNEL_NAME(k, ...) k,
+#define FX_KERNEL_NAME_SETS(k, ...) k, k##LastSet = k + 15,
+enum class FxKernel : std::uint8_t {
+    FX_KERNELS(FX_KERNEL_NAME, FX_KERNEL_NAME, FX_KERNEL_NAME_SETS)
+    Count,        // the size of a body table
+    None = Count, // the number draws nothing
+    BltFast,      // the destination's BltFast does the work (modes 0, 4, 10)
+};
+#undef FX_KERNEL_NAME
+#undef FX_KERNEL_NAME_SETS
+constexpr std::size_t kFxKernelCount = static_cast<std::size_t>(FxKernel::Count);
+
+// Whether a kernel's bodies come one per set of level terms.
+#define FX_KERNEL_ONE(k, ...) false,
+#define FX_KERNEL_SETS(k, ...) true, FX_KERNEL_SETS_REST
+#define FX_KERNEL_SETS_REST false, false, false, false, false, false, false, false, false, false, false, false, false, false, false,
+constexpr bool kFxKernelTermSets[kFxKernelCount] = {FX_KERNELS(FX_KERNEL_ONE, FX_KERNEL_ONE, FX_KERNEL_SETS)};
+#undef FX_KERNEL_ONE
+#undef FX_KERNEL_SETS
+#undef FX_KERNEL_SETS_REST
+
+// The rectangle a body draws: top-left pixels of both locked surfaces, their pitches in bytes,
+// pixels per row and rows.
+struct FxRows {
+    const std::uint8_t* src = nullptr;
+    std::uint8_t* dst = nullptr;
+    std::ptrdiff_t srcPitch = 0;
+    std::ptrdiff_t dstPitch = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+// What a body needs of its call, set once per call.
+struct FxRowTerms {
+    std::uint16_t key = 0;
+    std::uint16_t mask[4] = {}; // the kernel's 16-bit masks (halfMask, level terms, ...)
+    std::uint16_t level = 0;    // weights, 0..32 where a body takes them
+    std::uint16_t destLevel = 0;
+    std::uint16_t shift = 0;    // modes 700..770: lowLevel
+    const std::uint16_t* plane = nullptr; // modes 31/310: blendLut's plane for the level
+};
+
+// Which level terms are not 0 (bit k: mask[k]): the body of a term-set kernel to use.
+constexpr std::size_t FxTermSet(const FxRowTerms& t) {
+    return (t.mask[0] ? 1u : 0u) | (t.mask[1] ? 2u : 0u) | (t.mask[2] ? 4u : 0u) | (t.mask[3] ? 8u : 0u);
+}
+
+// A body draws the whole rectangle: rows top to bottom, pixels left to right, every pixel written
+// at most once with the value its op gives, nothing outside the rectangle touched.
+using FxRowBody = void (*)(const FxRows& rows, const FxRowTerms& t);
+
+// One path's bodies: [kernel (plus term set)][FxFormatIndex].
+struct FxBodyTable {
+    FxRowBody body[kFxKernelCount][kFxFormatCount] = {};
+};
+
+// The pixel-loop paths, each one compilation of simd/fx_bodies.cpp.
+#define FX_DECLARE_PATH(ns) \
+    namespace ns {          \
+    extern const FxBodyTable kBodies; \
+    }
+FX_DECLARE_PATH(scalar)
+#if defined(__x86_64__) || defined(_M_X64)
+FX_DECLARE_PATH(sse2)
+FX_DECLARE_PATH(avx2)
+FX_DECLARE_PATH(avx512)
+#endif
+#undef FX_DECLARE_PATH
+
+// The bodies of the current path (FxSetPath).
+const FxBodyTable& FxActiveBodies();
+
+} // namespace fx

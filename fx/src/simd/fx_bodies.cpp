@@ -1,0 +1,58 @@
+// Lumora FX — one pixel-loop path's table of bodies: every kernel of FX_KERNELS run by its driver,
+// in every format. This unit is compiled once per path (see fx_vec.h); the table it exports is the
+// path's whole contribution to the library.
+#include "fx_vec.h"
+#include "ops/blend_masks.h"
+#include "ops/blend_mul.h"
+#include "ops/copy.h"
+#include "ops/darken.h"
+#include "ops/replace.h"
+#include "ops/shadow.h"
+
+namespace fx::FX_PATH_NS {
+
+namespace {
+
+constexpr std::size_t Slot(FxKernel k) { return static_cast<std::size_t>(k); }
+
+// The same body in every format.
+template <template <class> class Driver, class Op> constexpr void Put(FxBodyTable& t, std::size_t slot) {
+    for (auto& body : t.body[slot]) body = &Driver<Op>::Run;
+}
+// Op<F> in each format F.
+template <template <class> class Driver, template <class> class Op, class... F>
+constexpr void PutFormats(FxBodyTable& t, std::size_t slot, FxFormatList<F...>) {
+    std::size_t i = 0;
+    ((t.body[slot][i++] = &Driver<Op<F>>::Run), ...);
+}
+// Op<Set> for the 16 sets of level terms, the same in every format.
+template <template <class> class Driver, template <unsigned> class Op, std::size_t... Set>
+constexpr void PutSets(FxBodyTable& t, std::size_t slot, std::index_sequence<Set...>) {
+    (Put<Driver, Op<static_cast<unsigned>(Set)>>(t, slot + Set), ...);
+}
+
+#if FX_VEC_BYTES == 0
+#define FX_DRIVER(vector, scalar) scalar
+#else
+#define FX_DRIVER(vector, scalar) vector
+#endif
+
+constexpr FxBodyTable Build() {
+    FxBodyTable t{};
+#define FX_PUT(k, vector, scalar, ...) Put<FX_DRIVER(vector, scalar), __VA_ARGS__>(t, Slot(FxKernel::k));
+#define FX_PUT_FORMATS(k, vector, scalar, ...) \
+    PutFormats<FX_DRIVER(vector, scalar), __VA_ARGS__>(t, Slot(FxKernel::k), FxFormats{});
+#define FX_PUT_SETS(k, vector, scalar, ...) \
+    PutSets<FX_DRIVER(vector, scalar), __VA_ARGS__>(t, Slot(FxKernel::k), std::make_index_sequence<16>{});
+    FX_KERNELS(FX_PUT, FX_PUT_FORMATS, FX_PUT_SETS)
+#undef FX_PUT
+#undef FX_PUT_FORMATS
+#undef FX_PUT_SETS
+    return t;
+}
+
+} // namespace
+
+constinit const FxBodyTable kBodies = Build();
+
+} // namespace fx::FX_PATH_NS

@@ -1,0 +1,76 @@
+// Lumora FX — ops of the blends that take the pixel apart, channel by channel (c one channel of s,
+// e the same channel of d, L the level, D the destLevel, max the channel maximum):
+//   31 / 310  plane[c5(s) × 32 + c5(d)] per channel, from blendLut's plane for L (c5: the channel's
+//             top five bits: 565 blends green at its top five bits, its lowest bit always 0)
+//   34 / 340  red: floor(L c / 32) + floor((32 − L) e / 32)
+//             green, blue: floor((L c + (32 − L) e) / 32)  (the fractions below them add up first)
+//   35 / 350  min(c + e, max)
+//   36 / 360  min(floor(L c / 32) + floor(D e / 32), max); also 14 / 140 when both weights are 0..32
+// These are the per-channel values of the spread-layout arithmetic (spread(s) × L >> 5, ...). In
+// 555, bit 15 of source and destination takes part only in the key test; every result has bit 15
+// clear. Every lane value stays below 2^16 (c × L ≤ 63 × 32 × 32 for green in place).
+#pragma once
+
+#include "../fx_vec.h"
+
+namespace fx::FX_PATH_NS {
+namespace {
+
+// Channel products without moving the channels first (c × L for L <= 32 stays below 2^16):
+//   floor(red × L / 32)      = mulhi(p & redMask, L << (11 − redShift))   (the value, at bit 0)
+//   green × L × 32           = (p & greenMask) × L                        (green is at bit 5)
+//   blue × L                 = (p & 31) × L
+template <class F> constexpr std::uint32_t kRedScale = 1u << (11 - F::redShift);
+
+template <class F> struct LutOp {
+    const std::uint16_t* plane;
+    explicit LutOp(const FxRowTerms& t) : plane(t.plane) {}
+    template <class W> W operator()(W s, W d) const {
+        constexpr int g5 = F::greenTopShift;
+        const W r = Gather(plane, (F::R(s) << 5) | F::R(d));
+        const W g = Gather(plane, (((s & F::greenMask) >> g5) << 5) | ((d & F::greenMask) >> g5));
+        const W b = Gather(plane, (F::B(s) << 5) | F::B(d));
+        return (r << F::redShift) | (g << g5) | b;
+    }
+};
+
+// Mode 34: green and blue sum their two products before the one division, which lands green at
+// its own place: ((Gs L + Gd (32 − L)) × 32 >> 10) << 5 = (sum >> 5) & greenMask.
+template <class F> struct MulOp {
+    std::uint16_t ls, ld, lsRed, ldRed;
+    explicit MulOp(const FxRowTerms& t)
+        : ls(t.level), ld(static_cast<std::uint16_t>(32u - t.level)),
+          lsRed(static_cast<std::uint16_t>(t.level * kRedScale<F>)),
+          ldRed(static_cast<std::uint16_t>((32u - t.level) * kRedScale<F>)) {}
+    template <class W> W operator()(W s, W d) const {
+        const W r = MulHi(s & F::redMask, Splat<W>(lsRed)) + MulHi(d & F::redMask, Splat<W>(ldRed));
+        const W g = (((s & F::greenMask) * Splat<W>(ls) + (d & F::greenMask) * Splat<W>(ld)) >> 5) & F::greenMask;
+        const W b = ((s & 31) * Splat<W>(ls) + (d & 31) * Splat<W>(ld)) >> 5;
+        return (r << F::redShift) | g | b;
+    }
+};
+
+template <class F> struct AddSatOp {
+    explicit AddSatOp(const FxRowTerms&) {}
+    template <class W> W operator()(W s, W d) const {
+        return F::Join(Min(F::R(s) + F::R(d), Splat<W>(31)), Min(F::G(s) + F::G(d), Splat<W>(F::greenValueMax)),
+                       Min(F::B(s) + F::B(d), Splat<W>(31)));
+    }
+};
+
+// Mode 36: each product rounded down on its own, the sums saturated at the channel maxima.
+template <class F> struct TwoWeightsOp {
+    std::uint16_t ls, ld, lsRed, ldRed;
+    explicit TwoWeightsOp(const FxRowTerms& t)
+        : ls(t.level), ld(t.destLevel), lsRed(static_cast<std::uint16_t>(t.level * kRedScale<F>)),
+          ldRed(static_cast<std::uint16_t>(t.destLevel * kRedScale<F>)) {}
+    template <class W> W operator()(W s, W d) const {
+        const W r = MulHi(s & F::redMask, Splat<W>(lsRed)) + MulHi(d & F::redMask, Splat<W>(ldRed));
+        const W g = (((s & F::greenMask) * Splat<W>(ls)) >> 10) + (((d & F::greenMask) * Splat<W>(ld)) >> 10);
+        const W b = (((s & 31) * Splat<W>(ls)) >> 5) + (((d & 31) * Splat<W>(ld)) >> 5);
+        return F::Join(Min(r, Splat<W>(31)), Min(g, Splat<W>(F::greenValueMax)), Min(b, Splat<W>(31)));
+    }
+};
+
+} // namespace
+} // namespace fx::FX_PATH_NS

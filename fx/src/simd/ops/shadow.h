@@ -1,0 +1,81 @@
+// Lumora FX — ops of the shadow / lighten family: the source is a stencil, the destination d is
+// rewritten under every source pixel that is not the key (e one channel of d, max its maximum):
+//   60         d − share(d)               share(p) = Σ (p >> k) & term_k: about L/16 off every
+//                                         channel; no borrow crosses a channel
+//   61         d + ((d >> 1) & halfMask)  e + e/2, no saturation: a channel that overflows carries
+//                                         into the next (mod 2^16)
+//   62         (d >> 1) & halfMask        e / 2
+//   63 / 630   min(2e, max)
+//   64 / 640   min(e × m / 8, max), m = r − (r >> 2) + 8 from the red r = s >> redShift (8..32)
+// 555 bit 15 of d: passes through 60, takes red's carry in 61, is cleared by 62, 630 and 640. In
+// 640 bit 15 of s enters r, making m up to 56: the spread-layout arithmetic, whose channels then
+// interfere, defines those pixels (Exact).
+#pragma once
+
+#include "../fx_vec.h"
+
+namespace fx::FX_PATH_NS {
+namespace {
+
+template <unsigned Set> struct ShadowOp {
+    Shares<Set> share;
+    explicit ShadowOp(const FxRowTerms& t) : share(t) {}
+    template <class W> W operator()(W, W d) const { return d - share(d); }
+};
+
+struct LightenNoCheckOp {
+    std::uint16_t half;
+    explicit LightenNoCheckOp(const FxRowTerms& t) : half(t.mask[0]) {}
+    template <class W> W operator()(W, W d) const { return d + ((d >> 1) & Splat<W>(half)); }
+};
+
+struct ShadowHalfOp {
+    std::uint16_t half;
+    explicit ShadowHalfOp(const FxRowTerms& t) : half(t.mask[0]) {}
+    template <class W> W operator()(W, W d) const { return (d >> 1) & Splat<W>(half); }
+};
+
+template <class F> struct LightenCheckOp {
+    explicit LightenCheckOp(const FxRowTerms&) {}
+    template <class W> W operator()(W, W d) const {
+        return F::Join(Min(F::R(d) << 1, Splat<W>(31)), Min(F::G(d) << 1, Splat<W>(F::greenValueMax)),
+                       Min(F::B(d) << 1, Splat<W>(31)));
+    }
+};
+
+// Saturate without branches: each field whose overflow bits are not 0 becomes all ones. The three
+// overflow tests and the three fields are disjoint bits, so the order blue, green, red of the
+// saturation rule gives the same word as this.
+template <class F> constexpr std::uint32_t SaturateFields(std::uint32_t v) {
+    const auto all = [](bool b) { return 0u - static_cast<std::uint32_t>(b); };
+    return v | (F::blueMax & all((v & F::blueOverflow) != 0)) | (F::greenMax & all((v & F::greenOverflow) != 0)) |
+           (F::redMax & all((v & F::redOverflow) != 0));
+}
+
+template <class F> struct LightenVariableOp {
+    explicit LightenVariableOp(const FxRowTerms&) {}
+    template <class W> W operator()(W s, W d) const {
+        const W r = F::R(s);
+        const W m = r - (r >> 2) + 8;
+        return F::Join(Min((F::R(d) * m) >> 3, Splat<W>(31)), Min((F::G(d) * m) >> 3, Splat<W>(F::greenValueMax)),
+                       Min((F::B(d) * m) >> 3, Splat<W>(31)));
+    }
+    // A format with a bit above red (555's bit 15): a source that sets it.
+    template <class W>
+    auto Refuse(W s) const
+        requires(F::redShift + 5 < 16)
+    {
+        return (s & 0x8000) != 0;
+    }
+    // With m <= 32 no product reaches the next field, and the bits the shift by 3 drops below a
+    // field lie outside every overflow mask; above 32 this is still the pixel's definition.
+    std::uint16_t Exact(Word s, Word d) const
+        requires(F::redShift + 5 < 16)
+    {
+        const Word m = (s >> F::redShift) - (s >> (F::redShift + 2)) + 8u;
+        return F::Pack(SaturateFields<F>((F::Spread(d) * m) >> 3));
+    }
+};
+
+} // namespace
+} // namespace fx::FX_PATH_NS
