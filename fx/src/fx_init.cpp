@@ -63,12 +63,6 @@ template <class F> struct MasksOf {
 };
 constexpr auto kMasks = FxPerFormat<MasksOf>();
 
-bool Supported(FxFormat format) {
-    for (FxFormat f : kFxFormats)
-        if (f == format) return true;
-    return false;
-}
-
 } // namespace
 
 void FxSetMessageBox(FxMessageBoxFn fn) { messageBoxFn = fn ? fn : DefaultMessageBox; }
@@ -81,7 +75,7 @@ void FxDebugOutput(const char* text) { debugOutputFn(text); }
 HRESULT FxInit(FxState& s, FxFormat format, std::uint16_t colorKey) {
     HRESULT result = DD_OK;
     s.colorKey = colorKey;
-    if (Supported(format)) {
+    if (FxFormatSupported(format)) {
         const FormatMasks& m = kMasks[static_cast<std::size_t>(FxFormatIndex(format))];
         s.format = format;
         s.halfMask = m.half;

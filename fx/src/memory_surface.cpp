@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "fx_format.h"
 #include "fx_kernels.h"
 
 namespace fx {
@@ -68,19 +69,26 @@ void CopyRow(std::uint16_t* d, const std::uint16_t* s, std::int32_t w, bool keye
 
 } // namespace
 
+namespace {
+struct Masks {
+    std::uint32_t red, green, blue;
+};
+template <class F> struct MasksOf {
+    static constexpr Masks value{F::redMask, F::greenMask, F::blueMask};
+};
+} // namespace
+
+// The description of a format's pixels (another number: the first format's).
 DDPIXELFORMAT FxPixelFormat(std::int32_t format) {
+    static constexpr auto kMasks = FxPerFormat<MasksOf>();
+    const Masks& m = kMasks[static_cast<std::size_t>(FxFormatIndex(static_cast<FxFormat>(format)))];
     DDPIXELFORMAT pf;
     pf.dwSize = kPixelFormatSize;
     pf.dwFlags = DDPF_RGB;
     pf.dwRGBBitCount = 16;
-    if (format == 555) {
-        pf.dwRBitMask = 0x7C00;
-        pf.dwGBitMask = 0x03E0;
-    } else {
-        pf.dwRBitMask = 0xF800;
-        pf.dwGBitMask = 0x07E0;
-    }
-    pf.dwBBitMask = 0x001F;
+    pf.dwRBitMask = m.red;
+    pf.dwGBitMask = m.green;
+    pf.dwBBitMask = m.blue;
     return pf;
 }
 
@@ -90,7 +98,7 @@ MemorySurface::MemorySurface(std::uint16_t* pixels, std::int32_t width, std::int
 
 std::unique_ptr<MemorySurface> MemorySurface::Create(std::int32_t width, std::int32_t height,
                                                      std::int32_t format, std::uint32_t caps) {
-    if (width <= 0 || height <= 0 || (format != 555 && format != 565)) return nullptr;
+    if (width <= 0 || height <= 0 || !FxFormatSupported(static_cast<FxFormat>(format))) return nullptr;
     if (width > (1 << 15) || height > (1 << 15)) return nullptr;
     const std::int32_t pitch = (2 * width + 3) & ~3;
     std::unique_ptr<MemorySurface> s(new (std::nothrow)
@@ -108,7 +116,7 @@ std::unique_ptr<MemorySurface> MemorySurface::Create(std::int32_t width, std::in
 std::unique_ptr<MemorySurface> MemorySurface::Wrap(std::uint16_t* pixels, std::int32_t width,
                                                    std::int32_t height, std::int32_t pitch,
                                                    std::int32_t format, std::uint32_t caps) {
-    if (!pixels || width <= 0 || height <= 0 || (format != 555 && format != 565)) return nullptr;
+    if (!pixels || width <= 0 || height <= 0 || !FxFormatSupported(static_cast<FxFormat>(format))) return nullptr;
     if (pitch % 2 != 0 || pitch / 2 < width) return nullptr;
     return std::unique_ptr<MemorySurface>(new (std::nothrow) MemorySurface(
         pixels, width, height, pitch, FxPixelFormat(format), caps));

@@ -46,6 +46,11 @@ using FxMode = std::int32_t;
 enum class FxFormat : std::int32_t { None = 0, Rgb565 = 565, Rgb555 = 555 };
 constexpr FxFormat kFxFormats[] = {FxFormat::Rgb565, FxFormat::Rgb555};
 constexpr int kFxFormatCount = static_cast<int>(std::size(kFxFormats));
+constexpr bool FxFormatSupported(FxFormat format) {
+    for (FxFormat f : kFxFormats)
+        if (f == format) return true;
+    return false;
+}
 // The position of `format` in kFxFormats; 0 for a format that is not set up.
 constexpr int FxFormatIndex(FxFormat format) {
     for (int i = 0; i < kFxFormatCount; ++i)

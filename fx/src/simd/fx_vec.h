@@ -75,8 +75,6 @@ template <class W> inline W Splat(std::uint32_t x) {
 inline Word Min(Word a, Word b) { return a < b ? a : b; }
 // (a × b) >> 16 of 16-bit values.
 inline Word MulHi(Word a, Word b) { return (a * b) >> 16; }
-// plane[i] for every pixel of the index word.
-inline Word Gather(const std::uint16_t* plane, Word i) { return plane[i]; }
 
 #if FX_VEC_BYTES > 0
 constexpr std::int32_t kLanes = FX_VEC_BYTES / 2;
@@ -124,14 +122,6 @@ inline V MulHi(V a, V b) {
 }
 #endif
 
-// The table lookups of a vector of indices, lane by lane (a vector gather is slower than plain
-// loads on the processors we measured).
-inline V Gather(const std::uint16_t* plane, V i) {
-    std::uint16_t in[kLanes], out[kLanes];
-    Store(in, i);
-    for (std::int32_t k = 0; k < kLanes; ++k) out[k] = plane[in[k]];
-    return Load(out);
-}
 #endif
 
 // ---- what an op may declare --------------------------------------------------------------------
@@ -261,6 +251,39 @@ template <class Op> struct Keyed {
     }
 };
 #endif
+
+// An op over table lookups (LutOp): Indices(s, d) for whole vectors, then the lookups and Join lane
+// by lane, each result merged with the old pixel by the key mask and stored straight into its
+// destination pixel (a vector gather, or reloading the looked-up values as a vector, is slower
+// than plain loads on the processors we measured).
+template <class Op> struct LookupKeyed {
+    static void Run(const FxRows& r, const FxRowTerms& t) {
+        const Op op(t);
+        ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
+            std::int32_t i = 0;
+#if FX_VEC_BYTES > 0
+            const V key = Splat<V>(t.key);
+            for (; i + kLanes <= w; i += kLanes) {
+                const V sv = Load(s + i);
+                const V dv = Load(d + i);
+                const V isKey = __builtin_bit_cast(V, sv == key);
+                const auto index = op.Indices(sv, dv);
+                std::uint16_t ir[kLanes], ig[kLanes], ib[kLanes], old[kLanes], keep[kLanes];
+                Store(ir, index.r);
+                Store(ig, index.g);
+                Store(ib, index.b);
+                Store(old, dv & isKey);
+                Store(keep, ~isKey);
+                for (std::int32_t k = 0; k < kLanes; ++k) {
+                    const Word v = Op::Join(op.plane[ir[k]], op.plane[ig[k]], op.plane[ib[k]]);
+                    d[i + k] = static_cast<std::uint16_t>(old[k] | (v & keep[k]));
+                }
+            }
+#endif
+            KeyedPixels(op, s + i, d + i, w - i, t.key);
+        });
+    }
+};
 
 #if FX_VEC_BYTES > 0
 template <class Op> struct Plain {

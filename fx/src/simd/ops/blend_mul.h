@@ -22,15 +22,22 @@ namespace {
 //   blue × L                 = (p & 31) × L
 template <class F> constexpr std::uint32_t kRedScale = 1u << (11 - F::redShift);
 
+// The three table indices c5(s) × 32 + c5(d), then the pixel from the three looked-up values.
 template <class F> struct LutOp {
+    static constexpr int g5 = F::greenTopShift;
+    template <class W> struct Index {
+        W r, g, b;
+    };
     const std::uint16_t* plane;
     explicit LutOp(const FxRowTerms& t) : plane(t.plane) {}
-    template <class W> W operator()(W s, W d) const {
-        constexpr int g5 = F::greenTopShift;
-        const W r = Gather(plane, (F::R(s) << 5) | F::R(d));
-        const W g = Gather(plane, (((s & F::greenMask) >> g5) << 5) | ((d & F::greenMask) >> g5));
-        const W b = Gather(plane, (F::B(s) << 5) | F::B(d));
-        return (r << F::redShift) | (g << g5) | b;
+    template <class W> Index<W> Indices(W s, W d) const {
+        return {(F::R(s) << 5) | F::R(d), (((s & F::greenMask) >> g5) << 5) | ((d & F::greenMask) >> g5),
+                (F::B(s) << 5) | F::B(d)};
+    }
+    static Word Join(Word r, Word g, Word b) { return (r << F::redShift) | (g << g5) | b; }
+    Word operator()(Word s, Word d) const {
+        const Index<Word> i = Indices(s, d);
+        return Join(plane[i.r], plane[i.g], plane[i.b]);
     }
 };
 
