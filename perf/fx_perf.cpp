@@ -604,11 +604,10 @@ int main(int argc, char** argv) {
             continue;
         }
         const std::string_view name = a.substr(kPathFlag.size());
-        const fx::FxPath path = name == "avx512" ? fx::FxPath::Avx512
-                                : name == "avx2" ? fx::FxPath::Avx2
-                                : name == "sse2" ? fx::FxPath::Sse2
-                                                 : fx::FxPath::Scalar;
-        if ((name != "scalar" && name != "sse2" && name != "avx2" && name != "avx512") || fx::FxSetPath(path) != fx::DD_OK) {
+        bool chosen = false;
+        for (fx::FxPath path : fx::kFxPaths)
+            if (name == fx::FxPathName(path)) chosen = fx::FxSetPath(path) == fx::DD_OK;
+        if (!chosen) {
             std::fprintf(stderr, "pixel-loop path %.*s not available here\n", static_cast<int>(name.size()), name.data());
             return 1;
         }

@@ -110,17 +110,23 @@ struct FxBodyTable {
     FxRowBody body[kFxKernelCount][kFxFormatCount] = {};
 };
 
-// The pixel-loop paths, each one compilation of simd/fx_bodies.cpp.
-#define FX_DECLARE_PATH(ns) \
-    namespace ns {          \
+// The pixel-loop paths built for this target, slowest first: the namespace of its compilation of
+// simd/fx_bodies.cpp, its FxPath and whether the processor runs it.
+#if defined(__x86_64__) || defined(_M_X64)
+#define FX_PATHS(X)                  \
+    X(scalar, Scalar, FxAlways)      \
+    X(sse2, Sse2, FxAlways)          \
+    X(avx2, Avx2, FxHasAvx2)         \
+    X(avx512, Avx512, FxHasAvx512)
+#else
+#define FX_PATHS(X) X(scalar, Scalar, FxAlways)
+#endif
+
+#define FX_DECLARE_PATH(ns, ...) \
+    namespace ns {               \
     extern const FxBodyTable kBodies; \
     }
-FX_DECLARE_PATH(scalar)
-#if defined(__x86_64__) || defined(_M_X64)
-FX_DECLARE_PATH(sse2)
-FX_DECLARE_PATH(avx2)
-FX_DECLARE_PATH(avx512)
-#endif
+FX_PATHS(FX_DECLARE_PATH)
 #undef FX_DECLARE_PATH
 
 // The bodies of the current path (FxSetPath).

@@ -7,12 +7,11 @@ namespace fx {
 
 namespace {
 
-bool Always() { return true; }
-
+bool FxAlways() { return true; }
 #if defined(__x86_64__) || defined(_M_X64)
-bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
+bool FxHasAvx2() { return __builtin_cpu_supports("avx2"); }
 // The AVX-512 bodies are compiled with -mavx512bw (which brings AVX-512F).
-bool HasAvx512() { return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"); }
+bool FxHasAvx512() { return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"); }
 #endif
 
 struct Path {
@@ -21,15 +20,9 @@ struct Path {
     bool (*supported)(); // the processor has the instructions
 };
 
-// Every path built in, slowest first.
-constexpr Path kPaths[] = {
-    {FxPath::Scalar, &scalar::kBodies, Always},
-#if defined(__x86_64__) || defined(_M_X64)
-    {FxPath::Sse2, &sse2::kBodies, Always},
-    {FxPath::Avx2, &avx2::kBodies, HasAvx2},
-    {FxPath::Avx512, &avx512::kBodies, HasAvx512},
-#endif
-};
+#define FX_PATH_ROW(ns, path, supported) {FxPath::path, &ns::kBodies, supported},
+constexpr Path kPaths[] = {FX_PATHS(FX_PATH_ROW)};
+#undef FX_PATH_ROW
 
 const Path* Find(FxPath path) {
     for (const Path& p : kPaths)

@@ -225,6 +225,13 @@ std::int32_t FxEffectiveLevel(FxMode mode, std::int32_t level);
 // the fastest path the processor supports; FxSetPath switches for every later call of every
 // context (no call may run while it does).
 enum class FxPath : std::int32_t { Scalar = 0, Sse2 = 1, Avx2 = 2, Avx512 = 3 };
+constexpr FxPath kFxPaths[] = {FxPath::Scalar, FxPath::Sse2, FxPath::Avx2, FxPath::Avx512};
+// "scalar", "sse2", "avx2", "avx512" (what --fx-path= options take); null for another value.
+constexpr const char* FxPathName(FxPath path) {
+    constexpr const char* kNames[] = {"scalar", "sse2", "avx2", "avx512"};
+    const auto i = static_cast<std::size_t>(path);
+    return i < std::size(kNames) ? kNames[i] : nullptr;
+}
 bool FxPathSupported(FxPath path); // built in and the processor has the instructions
 // Switches to `path` and returns DD_OK, or returns DDERR_INVALIDPARAMS and keeps the current path
 // when `path` is not supported here.
