@@ -82,8 +82,16 @@ inline std::uint16_t Load16(const std::uint8_t* p) {
 }
 inline void Store16(std::uint8_t* p, std::uint16_t v) { std::memcpy(p, &v, sizeof v); }
 
-// Modes 14 / 140 at weights outside 0..32 (inside, the kernel's body gives the same pixels), on
-// spread pixels:
+// Mode 13 one pixel at a time: the source pixel unless it is the key; the destination is not read.
+struct KeyedCopy {
+    std::uint16_t key;
+    void operator()(std::uint16_t s, std::uint8_t* d) const {
+        if (s != key) Store16(d, s);
+    }
+};
+
+// Modes 14 / 140 one pixel at a time (a vector path's two-weight body gives the same pixels for
+// weights 0..32), on spread pixels:
 //   u = ((spread(s) × level) mod 2^32 >> 5) & fields, v the same for d and destLevel,
 //   result = pack(saturate(u + v)).
 template <class F> struct KeyedBlend {
@@ -104,11 +112,7 @@ template <class F> struct KeyedBlend {
 // draws each pixel as the walk reads it.
 constexpr std::int32_t kGatherRun = 128;
 
-struct NoOp {
-    void operator()(std::uint16_t, std::uint8_t*) const {}
-};
-
-template <class Op> void Walk(FxCall& call, const Op& op, FxRowBody body) {
+template <class Op> void Walk(FxCall& call, const Op& op, FxRowBody body = nullptr) {
     const FxRotateWalk& w = call.walk;
     if (!w.draw) return;
     const DDSURFACEDESC& sd = call.srcDesc;
@@ -159,27 +163,30 @@ template <class Op> void Walk(FxCall& call, const Op& op, FxRowBody body) {
     }
 }
 
-// Modes 14 / 140: the kernel's body is mode 36's, whose per-channel arithmetic equals this blend
-// for weights 0..32; other weights take the spread-layout op.
-template <class F> void DrawBlend(FxCall& call) {
+// On a vector path the walk gathers runs for the kernel's body (13: the keyed copy, 14 / 140: mode
+// 36's two weights, whose per-channel arithmetic equals the blend for weights 0..32); on the scalar
+// path, and for other weights, it draws each pixel as it reads it.
+template <class F> void DrawBlend(FxCall& call, bool gather) {
     const std::int32_t level = call.level, destLevel = call.args.destLevel;
-    if (level >= 0 && level <= 32 && destLevel >= 0 && destLevel <= 32) {
-        Walk(call, NoOp{}, call.body);
+    if (gather && level >= 0 && level <= 32 && destLevel >= 0 && destLevel <= 32) {
+        Walk(call, KeyedCopy{}, call.body);
     } else {
-        const KeyedBlend<F> op{call.ctx.colorKey, static_cast<std::uint32_t>(level), static_cast<std::uint32_t>(destLevel)};
-        Walk(call, op, nullptr);
+        Walk(call, KeyedBlend<F>{call.ctx.colorKey, static_cast<std::uint32_t>(level), static_cast<std::uint32_t>(destLevel)});
     }
 }
 template <class F> struct BlendWalk {
-    static constexpr void (*value)(FxCall&) = DrawBlend<F>;
+    static constexpr void (*value)(FxCall&, bool) = DrawBlend<F>;
 };
 constexpr auto kBlendWalks = FxPerFormat<BlendWalk>();
 
 } // namespace
 
 void FxRotateDraw(FxCall& call) {
-    if (call.entry->kernel == FxKernel::CopyKeyed) Walk(call, NoOp{}, call.body); // 13: the keyed copy's body
-    else kBlendWalks[static_cast<std::size_t>(FxFormatIndex(call.format))](call);
+    const int format = FxFormatIndex(call.format);
+    const bool gather = call.body != scalar::kBodies.body[static_cast<std::size_t>(call.entry->kernel)][format];
+    if (call.entry->kernel != FxKernel::CopyKeyed) kBlendWalks[static_cast<std::size_t>(format)](call, gather);
+    else if (gather) Walk(call, KeyedCopy{}, call.body);
+    else Walk(call, KeyedCopy{call.ctx.colorKey});
 }
 
 HRESULT FxRotatePrepare(FxState& s, const DDFxBltArgs& a, bool stepLimit, const DDSURFACEDESC& src,

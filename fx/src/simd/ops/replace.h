@@ -17,7 +17,8 @@ template <unsigned Hue> struct ReplaceOp {
         int low;
         explicit For(const FxRowTerms& t) : low(t.shift) {}
         template <class W> W operator()(W s, W) const {
-            const W v = (s >> F::redShift) >> low;
+            const W r = s >> F::redShift;
+            const W v = low != 0 ? r >> low : r; // the same for low = 0; lets the loop go without the shift
             W out{};
             if constexpr ((Hue & kHueBlue) != 0) out += v;
             if constexpr ((Hue & kHueGreen) != 0) out += v << F::greenTopShift;
