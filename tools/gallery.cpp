@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "ddbitmap.h"
 #include "fx/fx.h"
 #include "fx/memory_surface.h"
@@ -445,16 +447,28 @@ bool WritePng(const std::string& path, const Canvas& canvas, std::string& error)
         error = "cannot encode the PNG";
         return false;
     }
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    // The sheet goes to a temporary file beside `path`, reaches the disk, and is then renamed onto
+    // `path`: a rename within one folder replaces the previous file in one step, so a full disk
+    // or a stopped program leaves the previous sheet (or none), never a cut one. The name is this
+    // process's; a file of that name is a leftover of an earlier process with the same id.
+    const std::string temporary = path + ".tmp-" + std::to_string(::getpid());
+    std::remove(temporary.c_str());
+    std::FILE* f = std::fopen(temporary.c_str(), "wbx"); // x: a new file, never one through a link
     if (!f) {
         error = "cannot create " + path;
         return false;
     }
-    const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size() && std::fflush(f) == 0 &&
+                         ::fsync(::fileno(f)) == 0;
     const bool closed = std::fclose(f) == 0;
     if (!written || !closed) {
-        std::remove(path.c_str());
+        std::remove(temporary.c_str());
         error = "cannot write " + path;
+        return false;
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        error = "cannot create " + path;
         return false;
     }
     return true;

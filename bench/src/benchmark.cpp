@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "bench/cpu.h"
 #include "fx/fx.h"
 
@@ -65,33 +67,78 @@ bool Done(HRESULT r, double total, int runs) { return Failed(r) || total >= kBen
 
 void Debug(const std::string& text) { fx::FxDebugOutput(text.c_str()); }
 
+// The report's 16 lines.
+std::string ReportText(const BenchResult& result) {
+    const auto print = [&result](char* out, std::size_t size) {
+        return std::snprintf(out, size,
+                             "gProcessorType         == %d\n"
+                             "gIsPentiumProcessor    == %d\n"
+                             "gIsPentiumProProcessor == %d\n"
+                             "gIsPentiumIIProcessor  == %d\n"
+                             "gHasMMXTechnology      == %d\n"
+                             "gFloatingEmulation     == %d\n"
+                             "gSignature             == %s\n"
+                             "gSupportsCPUID         == %d\n"
+                             "\n"
+                             "DDBltRects_memcpy      == %.3fmS\n"
+                             "DDBltRects_fpucpy      == %.3fmS\n"
+                             "DDBltRects_blt         == %.3fmS\n"
+                             "DDBltRects_bltfast     == %.3fmS\n"
+                             "DDBltRects_mmxcpy      == %.3fmS\n"
+                             "\n"
+                             "Blitting Method        == %s\n",
+                             gProcessorType, gIsPentiumProcessor, gIsPentiumProProcessor, gIsPentiumIIProcessor,
+                             gHasMMXTechnology, gFloatingEmulation, gSignature, gSupportsCPUID,
+                             result.seconds[kSlotMemcpy] * 1000.0, result.seconds[kSlotFpucpy] * 1000.0,
+                             result.seconds[kSlotBlt] * 1000.0, result.seconds[kSlotBltfast] * 1000.0,
+                             result.seconds[kSlotMmxcpy] * 1000.0,
+                             kBenchSlotNames[static_cast<std::size_t>(result.choice)]);
+    };
+    const int length = print(nullptr, 0);
+    if (length <= 0) return {};
+    std::string text(static_cast<std::size_t>(length), '\0');
+    print(text.data(), text.size() + 1); // the terminating zero lands on the string's own
+    return text;
+}
+
+std::FILE* StdioOpen(const char* path, const char* mode) { return std::fopen(path, mode); }
+std::size_t StdioWrite(const void* data, std::size_t size, std::FILE* f) { return std::fwrite(data, 1, size, f); }
+// The stream's buffer to the system, then the system's cache to the disk, so that the file is
+// whole on the disk before its name is.
+int StdioSync(std::FILE* f) { return std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0 ? 0 : EOF; }
+int StdioClose(std::FILE* f) { return std::fclose(f); }
+int StdioRename(const char* from, const char* to) { return std::rename(from, to); }
+
+BenchFiles benchFiles{StdioOpen, StdioWrite, StdioSync, StdioClose, StdioRename};
+
+// Writes the report to "<file>.tmp-<pid>" and renames that onto `file`, so `file` is either the
+// previous report or the whole new one. The temporary name is this process's: a file of that name
+// can only be a leftover of an earlier process with the same id (or of this one), and is replaced.
 void WriteReport(const std::filesystem::path& directory, const BenchResult& result) {
     const std::filesystem::path file = directory.empty() ? std::filesystem::path("report.txt") : directory / "report.txt";
-    std::FILE* f = std::fopen(file.string().c_str(), "w");
+    const std::string path = file.string();
+    const std::string temporary = path + ".tmp-" + std::to_string(::getpid());
+    const std::string text = ReportText(result);
+
+    std::remove(temporary.c_str());
+    std::FILE* f = benchFiles.open(temporary.c_str(), "wx"); // x: never through a link planted there
     if (!f) {
-        Debug("report.txt could not be created: " + file.string() + ": " + std::strerror(errno) + "\n");
+        Debug("report.txt could not be created: " + path + ": " + std::strerror(errno) + "\n");
         return;
     }
-    bool ok = true;
-    auto line = [&](int written) { ok = ok && written >= 0; };
-    line(std::fprintf(f, "gProcessorType         == %d\n", gProcessorType));
-    line(std::fprintf(f, "gIsPentiumProcessor    == %d\n", gIsPentiumProcessor));
-    line(std::fprintf(f, "gIsPentiumProProcessor == %d\n", gIsPentiumProProcessor));
-    line(std::fprintf(f, "gIsPentiumIIProcessor  == %d\n", gIsPentiumIIProcessor));
-    line(std::fprintf(f, "gHasMMXTechnology      == %d\n", gHasMMXTechnology));
-    line(std::fprintf(f, "gFloatingEmulation     == %d\n", gFloatingEmulation));
-    line(std::fprintf(f, "gSignature             == %s\n", gSignature));
-    line(std::fprintf(f, "gSupportsCPUID         == %d\n", gSupportsCPUID));
-    line(std::fprintf(f, "\n"));
-    line(std::fprintf(f, "DDBltRects_memcpy      == %.3fmS\n", result.seconds[kSlotMemcpy] * 1000.0));
-    line(std::fprintf(f, "DDBltRects_fpucpy      == %.3fmS\n", result.seconds[kSlotFpucpy] * 1000.0));
-    line(std::fprintf(f, "DDBltRects_blt         == %.3fmS\n", result.seconds[kSlotBlt] * 1000.0));
-    line(std::fprintf(f, "DDBltRects_bltfast     == %.3fmS\n", result.seconds[kSlotBltfast] * 1000.0));
-    line(std::fprintf(f, "DDBltRects_mmxcpy      == %.3fmS\n", result.seconds[kSlotMmxcpy] * 1000.0));
-    line(std::fprintf(f, "\n"));
-    line(std::fprintf(f, "Blitting Method        == %s\n", kBenchSlotNames[static_cast<std::size_t>(result.choice)]));
-    const bool closed = std::fclose(f) == 0;
-    if (!ok || !closed) Debug("report.txt could not be written completely: " + file.string() + "\n");
+    const bool written = !text.empty() && benchFiles.write(text.data(), text.size(), f) == text.size();
+    const bool synced = written && benchFiles.sync(f) == 0;
+    const bool closed = benchFiles.close(f) == 0;
+    if (!synced || !closed) {
+        std::remove(temporary.c_str());
+        Debug("report.txt could not be written completely: " + path + "\n");
+        return;
+    }
+    if (benchFiles.rename(temporary.c_str(), path.c_str()) != 0) {
+        const int reason = errno;
+        std::remove(temporary.c_str());
+        Debug("report.txt could not be created: " + path + ": " + std::strerror(reason) + "\n");
+    }
 }
 
 } // namespace
@@ -102,6 +149,10 @@ const std::array<const char*, kBenchSlots> kBenchSlotNames = {
 BenchClock DDBltRectsDefaultClock() { return BenchClock{SteadyFrequency, SteadyCounter, SteadyTicks, ThreadSleep}; }
 
 void DDBltRectsSetClock(const BenchClock* c) { benchClock = c ? *c : DDBltRectsDefaultClock(); }
+
+BenchFiles DDBltRectsDefaultFiles() { return BenchFiles{StdioOpen, StdioWrite, StdioSync, StdioClose, StdioRename}; }
+
+void DDBltRectsSetFiles(const BenchFiles* files) { benchFiles = files ? *files : DDBltRectsDefaultFiles(); }
 
 HRESULT DDBltRectsTime(DDBltRectsFn method, Surface* source, Surface* destination, double* mean) {
     *mean = 0.0;

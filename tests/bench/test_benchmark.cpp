@@ -1,11 +1,18 @@
-// Timing with a fake clock and fake methods, the choice, and "report.txt" compared whole.
+// Timing with a fake clock and fake methods, the choice, and "report.txt" compared whole; a report
+// that cannot be completed leaves the previous one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "bench_test_support.h"
@@ -43,6 +50,85 @@ const BenchMethods kFakes = {FakeMethod<0>, FakeMethod<1>, FakeMethod<2>, FakeMe
 
 std::string debugText;
 
+// File services for the report that fail at one step. A failing write really writes the first
+// half of the bytes to the temporary file and flushes them, as a disk that fills up does; a
+// failing close really closes. Every path given to open and rename is recorded.
+enum class FileFault { None, Write, Sync, Close, Rename };
+struct FakeFilesState {
+    FileFault fault = FileFault::None;
+    std::vector<std::string> opened;
+    std::vector<std::pair<std::string, std::string>> renamed;
+};
+FakeFilesState fakeFiles;
+
+BenchFiles FakeFiles() {
+    return BenchFiles{
+        [](const char* path, const char* mode) {
+            fakeFiles.opened.push_back(path);
+            return DDBltRectsDefaultFiles().open(path, mode);
+        },
+        [](const void* data, std::size_t size, std::FILE* f) {
+            if (fakeFiles.fault != FileFault::Write) return DDBltRectsDefaultFiles().write(data, size, f);
+            const std::size_t half = std::fwrite(data, 1, size / 2, f);
+            std::fflush(f);
+            errno = ENOSPC;
+            return half;
+        },
+        [](std::FILE* f) {
+            if (fakeFiles.fault != FileFault::Sync) return DDBltRectsDefaultFiles().sync(f);
+            errno = EIO;
+            return EOF;
+        },
+        [](std::FILE* f) {
+            const int closed = DDBltRectsDefaultFiles().close(f);
+            if (fakeFiles.fault != FileFault::Close) return closed;
+            errno = EIO;
+            return EOF;
+        },
+        [](const char* from, const char* to) {
+            fakeFiles.renamed.emplace_back(from, to);
+            if (fakeFiles.fault != FileFault::Rename) return DDBltRectsDefaultFiles().rename(from, to);
+            errno = EBUSY;
+            return -1;
+        }};
+}
+
+// Lowers this process's file size limit to `bytes` while it lives: a write past it fails with
+// EFBIG for every user, root included (SIGXFSZ, which would end the process, is ignored meanwhile).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*previousHandler_)(int) = SIG_DFL;
+};
+
+// The names in a folder.
+std::set<std::string> Names(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+    return names;
+}
+
+void WriteFile(const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+const std::string kOlderReport = "an older report\nof a run before\n";
+
 class Benchmark : public FakePlatform {
 protected:
     void SetUp() override {
@@ -50,6 +136,8 @@ protected:
         for (auto& f : fakes) f = FakeMethodState{};
         debugText.clear();
         FxSetDebugOutput([](const char* t) { debugText += t; });
+        fakeFiles = FakeFilesState{};
+        DDBltRectsSetFiles(nullptr);
         dir_ = fs::temp_directory_path() /
                ("lumora-bench-" + std::to_string(::getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -57,6 +145,7 @@ protected:
         fs::create_directories(dir_);
     }
     void TearDown() override {
+        DDBltRectsSetFiles(nullptr);
         FxSetDebugOutput(nullptr);
         fs::remove_all(dir_);
         FakePlatform::TearDown();
@@ -310,13 +399,119 @@ TEST_F(Benchmark, ReportGoesToTheWorkingDirectoryByDefault) {
 }
 
 // A report that cannot be created: one debugger line says so, no file appears, the choice stands.
+// A folder that is missing, and a regular file where the folder should be (which refuses every
+// user, root included).
 TEST_F(Benchmark, AReportThatCannotBeCreated) {
     const fs::path missing = dir_ / "no such directory";
-    for (int i = 0; i < kBenchSlots; ++i) fakes[i].costMs = 5 - i * 0.5;
-    EXPECT_EQ(DDBltRectsRun(kFakes, &src_, &dst_, missing), kFakes[kSlotMmxcpy]);
-    EXPECT_FALSE(fs::exists(missing));
-    EXPECT_NE(debugText.find("report.txt could not be created"), std::string::npos) << debugText;
-    EXPECT_EQ(debugText.back(), '\n');
+    const fs::path aFile = dir_ / "a file";
+    WriteFile(aFile, "not a folder");
+    struct Case {
+        fs::path folder;
+        int reason;
+    };
+    for (const Case& c : {Case{missing, ENOENT}, Case{aFile, ENOTDIR}}) {
+        SCOPED_TRACE(c.folder.string());
+        debugText.clear();
+        for (int i = 0; i < kBenchSlots; ++i) {
+            fakes[i] = FakeMethodState{};
+            fakes[i].costMs = 5 - i * 0.5;
+        }
+        EXPECT_EQ(DDBltRectsRun(kFakes, &src_, &dst_, c.folder), kFakes[kSlotMmxcpy]);
+        EXPECT_FALSE(fs::exists(missing));
+        EXPECT_EQ(Names(dir_), std::set<std::string>{"a file"});
+        EXPECT_EQ(debugText, "report.txt could not be created: " + (c.folder / "report.txt").string() + ": " +
+                                 std::strerror(c.reason) + "\n");
+        ASSERT_FALSE(debugText.empty());
+        EXPECT_EQ(debugText.back(), '\n');
+    }
+    EXPECT_TRUE(fs::is_regular_file(aFile));
+}
+
+// A new report goes to "report.txt.tmp-<pid>" beside report.txt and is renamed onto it; a
+// previous report is replaced, and a leftover temporary file of the same name is no obstacle.
+TEST_F(Benchmark, TheReportIsWrittenBesideAndRenamedIntoPlace) {
+    const fs::path file = dir_ / "report.txt";
+    const fs::path temporary = dir_ / ("report.txt.tmp-" + std::to_string(::getpid()));
+    WriteFile(file, kOlderReport);
+    WriteFile(temporary, "left over by a process that was stopped");
+    const BenchFiles files = FakeFiles();
+    DDBltRectsSetFiles(&files);
+    fakes[1].costMs = 1;
+    EXPECT_EQ(DDBltRectsRun(kFakes, &src_, &dst_, dir_), kFakes[kSlotMemcpy]);
+    EXPECT_EQ(fakeFiles.opened, std::vector<std::string>{temporary.string()});
+    ASSERT_EQ(fakeFiles.renamed.size(), 1u);
+    EXPECT_EQ(fakeFiles.renamed[0].first, temporary.string());
+    EXPECT_EQ(fakeFiles.renamed[0].second, file.string());
+    EXPECT_EQ(Names(dir_), std::set<std::string>{"report.txt"});
+    EXPECT_EQ(ReportLine(1), "gProcessorType         == 0");
+    EXPECT_EQ(ReportLine(16), "Blitting Method        == DDBltRects_memcpy");
+    const std::string report = Report();
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 16);
+    EXPECT_EQ(debugText, "");
+}
+
+// A report that cannot be completed, at each step: the temporary file is removed, a previous
+// report.txt stays byte for byte as it was (and none appears where there was none), one debugger
+// line says so, and the choice stands.
+TEST_F(Benchmark, AReportThatCannotBeCompletedLeavesThePreviousOne) {
+    const fs::path file = dir_ / "report.txt";
+    const std::string notWhole = "report.txt could not be written completely: " + file.string() + "\n";
+    struct Case {
+        const char* what;
+        FileFault fault;
+        bool sizeLimit; // the real file size limit instead of a fake fault
+        std::string debug;
+    };
+    const Case cases[] = {
+        {"the write stops half-way (disk full)", FileFault::Write, false, notWhole},
+        {"the file size limit stops the write (real)", FileFault::None, true, notWhole},
+        {"the flush to the disk fails", FileFault::Sync, false, notWhole},
+        {"the close fails", FileFault::Close, false, notWhole},
+        {"the rename fails", FileFault::Rename, false,
+         "report.txt could not be created: " + file.string() + ": " + std::strerror(EBUSY) + "\n"},
+    };
+    for (const Case& c : cases)
+        for (const bool previous : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (previous ? ", over a previous report" : ", no previous report"));
+            fs::remove_all(dir_);
+            fs::create_directories(dir_);
+            if (previous) WriteFile(file, kOlderReport);
+            debugText.clear();
+            fakeFiles = FakeFilesState{};
+            fakeFiles.fault = c.fault;
+            const BenchFiles files = FakeFiles();
+            DDBltRectsSetFiles(&files);
+            for (int i = 0; i < kBenchSlots; ++i) {
+                fakes[i] = FakeMethodState{};
+                fakes[i].costMs = 5 - i * 0.5;
+            }
+            DDBltRectsFn chosen = nullptr;
+            if (c.sizeLimit) {
+                const FileSizeLimit limit(100); // the report is about 500 bytes
+                chosen = DDBltRectsRun(kFakes, &src_, &dst_, dir_);
+            } else {
+                chosen = DDBltRectsRun(kFakes, &src_, &dst_, dir_);
+            }
+            EXPECT_EQ(chosen, kFakes[kSlotMmxcpy]);
+            EXPECT_EQ(fakeFiles.opened.size(), 1u);
+            EXPECT_EQ(Names(dir_), previous ? std::set<std::string>{"report.txt"} : std::set<std::string>{});
+            if (previous) {
+                EXPECT_EQ(Report(), kOlderReport);
+            }
+            EXPECT_EQ(debugText, c.debug);
+        }
+}
+
+// A folder named report.txt in the way: the rename onto it fails for every user; the folder and
+// what it holds stay, no temporary file is left, and the debugger line names the reason.
+TEST_F(Benchmark, AFolderInThePlaceOfTheReportStays) {
+    const fs::path file = dir_ / "report.txt";
+    fs::create_directories(file);
+    WriteFile(file / "kept", "kept");
+    EXPECT_EQ(DDBltRectsRun(kFakes, &src_, &dst_, dir_), kFakes[kSlotMemcpy]);
+    EXPECT_EQ(Names(dir_), std::set<std::string>{"report.txt"});
+    EXPECT_EQ(Names(file), std::set<std::string>{"kept"});
+    EXPECT_EQ(debugText, "report.txt could not be created: " + file.string() + ": " + std::strerror(EISDIR) + "\n");
 }
 
 } // namespace

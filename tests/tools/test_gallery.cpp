@@ -1,17 +1,23 @@
 // The gallery program: the sheet it writes (a whole PNG of the promised size, every named mode
-// drawn) and its refusals (no file left behind).
+// drawn), its refusals (no file left behind), and outputs it cannot complete (a previous file
+// stays as it was, no temporary file is left).
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,16 +41,65 @@ protected:
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
-    // Runs the program with `args` (each quoted); its exit status, -1 when it did not exit.
-    static int Run(const std::vector<std::string>& args) {
-        std::string command = std::string("'") + LUMORA_GALLERY + "'";
-        for (const std::string& a : args) command += " '" + a + "'";
-        command += " >/dev/null 2>&1";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    struct Outcome {
+        int status;        // the exit status, -1 when the program did not exit
+        std::string error; // what it wrote to stderr
+    };
+    // Runs the program with `args`, its standard output thrown away. With `fileLimit` its file
+    // size limit is that many bytes: a write past it fails (EFBIG) for every user, root included,
+    // and SIGXFSZ is ignored so that the program sees the failure instead of being ended.
+    static Outcome Launch(const std::vector<std::string>& args, rlim_t fileLimit = RLIM_INFINITY) {
+        std::vector<std::string> words{LUMORA_GALLERY};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        int errorPipe[2];
+        if (::pipe(errorPipe) != 0) return {-1, "no pipe"};
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(errorPipe[1], 2);
+            ::close(errorPipe[0]);
+            ::close(errorPipe[1]);
+            if (fileLimit != RLIM_INFINITY) {
+                rlimit limit{};
+                ::getrlimit(RLIMIT_FSIZE, &limit);
+                limit.rlim_cur = fileLimit;
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                std::signal(SIGXFSZ, SIG_IGN);
+            }
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(errorPipe[1]);
+        Outcome outcome{-1, {}};
+        char buffer[512];
+        for (ssize_t n; (n = ::read(errorPipe[0], buffer, sizeof buffer)) > 0;)
+            outcome.error.append(buffer, static_cast<std::size_t>(n));
+        ::close(errorPipe[0]);
+        int status = 0;
+        if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+        return outcome;
     }
+    // Runs the program with `args`; its exit status, -1 when it did not exit.
+    static int Run(const std::vector<std::string>& args) { return Launch(args).status; }
     fs::path dir_;
 };
+
+std::string Contents(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Everything under `folder`: each file's path (relative) with its bytes, each folder's with "/".
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> entries;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder))
+        entries[fs::relative(e.path(), folder).string()] = e.is_directory() ? "/" : Contents(e.path());
+    return entries;
+}
 
 std::uint32_t BigEndian32(const unsigned char* p) {
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
@@ -125,6 +180,67 @@ TEST_F(GalleryTest, RefusesBadArgumentsAndLeavesNoFile) {
         SCOPED_TRACE(c.what);
         EXPECT_NE(Run(c.args), 0);
         EXPECT_FALSE(fs::exists(c.file));
+    }
+}
+
+// A previous file at the output is replaced by the whole new sheet; nothing else is left beside it.
+TEST_F(GalleryTest, ReplacesAPreviousFileWithTheWholeSheet) {
+    const fs::path out = dir_ / "gallery.png";
+    std::ofstream(out, std::ios::binary) << "an older sheet";
+    ASSERT_EQ(Run({LUMORA_ASSETS_DIR, out.string()}), 0);
+    EXPECT_EQ(Snapshot(dir_).size(), 1u);
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* pixels = stbi_load(out.string().c_str(), &w, &h, &channels, 3);
+    ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
+    EXPECT_EQ(w, gallery::kSheetWidth);
+    stbi_image_free(pixels);
+}
+
+// Outputs that cannot be completed, each refusing every user, root included: the write stops at
+// the file size limit part of the way through the sheet (over a previous PNG, or where there was
+// none), a regular file where the output folder should be, a folder in the place of the output
+// (the rename onto it fails). Each ends with status 1 and its message, and leaves the output's
+// folder exactly as it was: a previous file byte for byte, no temporary file.
+TEST_F(GalleryTest, AnOutputThatCannotBeCompletedLeavesWhatWasThere) {
+    enum class Before { Nothing, PreviousSheet, FileAsFolder, FolderAsOutput };
+    struct Case {
+        const char* what;
+        Before before;
+        rlim_t fileLimit;
+        const char* message; // followed by the output's path
+    };
+    const Case cases[] = {
+        {"the write stops at the file size limit, over a previous sheet", Before::PreviousSheet, 64 * 1024,
+         "cannot write "},
+        {"the write stops at the file size limit, nothing before", Before::Nothing, 64 * 1024, "cannot write "},
+        {"a regular file where the folder should be", Before::FileAsFolder, RLIM_INFINITY, "cannot create "},
+        {"a folder in the place of the output", Before::FolderAsOutput, RLIM_INFINITY, "cannot create "},
+    };
+    // An older sheet: a PNG signature and different bytes from anything the program draws.
+    const std::string previous = std::string("\x89PNG\r\n\x1A\n", 8) + std::string(100000, 'o');
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = dir_ / std::to_string(n++);
+        fs::create_directories(folder);
+        fs::path out = folder / "gallery.png";
+        switch (c.before) {
+        case Before::Nothing: break;
+        case Before::PreviousSheet: std::ofstream(out, std::ios::binary) << previous; break;
+        case Before::FileAsFolder:
+            std::ofstream(folder / "a file") << "not a folder";
+            out = folder / "a file" / "gallery.png";
+            break;
+        case Before::FolderAsOutput:
+            fs::create_directories(out);
+            std::ofstream(out / "kept") << "kept";
+            break;
+        }
+        const auto before = Snapshot(folder);
+        const Outcome outcome = Launch({LUMORA_ASSETS_DIR, out.string()}, c.fileLimit);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.error, "lumora_gallery: " + std::string(c.message) + out.string() + "\n");
+        EXPECT_EQ(Snapshot(folder), before);
     }
 }
 

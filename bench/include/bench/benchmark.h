@@ -14,10 +14,22 @@
 //    goes on: the method's own locking restores a lost surface, or fails and drops the method.
 //  - A report that cannot be created or written: one debugger-output line says so (through
 //    fx::FxDebugOutput), nothing is written through the failed stream, the choice is returned.
+//
+// "report.txt" is written whole or not at all: the 16 lines go to a temporary file beside it,
+// "report.txt.tmp-<process id>", which is flushed to the disk, closed and then renamed onto
+// "report.txt" (a rename within one folder replaces the old file in one step). A full disk or a
+// program stopped half-way never leaves a half report: on any failure the temporary file is
+// removed and a previous report stays as it was. The debugger lines:
+//  - "report.txt could not be created: <path>: <reason>\n" when the temporary file cannot be
+//    made, or when it cannot be renamed onto <path> (e.g. a folder of that name is in the way);
+//  - "report.txt could not be written completely: <path>\n" when writing, flushing or closing it
+//    fails.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 
 #include "bench/copy_methods.h"
@@ -38,6 +50,24 @@ struct BenchClock {
 BenchClock DDBltRectsDefaultClock();
 // Replaces the clock (copied); null restores the default.
 void DDBltRectsSetClock(const BenchClock* clock);
+
+// The file services the report is written through, in the shape of the C library's: each sets
+// errno when it fails. The default is std::fopen, std::fwrite, std::fclose, std::rename and, for
+// sync, std::fflush followed by fsync(2); tests inject failures.
+struct BenchFiles {
+    std::FILE* (*open)(const char* path, const char* mode);
+    // Returns the number of bytes written; fewer than `size` is a failure.
+    std::size_t (*write)(const void* data, std::size_t size, std::FILE* file);
+    // Pushes what was written to the disk; 0 on success.
+    int (*sync)(std::FILE* file);
+    // Closes the file whatever it answers; 0 on success.
+    int (*close)(std::FILE* file);
+    int (*rename)(const char* from, const char* to);
+};
+
+BenchFiles DDBltRectsDefaultFiles();
+// Replaces the file services (copied); null restores the default.
+void DDBltRectsSetFiles(const BenchFiles* files);
 
 // Stopping rules of one method's timing: runs until their total reaches kBenchSeconds or
 // kBenchRuns runs are done, or a run fails.
