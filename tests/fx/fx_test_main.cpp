@@ -1,5 +1,6 @@
 // Test main of the effect library: `--fx-path=scalar|sse2|avx2|avx512` runs every test on that pixel-loop
-// path (CTest registers the suite once per path); a path the processor lacks skips the run.
+// path (CTest registers the suites whose names end in PerPath once per path, the others once, without
+// the option); a path the processor lacks skips the run.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -55,13 +54,25 @@ public:
 
     // Every pixel outside the surface still holds the sentinel.
     ::testing::AssertionResult GuardsIntact() const {
-        for (int y = -kBorder; y < height_ + kBorder; ++y)
-            for (int x = -kBorder; x < stride_ - kBorder; ++x) {
-                const bool inside = x >= 0 && x < width_ && y >= 0 && y < height_;
-                if (!inside && store_[Index(x, y)] != kSentinel)
+        // Any difference in a run of guard pixels (a plain loop, which the compiler vectorises).
+        const auto differs = [](const std::uint16_t* p, int n) {
+            unsigned diff = 0;
+            for (int i = 0; i < n; ++i) diff |= p[i] ^ kSentinel;
+            return diff != 0;
+        };
+        for (int y = -kBorder; y < height_ + kBorder; ++y) {
+            const std::uint16_t* row = &store_[Index(-kBorder, y)];
+            const bool inner = y >= 0 && y < height_;
+            if (inner ? !differs(row, kBorder) && !differs(row + kBorder + width_, stride_ - kBorder - width_)
+                      : !differs(row, stride_))
+                continue;
+            for (int i = 0; i < stride_; ++i) {
+                const int x = i - kBorder;
+                if ((!inner || x < 0 || x >= width_) && row[i] != kSentinel)
                     return ::testing::AssertionFailure() << "guard pixel (" << x << ", " << y << ") changed to "
-                                                         << Channels(store_[Index(x, y)], format_);
+                                                         << Channels(row[i], format_);
             }
+        }
         return ::testing::AssertionSuccess();
     }
 
@@ -79,6 +90,25 @@ private:
     int width_, height_, format_, stride_;
     std::vector<std::uint16_t> store_;
     std::unique_ptr<MemorySurface> surface_;
+};
+
+// SplitMix64 with 32-bit results: a generator whose seeding costs nothing, for sweeps that start a
+// new sequence for every case (so that each case is reproduced from its seed alone).
+class SplitMix32 {
+public:
+    using result_type = std::uint32_t;
+    explicit SplitMix32(std::uint64_t seed) : state_(seed) {}
+    static constexpr result_type min() { return 0; }
+    static constexpr result_type max() { return 0xFFFFFFFFu; }
+    result_type operator()() {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return static_cast<result_type>((z ^ (z >> 31)) >> 32);
+    }
+
+private:
+    std::uint64_t state_;
 };
 
 // Random pixels biased toward the values where arithmetic goes wrong: 0, channel maxima, the
@@ -103,7 +133,7 @@ public:
     }
 
 private:
-    std::mt19937 rng_; // 32-bit results
+    SplitMix32 rng_;
 };
 
 // Compares two images of width w; on a difference reports the first (x, y) with both pixels.

@@ -1,96 +1,19 @@
-// Blends by shifted masks, modes 20, 30, 32, 33, 37: a per-channel reference of each mode against
-// the real handlers over random and exhaustive inputs in both formats, the worked examples, the
-// pair walk of mode 20, and the previous-level-terms rule of modes 30 and 32.
+// Blends by shifted masks, modes 20, 30, 32, 33, 37: the worked examples, each checked against the
+// reference model and drawn by DDFxBlt, the pair walk of mode 20, and the previous-level-terms rule
+// of modes 30 and 32. Random and exhaustive inputs are the registry's sweep (test_reference.cpp).
 #include <gtest/gtest.h>
 
 #include <climits>
 
-#include "blend_harness.h"
+#include "fx_reference.h"
 
 namespace {
 
-using namespace blendtest;
-
-// The level whose terms modes 30 and 32 blend with: the effective level when DDFxSetLevel takes it
-// (0..16, 16 acting as 15), otherwise the one set before the call.
-int TermsLevel(const BlendCall& c) {
-    const int eff = EffectiveLevel(c.mode, c.level);
-    const int used = (eff >= 0 && eff <= 16) ? eff : c.prevLevel;
-    return used == 16 ? 15 : used;
-}
-
-// floor(v/2), floor(v/4), floor(v/8), floor(v/16) for the bits 3, 2, 1, 0 of the level that are set.
-int Share(int v, int level, bool fourTerms) {
-    int sum = 0;
-    if (level & 8) sum += v / 2;
-    if (level & 4) sum += v / 4;
-    if (fourTerms && (level & 2)) sum += v / 8;
-    if (fourTerms && (level & 1)) sum += v / 16;
-    return sum;
-}
-
-std::optional<std::uint16_t> MaskReference(std::uint16_t s, std::uint16_t d, const BlendCall& c) {
-    if (c.mode != 20 && s == c.key) return std::nullopt;
-    const Rgb a = Unpack(s, c.format), b = Unpack(d, c.format);
-    switch (c.mode) {
-    case 20:
-    case 37: // half of each, rounded down; bit 15 cleared
-        return Repack({a.r / 2 + b.r / 2, a.g / 2 + b.g / 2, a.b / 2 + b.b / 2, 0}, c.format);
-    case 30:
-    case 32: { // the destination weighs about L/16; bit 15 of the source passes
-        const int L = TermsLevel(c);
-        const bool four = c.mode == 30;
-        return Repack({a.r - Share(a.r, L, four) + Share(b.r, L, four), a.g - Share(a.g, L, four) + Share(b.g, L, four),
-                       a.b - Share(a.b, L, four) + Share(b.b, L, four), a.bit15},
-                      c.format);
-    }
-    case 33: // one 16-bit integer sum
-        return static_cast<std::uint16_t>((s + d) & 0xFFFF);
-    }
-    ADD_FAILURE() << "no reference for mode " << c.mode;
-    return std::nullopt;
-}
-
-Outcome MaskOutcome(const BlendCall& c) {
-    if (c.mode == 30 && EffectiveLevel(c.mode, c.level) == 16) return {DD_OK, false};
-    return {DD_OK, true};
-}
-
-const Model kMasks{MaskOutcome, MaskReference};
-
-struct ModeFormat {
-    FxMode mode;
-    int format;
-};
-
-std::string Name(const ::testing::TestParamInfo<ModeFormat>& p) {
-    return "mode" + std::to_string(p.param.mode) + "_" + std::to_string(p.param.format);
-}
-
-class MaskBlend : public ::testing::TestWithParam<ModeFormat> {};
-
-TEST_P(MaskBlend, MatchesReferenceOverRandomSurfaces) { RandomSweep(kMasks, GetParam().mode, GetParam().format); }
-
-TEST_P(MaskBlend, MatchesReferenceForEverySourcePixel) {
-    const auto [mode, format] = GetParam();
-    ASSERT_EQ(DDFxInit(format, 31), DD_OK);
-    for (std::uint16_t d : kDestinations)
-        for (int level : {0, 2, 10, 16, 22, 31, 34, -3}) {
-            if ((mode == 20 || mode == 33 || mode == 37) && level != 0) continue; // no level
-            ASSERT_TRUE(Exhaustive(kMasks, BlendCall{mode, format, level, 0, 11, 31}, d));
-        }
-}
-
-INSTANTIATE_TEST_SUITE_P(BothFormats, MaskBlend,
-                         ::testing::Values(ModeFormat{20, 565}, ModeFormat{20, 555}, ModeFormat{30, 565},
-                                           ModeFormat{30, 555}, ModeFormat{32, 565}, ModeFormat{32, 555},
-                                           ModeFormat{33, 565}, ModeFormat{33, 555}, ModeFormat{37, 565},
-                                           ModeFormat{37, 555}),
-                         Name);
+using namespace fxref;
 
 // The worked examples: s = pure red over d = pure green unless the row says otherwise. The level
 // column is the effective level; the call passes twice that.
-TEST(MaskBlendExamples, WorkedTable) {
+TEST(MaskBlendExamplesPerPath, WorkedTable) {
     struct Row {
         FxMode mode;
         int format;
@@ -116,18 +39,14 @@ TEST(MaskBlendExamples, WorkedTable) {
     };
     for (const Row& r : rows) {
         ASSERT_EQ(DDFxInit(r.format, 31), DD_OK);
-        const BlendCall c{r.mode, r.format, 2 * r.effectiveLevel, 0, 0, 31};
-        EXPECT_EQ(MaskReference(r.s, r.d, c).value_or(r.d), r.expected) << "reference, mode " << r.mode;
-        EXPECT_EQ(OnePixel(r.mode, 2 * r.effectiveLevel, 0, r.s, r.d, r.format), r.expected)
-            << "mode " << r.mode << " format " << r.format << " L " << r.effectiveLevel << " s " << Hex(r.s)
-            << " d " << Hex(r.d);
+        EXPECT_TRUE(PixelIs(OneCall(r.mode, r.format, 2 * r.effectiveLevel), r.s, r.d, r.expected));
     }
 }
 
 // Mode 20 at a destination two bytes past a 4-byte boundary: a lone first pixel, two pairs; widths 1
 // and 2 are blended too. Key-coloured source pixels are blended by 20 and skipped by 37, and the
 // two modes agree everywhere else.
-TEST(MaskBlendPairs, EveryPixelOfARowOnceAndOnlyTheKeyDiffersFrom37) {
+TEST(MaskBlendPairsPerPath, EveryPixelOfARowOnceAndOnlyTheKeyDiffersFrom37) {
     ASSERT_EQ(DDFxInit(565, 31), DD_OK);
     for (int w : {5, 1, 2})
         for (int shift : {0, 1}) {
@@ -153,33 +72,33 @@ TEST(MaskBlendPairs, EveryPixelOfARowOnceAndOnlyTheKeyDiffersFrom37) {
 
 // Effective levels outside 0..16 leave the level terms of the previous DDFxSetLevel call, and 30 and
 // 32 blend with them; such a call does not change the terms either.
-TEST(MaskBlendLevels, OutOfRangeLevelsBlendWithThePreviousTerms) {
+TEST(MaskBlendLevelsPerPath, OutOfRangeLevelsBlendWithThePreviousTerms) {
     ASSERT_EQ(DDFxInit(565, 31), DD_OK);
     const std::uint16_t s = 0xF800, d = 0x07E0;
     for (FxMode mode : {30, 32}) {
-        const std::uint16_t atFive = OnePixel(mode, 10, 0, s, d, 565);       // terms of 5 now set
-        const std::uint16_t atTwelve = OnePixel(mode, 24, 0, s, d, 565);     // terms of 12 now set
+        const std::uint16_t atFive = OnePixel(mode, 565, s, d, 10);   // terms of 5 now set
+        const std::uint16_t atTwelve = OnePixel(mode, 565, s, d, 24); // terms of 12 now set
         ASSERT_NE(atFive, atTwelve);
         for (int level : {34, 35, 100, INT_MAX, -2, -3, INT_MIN})
-            EXPECT_EQ(OnePixel(mode, level, 0, s, d, 565), atTwelve) << "mode " << mode << " level " << level;
-        OnePixel(mode, 10, 0, s, d, 565);
-        EXPECT_EQ(OnePixel(mode, -40, 0, s, d, 565), atFive) << "mode " << mode;
+            EXPECT_EQ(OnePixel(mode, 565, s, d, level), atTwelve) << "mode " << mode << " level " << level;
+        OnePixel(mode, 565, s, d, 10);
+        EXPECT_EQ(OnePixel(mode, 565, s, d, -40), atFive) << "mode " << mode;
         EXPECT_EQ(fxState.levelHalf, 0u);
         EXPECT_EQ(fxState.levelQuarter, fxState.quarterMask);
     }
     // Level −1 halves to 0: a keyed copy, whatever the terms were.
-    OnePixel(30, 24, 0, s, d, 565);
-    EXPECT_EQ(OnePixel(30, -1, 0, s, d, 565), s);
+    OnePixel(30, 565, s, d, 24);
+    EXPECT_EQ(OnePixel(30, 565, s, d, -1), s);
 }
 
-TEST(MaskBlendLevels, Mode32HasFourSteps) {
+TEST(MaskBlendLevelsPerPath, Mode32HasFourSteps) {
     ASSERT_EQ(DDFxInit(565, 31), DD_OK);
     const std::uint16_t s = 0xF800, d = 0x07E0;
-    for (int L = 0; L <= 3; ++L) EXPECT_EQ(OnePixel(32, 2 * L, 0, s, d, 565), s) << L;
-    for (int L = 12; L <= 16; ++L) EXPECT_EQ(OnePixel(32, 2 * L, 0, s, d, 565), 0x4DC0) << L;
+    for (int L = 0; L <= 3; ++L) EXPECT_EQ(OnePixel(32, 565, s, d, 2 * L), s) << L;
+    for (int L = 12; L <= 16; ++L) EXPECT_EQ(OnePixel(32, 565, s, d, 2 * L), 0x4DC0) << L;
     // Mode 30 at effective level 16 draws nothing, and so do level arguments 32 and 33.
-    for (int level : {32, 33}) EXPECT_EQ(OnePixel(30, level, 0, s, d, 565), d) << level;
-    EXPECT_EQ(OnePixel(30, 31, 0, s, d, 565), 0x2F00); // effective 15
+    for (int level : {32, 33}) EXPECT_EQ(OnePixel(30, 565, s, d, level), d) << level;
+    EXPECT_EQ(OnePixel(30, 565, s, d, 31), 0x2F00); // effective 15
 }
 
 } // namespace

@@ -1,102 +1,20 @@
-// Blends by multiplication and table, modes 31/310, 34/340, 35/350, 36/360: a per-channel reference
-// of each mode against the real handlers over random and exhaustive inputs, the worked examples,
-// cross-checks between modes, and the refusal of weights outside 0..32.
+// Blends by multiplication and table, modes 31/310, 34/340, 35/350, 36/360: the worked examples,
+// each checked against the reference model and drawn by DDFxBlt, cross-checks between modes, and
+// the refusal of weights outside 0..32. Random and exhaustive inputs are the registry's sweep
+// (test_reference.cpp).
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <climits>
 
-#include "blend_harness.h"
+#include "fx_reference.h"
 
 namespace {
 
-using namespace blendtest;
-
-// The family (31, 34, 35, 36) and the format its arithmetic runs in: the 555 numbers compute in
-// 555 whatever the format DDFxInit was given.
-struct Handler {
-    int family;
-    int format;
-};
-
-Handler HandlerOf(const BlendCall& c) {
-    const FxMode m = HandlerMode(c.mode, c.format);
-    return m >= 310 ? Handler{m / 10, 555} : Handler{m, 565};
-}
-
-bool Weight(int w) { return w >= 0 && w <= 32; }
-
-Outcome MulOutcome(const BlendCall& c) {
-    const Handler h = HandlerOf(c);
-    const int L = EffectiveLevel(c.mode, c.level);
-    const bool ok = h.family == 35 || (Weight(L) && (h.family != 36 || Weight(c.destLevel)));
-    return ok ? Outcome{DD_OK, true} : Outcome{DDERR_INVALIDPARAMS, false};
-}
-
-std::optional<std::uint16_t> MulReference(std::uint16_t s, std::uint16_t d, const BlendCall& c) {
-    if (s == c.key) return std::nullopt;
-    const auto [family, f] = HandlerOf(c);
-    const int L = EffectiveLevel(c.mode, c.level), D = c.destLevel;
-    const Rgb a = Unpack(s, f), b = Unpack(d, f);
-    const int gmax = GreenMax(f);
-    Rgb out{0, 0, 0, 0}; // bit 15 of every result is 0
-    switch (family) {
-    case 31: { // the destination weighs L/32, each product rounded down; 565 green at its top 5 bits
-        const auto lut = [L](int x, int y) { return (32 - L) * x / 32 + L * y / 32; };
-        out = {lut(a.r, b.r), f == 565 ? lut(a.g >> 1, b.g >> 1) << 1 : lut(a.g, b.g), lut(a.b, b.b), 0};
-        break;
-    }
-    case 34: // the source weighs L/32; red rounds in each term, green and blue once
-        out = {L * a.r / 32 + (32 - L) * b.r / 32, (L * a.g + (32 - L) * b.g) / 32, (L * a.b + (32 - L) * b.b) / 32, 0};
-        break;
-    case 35:
-        out = {std::min(a.r + b.r, 31), std::min(a.g + b.g, gmax), std::min(a.b + b.b, 31), 0};
-        break;
-    case 36:
-        out = {std::min(L * a.r / 32 + D * b.r / 32, 31), std::min(L * a.g / 32 + D * b.g / 32, gmax),
-               std::min(L * a.b / 32 + D * b.b / 32, 31), 0};
-        break;
-    default:
-        ADD_FAILURE() << "no reference for mode " << c.mode;
-    }
-    return Repack(out, f);
-}
-
-const Model kMul{MulOutcome, MulReference};
-
-struct ModeFormat {
-    FxMode mode;   // as passed
-    int format;    // given to DDFxInit
-};
-
-class MulBlend : public ::testing::TestWithParam<ModeFormat> {};
-
-TEST_P(MulBlend, MatchesReferenceOverRandomSurfaces) { RandomSweep(kMul, GetParam().mode, GetParam().format); }
-
-TEST_P(MulBlend, MatchesReferenceForEverySourcePixel) {
-    const auto [mode, format] = GetParam();
-    ASSERT_EQ(DDFxInit(format, 31), DD_OK);
-    const bool twoWeights = mode == 36 || mode == 360;
-    for (std::uint16_t d : kDestinations)
-        for (int level : {0, 1, 8, 16, 31, 32})
-            for (int destLevel : {0, 20, 32}) {
-                if ((!twoWeights && destLevel != 20) || ((mode == 35 || mode == 350) && level != 0)) continue;
-                ASSERT_TRUE(Exhaustive(kMul, BlendCall{mode, format, level, destLevel, 0, 31}, d));
-            }
-}
-
-// Each mode passed as its 565 number in both set-ups (555 renumbers it), and each 555 number
-// passed directly in a 565 set-up, where it runs in 555 with the level halved.
-INSTANTIATE_TEST_SUITE_P(
-    AllVariants, MulBlend,
-    ::testing::Values(ModeFormat{31, 565}, ModeFormat{31, 555}, ModeFormat{310, 565}, ModeFormat{34, 565},
-                      ModeFormat{34, 555}, ModeFormat{340, 565}, ModeFormat{35, 565}, ModeFormat{35, 555},
-                      ModeFormat{350, 565}, ModeFormat{36, 565}, ModeFormat{36, 555}, ModeFormat{360, 565}),
-    [](const auto& p) { return "mode" + std::to_string(p.param.mode) + "_" + std::to_string(p.param.format); });
+using namespace fxref;
 
 // The worked examples: in 565 s = 0xF800 over d = 0x07E0, in 555 s = 0x7C00 over d = 0x03E0,
 // unless the row says otherwise. Modes are passed by their 565 number; 555 renumbers them.
-TEST(MulBlendExamples, WorkedTable) {
+TEST(MulBlendExamplesPerPath, WorkedTable) {
     struct Row {
         FxMode mode;
         int format;
@@ -132,18 +50,14 @@ TEST(MulBlendExamples, WorkedTable) {
     };
     for (const Row& r : rows) {
         ASSERT_EQ(DDFxInit(r.format, 31), DD_OK);
-        const BlendCall c{r.mode, r.format, r.level, r.destLevel, 0, 31};
-        EXPECT_EQ(MulReference(r.s, r.d, c).value_or(r.d), r.expected) << "reference, mode " << r.mode;
-        EXPECT_EQ(OnePixel(r.mode, r.level, r.destLevel, r.s, r.d, r.format), r.expected)
-            << "mode " << r.mode << " format " << r.format << " level " << r.level << " destLevel " << r.destLevel
-            << " s " << Hex(r.s) << " d " << Hex(r.d);
+        EXPECT_TRUE(PixelIs(OneCall(r.mode, r.format, r.level, r.destLevel), r.s, r.d, r.expected));
     }
 }
 
 // Cross-checks between modes over every source pixel: 36 with both weights 32 is 35; 36 with 32 / 0
 // copies the source and with 0 / 32 the destination, as 34 does at levels 32 and 0 (bit 15 cleared
 // in 555); 31 at 0 and 32 is that copy with 565's lowest green bit cleared.
-TEST(MulBlendEdges, ModesAgreeWhereTheirWeightsMeet) {
+TEST(MulBlendEdgesPerPath, ModesAgreeWhereTheirWeightsMeet) {
     for (int format : {565, 555}) {
         ASSERT_EQ(DDFxInit(format, 31), DD_OK);
         const std::uint16_t fieldMask = format == 555 ? 0x7FFF : 0xFFFF;
@@ -247,14 +161,14 @@ TEST(MulBlendLimits, MissingBlendTableIsRefused) {
     const std::uint16_t* saved = fxState.blendLut;
     fxState.blendLut = nullptr;
     HRESULT hr = DD_OK;
-    EXPECT_EQ(OnePixel(31, 8, 0, 0xF800, 0x07E0, 565, &hr), 0x07E0);
+    EXPECT_EQ(OnePixel(31, 565, 0xF800, 0x07E0, 8, 0, &hr), 0x07E0);
     EXPECT_EQ(hr, DDERR_OUTOFMEMORY);
-    EXPECT_EQ(OnePixel(310, 8, 0, 0x7C00, 0x03E0, 565, &hr), 0x03E0);
+    EXPECT_EQ(OnePixel(310, 565, 0x7C00, 0x03E0, 8, 0, &hr), 0x03E0);
     EXPECT_EQ(hr, DDERR_OUTOFMEMORY);
-    EXPECT_EQ(OnePixel(34, 16, 0, 0xF800, 0x07E0, 565, &hr), 0x7BE0);
+    EXPECT_EQ(OnePixel(34, 565, 0xF800, 0x07E0, 16, 0, &hr), 0x7BE0);
     EXPECT_EQ(hr, DD_OK);
     fxState.blendLut = saved;
-    EXPECT_EQ(OnePixel(31, 8, 0, 0xF800, 0x07E0, 565), 0xB9C0);
+    EXPECT_EQ(OnePixel(31, 565, 0xF800, 0x07E0, 8, 0), 0xB9C0);
 }
 
 } // namespace

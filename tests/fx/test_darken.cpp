@@ -1,92 +1,22 @@
-// Darken modes 40, 41, 50, 51/510, 52: a per-channel reference against the real handlers over
-// random surfaces (every width 1..67, both destination alignments, levels -3..35) and over every
-// 16-bit source pixel; the worked examples; the level rules of 51 and 52.
+// Darken modes 40, 41, 50, 51/510, 52: the worked examples, each checked against the reference
+// model and drawn by DDFxBlt; the level rules of 51 and 52. Random surfaces and every 16-bit
+// source pixel are the registry's sweep (test_reference.cpp).
 #include <gtest/gtest.h>
 
 #include <climits>
 
-#include "fx_internal.h"
-#include "fx_pixel_reference.h"
+#include "fx_reference.h"
 #include "fx_test_support.h"
 
 namespace {
 
-using namespace fx;
-using namespace fxtest;
+using namespace fxref;
 
 constexpr std::uint16_t kKey = 0x1F;
 
-// Mode as passed (51 unhalved; 510 as a 555 number runs the 555 rule), `format` of the call.
-PixelRef DarkenRef(FxMode mode, int format, int level, int priorTerms) {
-    return [=](std::uint16_t s, std::uint16_t) -> std::optional<std::uint16_t> {
-        const bool keyed = mode != 40 && mode != 41;
-        if (keyed && s == kKey) return std::nullopt;
-        const Channels3 c = Split(s, format);
-        switch (mode) {
-        case 40: return Join(c.r / 2, c.g / 2, c.b / 2, 0, format);
-        case 41:
-        case 50: return Join(c.r / 4, c.g / 4, c.b / 4, 0, format);
-        case 51: {
-            if (level < 0 || level > 32) return std::nullopt; // refused
-            const auto L = static_cast<std::uint32_t>(level);
-            return Join(c.r * L / 32, c.g * L / 32, c.b * L / 32, 0, format);
-        }
-        case 52: {
-            const int t = TermsLevel(level / 2, priorTerms);
-            return Join(LessShares(c.r, t), LessShares(c.g, t), LessShares(c.b, t), c.hi, format);
-        }
-        }
-        ADD_FAILURE() << "no reference for mode " << mode;
-        return std::nullopt;
-    };
-}
-
-HRESULT DarkenResult(FxMode mode, int level) {
-    return mode == 51 && (level < 0 || level > 32) ? DDERR_INVALIDPARAMS : DD_OK;
-}
-
-struct ModeFormat {
-    FxMode mode;
-    int format;
-};
-
-class DarkenReference : public ::testing::TestWithParam<ModeFormat> {};
-
-TEST_P(DarkenReference, RandomSurfacesEveryWidthBothAlignments) {
-    const ModeFormat p = GetParam();
-    std::uint32_t seed = static_cast<std::uint32_t>(p.mode * 10000 + p.format);
-    for (int w = 1; w <= 67; ++w)
-        for (int dx = 0; dx < 2; ++dx, ++seed) {
-            const int level = -3 + static_cast<int>(seed % 39); // -3..35
-            const int prior = static_cast<int>(seed % 17);
-            const BlitCase c{p.mode, p.format, level, seed, w, dx};
-            ASSERT_TRUE(MatchesReference(c, DarkenResult(p.mode, level), DarkenRef(p.mode, p.format, level, prior),
-                                         [prior] { DDFxSetLevel(prior); }));
-        }
-}
-
-TEST_P(DarkenReference, EverySourcePixel) {
-    const ModeFormat p = GetParam();
-    ASSERT_EQ(DDFxInit(p.format, kKey), DD_OK);
-    const std::vector<int> levels = p.mode == 51 ? std::vector<int>{0, 1, 13, 16, 31, 32}
-                                  : p.mode == 52 ? std::vector<int>{0, 3, 9, 16, 22, 31, 32, 33}
-                                                 : std::vector<int>{0};
-    for (int level : levels)
-        ASSERT_TRUE(EveryPixelMatches(p.mode, p.format, level, true, 0x5A5A, DarkenRef(p.mode, p.format, level, 0)));
-}
-
-INSTANTIATE_TEST_SUITE_P(Modes, DarkenReference,
-                         ::testing::Values(ModeFormat{40, 565}, ModeFormat{40, 555}, ModeFormat{41, 565},
-                                           ModeFormat{41, 555}, ModeFormat{50, 565}, ModeFormat{50, 555},
-                                           ModeFormat{51, 565}, ModeFormat{51, 555}, ModeFormat{52, 565},
-                                           ModeFormat{52, 555}),
-                         [](const auto& i) {
-                             return "mode" + std::to_string(i.param.mode) + "_" + std::to_string(i.param.format);
-                         });
-
 // The worked examples: one row per source pixel, the columns as the table of the darken modes
 // gives them (51 at the unhalved levels 8, 16, 24, 32; 52 at the effective levels 4, 8, 15, 16).
-TEST(DarkenWorkedExamples, Table) {
+TEST(DarkenExamplesPerPath, Table) {
     struct Row {
         int format;
         std::uint16_t s, m40, m41, l8, l16, l24, l32, e4, e8, e15;
@@ -108,13 +38,11 @@ TEST(DarkenWorkedExamples, Table) {
                      {51, 24, r.l24}, {51, 32, r.l32}, {52, 8, r.e4},   {52, 16, r.e8},  {52, 30, r.e15},
                      {52, 31, r.e15}, {52, 32, r.e15}, {52, 33, r.e15}};
         for (const auto& cell : cells)
-            EXPECT_EQ(OnePixel(cell.mode, r.format, r.s, 0x1234, cell.level), cell.want)
-                << "mode " << cell.mode << " format " << r.format << " level " << cell.level << " source "
-                << Channels(r.s, r.format);
+            EXPECT_TRUE(PixelIs(OneCall(cell.mode, r.format, cell.level), r.s, 0x1234, cell.want));
     }
 }
 
-TEST(DarkenWorkedExamples, KeyAndBit15) {
+TEST(DarkenExamplesPerPath, KeyBit15AndTheEndsOfTheLevels) {
     struct Case {
         FxMode mode;
         int format, level;
@@ -132,16 +60,19 @@ TEST(DarkenWorkedExamples, KeyAndBit15) {
         {52, 555, 16, 0xFFFF, 0xC210}, // ceil(c / 2) = 16, bit 15 passes through
         {40, 555, 0, 0xFFFF, 0x3DEF},  // a shift and mask clear bit 15
         {510, 565, 64, 0xFFFF, 0x7FFF}, // 510 named directly: the 555 rule at the halved level 32
+        // The ends of 51's range draw: 0 gives black, 32 the source itself.
+        {51, 565, 0, 0x8410, 0x0000},
+        {51, 565, 32, 0x8410, 0x8410},
+        {510, 565, 65, 0x4210, 0x4210}, // halved to 32
     };
     for (const Case& c : cases) {
         ASSERT_EQ(DDFxInit(c.format, kKey), DD_OK);
-        EXPECT_EQ(OnePixel(c.mode, c.format, c.s, 0x1234, c.level), c.want)
-            << "mode " << c.mode << " format " << c.format << " level " << c.level << " source 0x" << std::hex << c.s;
+        EXPECT_TRUE(PixelIs(OneCall(c.mode, c.format, c.level), c.s, 0x1234, c.want));
     }
 }
 
 // Mode 51 multiplies in the spread layout, which has room for c × 32 only: other levels are
-// refused before anything is locked, nothing drawn.
+// refused before anything is locked, nothing drawn (the ends of the range draw: the examples above).
 TEST(DarkenLevels, Mode51RefusesLevelsOutside0To32BeforeLocking) {
     struct Case {
         FxMode mode;
@@ -156,15 +87,10 @@ TEST(DarkenLevels, Mode51RefusesLevelsOutside0To32BeforeLocking) {
         EXPECT_EQ(hr, DDERR_INVALIDPARAMS) << "mode " << c.mode << " level " << c.level;
         EXPECT_EQ(src.locks + dst.locks, 0) << "mode " << c.mode << " level " << c.level;
     }
-    // The ends of the range draw: 0 gives black, 32 the source itself.
-    ASSERT_EQ(DDFxInit(565, kKey), DD_OK);
-    EXPECT_EQ(OnePixel(51, 565, 0x8410, 0x1234, 0), 0x0000);
-    EXPECT_EQ(OnePixel(51, 565, 0x8410, 0x1234, 32), 0x8410);
-    EXPECT_EQ(OnePixel(510, 565, 0x4210, 0x1234, 65), 0x4210); // halved to 32
 }
 
 // Effective levels outside 0..16 keep the level terms of the previous DDFxSetLevel.
-TEST(DarkenLevels, Mode52OutsideTheRangeUsesThePreviousTerms) {
+TEST(DarkenLevelsPerPath, Mode52OutsideTheRangeUsesThePreviousTerms) {
     for (int format : {565, 555}) {
         ASSERT_EQ(DDFxInit(format, kKey), DD_OK);
         const std::uint16_t white = format == 565 ? 0xFFFF : 0x7FFF;

@@ -23,7 +23,7 @@ struct PathGuard {
     ~PathGuard() { FxSetPath(saved); }
 };
 
-TEST(FxPathApi, ScalarAlwaysAndVectorPathsWhereTheProcessorHasThem) {
+TEST(FxPathApiPerPath, ScalarAlwaysAndVectorPathsWhereTheProcessorHasThem) {
     PathGuard guard;
     EXPECT_TRUE(FxPathSupported(FxPath::Scalar));
 #if defined(__x86_64__) || defined(_M_X64)
@@ -64,7 +64,7 @@ struct Drawn {
     std::vector<std::uint16_t> pixels;
 };
 
-TEST(FxPaths, EveryModeDrawsTheScalarPixelsOnEveryPath) {
+TEST(FxPathsPerPath, EveryModeDrawsTheScalarPixelsOnEveryPath) {
     PathGuard guard;
     for (int format : {565, 555}) {
         ASSERT_EQ(DDFxInit(format, kKey), DD_OK);
@@ -109,7 +109,7 @@ TEST(FxPaths, EveryModeDrawsTheScalarPixelsOnEveryPath) {
 
 // A keyed copy of a surface onto itself, one pixel to the right in the same rows, reads pixels it
 // has already written (the copy runs from the left); every path does the same.
-TEST(FxPaths, KeyedCopyOntoItselfWithinARowMatchesTheScalarPath) {
+TEST(FxPathsPerPath, KeyedCopyOntoItselfWithinARowMatchesTheScalarPath) {
     PathGuard guard;
     const auto run = [](FxPath path, bool blt) {
         PixelSource rng(7);

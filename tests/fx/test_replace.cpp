@@ -1,89 +1,23 @@
-// Colour replacement modes 70..77 (565) and 700..770 (555): a per-channel reference against the
-// real handlers over random surfaces and over every 16-bit source pixel; the worked examples of
-// both formats; lowLevel; 555 bit 15 of the source.
+// Colour replacement modes 70..77 (565) and 700..770 (555): the worked examples of both formats,
+// each checked against the reference model and drawn by DDFxBlt; lowLevel; 555 bit 15 of the
+// source. Random surfaces and every 16-bit source pixel are the registry's sweep
+// (test_reference.cpp).
 #include <gtest/gtest.h>
 
-#include "fx_internal.h"
-#include "fx_pixel_reference.h"
+#include "fx_reference.h"
 #include "fx_test_support.h"
 
 namespace {
 
-using namespace fx;
-using namespace fxtest;
+using namespace fxref;
 
 constexpr std::uint16_t kKey = 0x1F;
 
-// Which channels of 70 + i receive the brightness; orange gives green half of it.
-struct Hue {
-    const char* name;
-    bool red, green, blue, halfGreen;
-};
-constexpr Hue kHues[8] = {
-    {"blue", false, false, true, false},     {"green", false, true, false, false},
-    {"red", true, false, false, false},      {"blue green", false, true, true, false},
-    {"blue red", true, false, true, false},  {"red green", true, true, false, false},
-    {"grey", true, true, true, false},       {"orange", true, false, false, true},
-};
-
-// 565: brightness r = red of s, green receives 2r (2 × (r >> 1) for orange), level unused.
-// 555: q = (s >> 10) >> lowLevel (bit 15 of s counts as 32), green receives q (q >> 1).
-// Channel values are put back by addition mod 2^16, so a q above 31 overlaps as the rule says.
-PixelRef ReplaceRef(int index, int format, unsigned lowLevel) {
-    return [=](std::uint16_t s, std::uint16_t) -> std::optional<std::uint16_t> {
-        if (s == kKey) return std::nullopt;
-        const Hue& h = kHues[index];
-        const std::uint32_t v = format == 565 ? std::uint32_t{s} >> 11 : (std::uint32_t{s} >> 10) >> lowLevel;
-        const std::uint32_t greenScale = format == 565 ? 2 : 1;
-        const std::uint32_t green = h.green ? greenScale * v : h.halfGreen ? greenScale * (v >> 1) : 0;
-        return Join(h.red ? v : 0, green, h.blue ? v : 0, 0, format);
-    };
-}
-
-unsigned LowLevelOf(int level) { return level / 2 < 8 ? 1u : 0u; }
-
-struct IndexFormat {
-    int index; // mode 70 + index is passed
-    int format;
-};
-
-class ReplaceReference : public ::testing::TestWithParam<IndexFormat> {};
-
-TEST_P(ReplaceReference, RandomSurfacesEveryWidthBothAlignments) {
-    const IndexFormat p = GetParam();
-    const FxMode mode = 70 + p.index;
-    std::uint32_t seed = static_cast<std::uint32_t>(mode * 10000 + p.format);
-    for (int w = 1; w <= 67; ++w)
-        for (int dx = 0; dx < 2; ++dx, ++seed) {
-            const int level = -3 + static_cast<int>(seed % 39);
-            ASSERT_TRUE(MatchesReference({mode, p.format, level, seed, w, dx}, DD_OK,
-                                         ReplaceRef(p.index, p.format, LowLevelOf(level))));
-        }
-}
-
-TEST_P(ReplaceReference, EverySourcePixel) {
-    const IndexFormat p = GetParam();
-    ASSERT_EQ(DDFxInit(p.format, kKey), DD_OK);
-    for (int level : {-3, 0, 15, 16, 32})
-        ASSERT_TRUE(EveryPixelMatches(70 + p.index, p.format, level, true, 0x5A5A,
-                                      ReplaceRef(p.index, p.format, LowLevelOf(level))))
-            << kHues[p.index].name;
-}
-
-std::vector<IndexFormat> AllModes() {
-    std::vector<IndexFormat> v;
-    for (int format : {565, 555})
-        for (int i = 0; i < 8; ++i) v.push_back({i, format});
-    return v;
-}
-
-INSTANTIATE_TEST_SUITE_P(Modes, ReplaceReference, ::testing::ValuesIn(AllModes()), [](const auto& i) {
-    return "mode" + std::to_string(70 + i.param.index) + "_" + std::to_string(i.param.format);
-});
+constexpr const char* kHues[8] = {"blue", "green", "red", "blue green", "blue red", "red green", "grey", "orange"};
 
 // The worked examples: 565 at any level (run at 0 and at 32), 555 at level 16 (lowLevel 0) and 15
 // (lowLevel 1), modes named 70..77 and run as 700..770.
-TEST(ReplaceWorkedExamples, Tables) {
+TEST(ReplaceExamplesPerPath, Tables) {
     struct Row {
         int format;
         unsigned lowLevel;
@@ -109,13 +43,11 @@ TEST(ReplaceWorkedExamples, Tables) {
         const std::vector<int> levels = r.format == 565 ? std::vector<int>{0, 32} : std::vector<int>{r.lowLevel ? 15 : 16};
         for (int i = 0; i < 8; ++i)
             for (int level : levels)
-                EXPECT_EQ(OnePixel(70 + i, r.format, r.s, 0x5A5A, level), r.want[i])
-                    << "mode " << 70 + i << " (" << kHues[i].name << ") format " << r.format << " level " << level
-                    << " source 0x" << std::hex << r.s;
+                EXPECT_TRUE(PixelIs(OneCall(70 + i, r.format, level), r.s, 0x5A5A, r.want[i])) << kHues[i];
     }
 }
 
-TEST(ReplaceWorkedExamples, KeyLevelsAndBit15) {
+TEST(ReplaceExamplesPerPath, KeyLevelsAndBit15) {
     struct Case {
         FxMode mode;
         int format, level;
@@ -137,14 +69,13 @@ TEST(ReplaceWorkedExamples, KeyLevelsAndBit15) {
     };
     for (const Case& c : cases) {
         ASSERT_EQ(DDFxInit(c.format, kKey), DD_OK);
-        EXPECT_EQ(OnePixel(c.mode, c.format, c.s, 0x5A5A, c.level), c.want)
-            << "mode " << c.mode << " format " << c.format << " level " << c.level << " source 0x" << std::hex << c.s;
+        EXPECT_TRUE(PixelIs(OneCall(c.mode, c.format, c.level), c.s, 0x5A5A, c.want));
     }
 }
 
 // lowLevel is recorded only by calls naming 70..79; a 555 number named directly runs with the
 // flag that the last such call left.
-TEST(ReplaceLowLevel, NamedVariantsUseTheLastRecordedFlag) {
+TEST(ReplaceLowLevelPerPath, NamedVariantsUseTheLastRecordedFlag) {
     ASSERT_EQ(DDFxInit(555, kKey), DD_OK);
     OnePixel(70, 555, 0x7C00, 0, 15); // records lowLevel 1
     EXPECT_EQ(fxState.lowLevel, 1);

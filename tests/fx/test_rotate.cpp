@@ -1,6 +1,7 @@
 // Rotation modes 13, 14 and 140: the start position, the step tables, the drawn squares and clamps,
-// the blend, a per-pixel model of the whole call (written here from the mapping's description, not
-// from the library) compared byte-exactly with DDFxBlt, and the argument rules with guards intact.
+// the blend, and the argument rules with guards intact, compared byte-exactly with the rotation's
+// model of the whole call in the reference registry (fx_reference.cpp), which also sweeps random
+// rotation calls of each mode (test_reference.cpp).
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -10,12 +11,12 @@
 #include <utility>
 
 #include "fx_internal.h"
+#include "fx_reference.h"
 #include "fx_test_support.h"
 
 namespace {
 
-using namespace fx;
-using namespace fxtest;
+using namespace fxref;
 
 constexpr RECT kSprite{64, 64, 192, 192};
 
@@ -42,162 +43,6 @@ DDSURFACEDESC Described(std::int32_t pitch, std::uint32_t width, std::uint32_t h
 void FillCoordinates(GuardedSurface& s) {
     for (int y = 0; y < s.height(); ++y)
         for (int x = 0; x < s.width(); ++x) s.at(x, y) = static_cast<std::uint16_t>(y * 256 + x);
-}
-
-// ---- the per-pixel model ---------------------------------------------------------------------
-
-int SinT(std::int64_t k) { return static_cast<int>(std::sin(static_cast<double>(k) * 0.01745277777777778) * 128); }
-int CosT(std::int64_t k) { return static_cast<int>(std::cos(static_cast<double>(k) * 0.01745277777777778) * 128); }
-
-struct Call {
-    FxMode mode;
-    RECT rect;
-    int x, y, angle, scale, level, destLevel;
-};
-
-std::string Describe(const Call& c, int format) {
-    char b[200];
-    std::snprintf(b, sizeof b, "mode %d format %d rect (%d,%d)-(%d,%d) x %d y %d angle %d scale %d level %d destLevel %d",
-                  c.mode, format, c.rect.left, c.rect.top, c.rect.right, c.rect.bottom, c.x, c.y, c.angle, c.scale,
-                  c.level, c.destLevel);
-    return b;
-}
-
-struct Expected {
-    HRESULT hr;
-    std::vector<std::uint16_t> image;
-    std::vector<std::int64_t> from; // per destination pixel: the source pixel it shows (y × width + x), or -1
-};
-
-// One channel blend: min(cs × L / 32 + cd × D / 32, max), each product rounded down (L, D 0..32).
-unsigned Channel(unsigned cs, unsigned cd, int level, int destLevel, unsigned max) {
-    const unsigned v = cs * static_cast<unsigned>(level) / 32 + cd * static_cast<unsigned>(destLevel) / 32;
-    return v > max ? max : v;
-}
-
-std::uint16_t BlendModel(std::uint16_t s, std::uint16_t d, int level, int destLevel, bool is555) {
-    if (is555) {
-        const unsigned r = Channel((s >> 10) & 31u, (d >> 10) & 31u, level, destLevel, 31);
-        const unsigned g = Channel((s >> 5) & 31u, (d >> 5) & 31u, level, destLevel, 31);
-        const unsigned b = Channel(s & 31u, d & 31u, level, destLevel, 31);
-        return static_cast<std::uint16_t>(r << 10 | g << 5 | b);
-    }
-    const unsigned r = Channel(s >> 11, d >> 11, level, destLevel, 31);
-    const unsigned g = Channel((s >> 5) & 63u, (d >> 5) & 63u, level, destLevel, 63);
-    const unsigned b = Channel(s & 31u, d & 31u, level, destLevel, 31);
-    return static_cast<std::uint16_t>(r << 11 | g << 5 | b);
-}
-
-// What one call must do, from the description: angle, steps, start, tables of whole-pixel steps,
-// the 640 × 480 clamp, the walk from the top table index down, cropped to the destination, refused
-// when a position it may draw lies outside the source.
-Expected Model(const Call& c, int format, const GuardedSurface& src, const GuardedSurface& dst) {
-    Expected e{DD_OK, dst.Pixels(), std::vector<std::int64_t>(dst.Pixels().size(), -1)};
-    const int level = c.mode == 14 ? c.level : c.level / 2;
-    const int arith = c.mode == 14 && format == 555 ? 140 : c.mode;
-    const std::int64_t W = static_cast<std::int64_t>(c.rect.right) - c.rect.left;
-    const std::int64_t H = static_cast<std::int64_t>(c.rect.bottom) - c.rect.top;
-    if (W <= 0 || H <= 0) return e;
-    if (c.scale <= 0) return {DDERR_INVALIDPARAMS, e.image, e.from};
-    const std::int64_t Wp = c.scale * W / 128, Hp = c.scale * H / 128;
-    if (Wp > 999 || Hp > 999) return {DDERR_INVALIDPARAMS, e.image, e.from};
-    if (Wp < 1 || Hp < 1) return e;
-
-    std::int64_t A = c.angle;
-    if (A < -360 || A > 1079) A = ((A % 360) + 360) % 360;
-    if (A > 360) A -= 360;
-    if (A <= 0) A += 360;
-    const int cS = CosT(A) * 128 / c.scale, sS = SinT(A) * 128 / c.scale;
-
-    const double r = std::sqrt(static_cast<double>(W * W / 2));
-    const double theta = static_cast<double>(45 - A) * 0.01745277777777778;
-    const std::int64_t cx = (static_cast<std::int64_t>(c.rect.left) + c.rect.right) / 2;
-    const std::int64_t cy = (static_cast<std::int64_t>(c.rect.top) + c.rect.bottom) / 2;
-    const auto x0 = static_cast<std::int64_t>(static_cast<double>(cx) - r * std::sin(theta));
-    const auto y0 = static_cast<std::int64_t>(static_cast<double>(cy) - r * std::cos(theta));
-
-    const std::int64_t last = std::max(Wp, Hp);
-    std::vector<std::pair<int, int>> step(static_cast<std::size_t>(last + 1));
-    int ac = 0, as = 0;
-    for (std::int64_t j = 0; j <= last; ++j) {
-        ac += cS;
-        as += sS;
-        int a = std::abs(ac / 128);
-        if (arith != 140 && a > Wp) a = static_cast<int>(Wp);
-        const int b = std::abs(as / 128);
-        int dx = 0, dy = 0;
-        if (ac > 128) dx = a, ac -= 128 * a;
-        else if (ac < -128) dx = -a, ac += 128 * a;
-        if (as > 128) dy = b, as -= 128 * b;
-        else if (as < -128) dy = -b, as += 128 * b;
-        step[static_cast<std::size_t>(j)] = {dx, dy};
-    }
-    const std::int64_t Wc = c.x + Wp >= 640 ? 640 - static_cast<std::int64_t>(c.x) : Wp;
-    const std::int64_t Hc = c.y + Hp >= 480 ? 480 - static_cast<std::int64_t>(c.y) : Hp;
-
-    struct Draw {
-        std::size_t at;
-        std::int64_t sx, sy;
-    };
-    std::vector<Draw> draws;
-    bool outside = false;
-    std::int64_t rowX = x0, rowY = y0;
-    for (std::int64_t n = 0; n < Hc; ++n) {
-        std::int64_t px = rowX, py = rowY;
-        for (std::int64_t k = 0; k < Wc; ++k) {
-            const std::int64_t dx = c.x + k, dy = c.y + n;
-            if (dx >= 0 && dy >= 0) {
-                if (px < 0 || py < 0 || px >= src.width() || py >= src.height()) outside = true;
-                else if (dx < dst.width() && dy < dst.height())
-                    draws.push_back({static_cast<std::size_t>(dy * dst.width() + dx), px, py});
-            }
-            const auto& s = step[static_cast<std::size_t>(Wc - k)];
-            px += s.first;
-            py += s.second;
-        }
-        const auto& s = step[static_cast<std::size_t>(Hc - n)];
-        rowX -= s.second;
-        rowY += s.first;
-    }
-    if (outside) return {DDERR_INVALIDRECT, e.image, e.from};
-    for (const Draw& d : draws) {
-        const std::uint16_t s = src.at(static_cast<int>(d.sx), static_cast<int>(d.sy));
-        e.from[d.at] = d.sy * src.width() + d.sx;
-        if (s == 31) continue;
-        e.image[d.at] = arith == 13 ? s : BlendModel(s, e.image[d.at], level, c.destLevel, arith == 140);
-    }
-    return e;
-}
-
-// Runs `c` through DDFxBlt and through the model; both surfaces' guards must hold.
-::testing::AssertionResult MatchesModel(const Call& c, int format, GuardedSurface& src, GuardedSurface& dst,
-                                        const std::string& context) {
-    const Expected want = Model(c, format, src, dst);
-    const auto before = src.Pixels();
-    const auto dstBefore = dst.Pixels();
-    DDFxBltArgs a = Rotation(src.surface(), dst.surface(), c.mode, c.rect, c.x, c.y, c.angle, c.scale, c.level,
-                             c.destLevel);
-    const HRESULT hr = DDFxBlt(a);
-    const std::string ctx = context + " " + Describe(c, format);
-    if (hr != want.hr)
-        return ::testing::AssertionFailure() << ctx << ": result 0x" << std::hex << hr << ", expected 0x" << want.hr;
-    const auto got = dst.Pixels();
-    for (std::size_t i = 0; i < got.size(); ++i)
-        if (got[i] != want.image[i]) {
-            const auto w = static_cast<std::size_t>(dst.width());
-            auto f = ::testing::AssertionFailure();
-            f << ctx << ": first difference at (" << i % w << ", " << i / w << ")";
-            if (want.from[i] >= 0) {
-                const auto sx = static_cast<int>(want.from[i] % src.width()), sy = static_cast<int>(want.from[i] / src.width());
-                f << " from source (" << sx << ", " << sy << ") " << Channels(src.at(sx, sy), format);
-            }
-            return f << ", destination before " << Channels(dstBefore[i], format) << ", got "
-                     << Channels(got[i], format) << ", expected " << Channels(want.image[i], format);
-        }
-    if (src.Pixels() != before) return ::testing::AssertionFailure() << ctx << ": the source changed";
-    if (auto g = dst.GuardsIntact(); !g) return g << " (destination) " << ctx;
-    if (auto g = src.GuardsIntact(); !g) return g << " (source) " << ctx;
-    return ::testing::AssertionSuccess();
 }
 
 // ---- preparation -------------------------------------------------------------------------------
@@ -337,7 +182,7 @@ Drawn Changed(const GuardedSurface& dst) {
     return d;
 }
 
-TEST(RotationDraw, Mode13AtAngle0SamplesAndSquaresAndScreenClamps) {
+TEST(RotationDrawPerPath, Mode13AtAngle0SamplesAndSquaresAndScreenClamps) {
     ASSERT_EQ(DDFxInit(565, 31), DD_OK);
     GuardedSurface src(256, 256);
     FillCoordinates(src);
@@ -372,7 +217,7 @@ TEST(RotationDraw, Mode13AtAngle0SamplesAndSquaresAndScreenClamps) {
     }
 }
 
-TEST(RotationDraw, EquivalentAnglesDrawTheSameImage) {
+TEST(RotationDrawPerPath, EquivalentAnglesDrawTheSameImage) {
     const std::vector<std::vector<int>> groups = {{0, 360, 720, 1080}, {361, 1, -359}, {-1, 359, -361}, {1079, 719}};
     for (int format : {565, 555})
         for (FxMode mode : {13, 14, 140}) {
@@ -413,7 +258,7 @@ HRESULT BlendOnePixel(FxMode mode, std::uint16_t s, std::uint16_t& d, int level,
     return hr;
 }
 
-TEST(RotationBlend, WorkedTable) {
+TEST(RotationBlendPerPath, WorkedTable) {
     struct Case {
         FxMode mode;
         std::uint16_t s, d;
@@ -434,17 +279,20 @@ TEST(RotationBlend, WorkedTable) {
         std::uint16_t d = c.d;
         ASSERT_EQ(BlendOnePixel(14, c.s, d, c.level, c.destLevel, format), DD_OK);
         EXPECT_EQ(d, c.want) << "mode " << c.mode << " s " << Channels(c.s, format);
+        EXPECT_EQ(ModelPixel(OneCall(14, format, c.level, c.destLevel), c.s, c.d), c.want) << "model, mode " << c.mode;
         if (c.mode == 140) {
             ASSERT_EQ(DDFxInit(565, 31), DD_OK);
             d = c.d;
             ASSERT_EQ(BlendOnePixel(140, c.s, d, 2 * c.level + 1, c.destLevel, 555), DD_OK);
             EXPECT_EQ(d, c.want) << "140 passed directly, s " << Channels(c.s, 555);
+            EXPECT_EQ(ModelPixel(OneCall(140, 565, 2 * c.level + 1, c.destLevel), c.s, c.d), c.want)
+                << "model, 140 passed directly";
         }
     }
 }
 
-// Every source pixel against the per-channel formula, at the ends and inside of both weights.
-TEST(RotationBlend, EverySourcePixelMatchesTheChannelFormula) {
+// Every source pixel against the model's per-channel formula, at the ends and inside of both weights.
+TEST(RotationBlendPerPath, EverySourcePixelMatchesTheChannelFormula) {
     const std::pair<int, int> weights[] = {{32, 0}, {0, 32}, {20, 20}, {13, 29}};
     for (int format : {565, 555}) {
         ASSERT_EQ(DDFxInit(format, 31), DD_OK);
@@ -459,7 +307,7 @@ TEST(RotationBlend, EverySourcePixelMatchesTheChannelFormula) {
                 dst.at(0, 0) = d;
                 const RECT r{v & 255, v >> 8, (v & 255) + 1, (v >> 8) + 1};
                 ASSERT_EQ(DDFxBlt(Rotation(src.surface(), dst.surface(), 14, r, 0, 0, 0, 128, level, destLevel)), DD_OK);
-                const std::uint16_t want = s == 31 ? d : BlendModel(s, d, level, destLevel, format == 555);
+                const std::uint16_t want = ModelPixel(OneCall(14, format, level, destLevel), s, d);
                 ASSERT_EQ(dst.at(0, 0), want) << "format " << format << " level " << level << " destLevel " << destLevel
                                               << " s " << Channels(s, format) << " d " << Channels(d, format);
             }
@@ -467,7 +315,7 @@ TEST(RotationBlend, EverySourcePixelMatchesTheChannelFormula) {
     }
 }
 
-TEST(RotationBlend, FullSourceWeightIsMode13AndFullDestinationWeightKeepsTheDestination) {
+TEST(RotationBlendPerPath, FullSourceWeightIsMode13AndFullDestinationWeightKeepsTheDestination) {
     for (int format : {565, 555}) {
         ASSERT_EQ(DDFxInit(format, 31), DD_OK);
         GuardedSurface src(256, 256, format);
@@ -495,50 +343,20 @@ TEST(RotationBlend, FullSourceWeightIsMode13AndFullDestinationWeightKeepsTheDest
     }
 }
 
-// ---- the whole call against the model ------------------------------------------------------------
-
-TEST(RotationModel, RandomCallsMatchThePerPixelModel) {
-    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
-        PixelSource rng(seed);
-        const int format = rng.Uniform(2) ? 565 : 555;
-        ASSERT_EQ(DDFxInit(format, 31), DD_OK);
-        const FxMode modes[] = {13, 14, 140};
-        Call c{};
-        c.mode = modes[rng.Uniform(3)];
-        const int rw = 1 + static_cast<int>(rng.Uniform(90)), rh = 1 + static_cast<int>(rng.Uniform(90));
-        const int margin = std::max(rw, rh) / 2 + 6;
-        const int left = margin + static_cast<int>(rng.Uniform(3)), top = margin + static_cast<int>(rng.Uniform(3));
-        c.rect = RECT{left, top, left + rw, top + rh};
-        GuardedSurface src(left + rw + margin + static_cast<int>(rng.Uniform(4)),
-                           top + rh + margin + static_cast<int>(rng.Uniform(4)), format,
-                           static_cast<int>(rng.Uniform(4)));
-        switch (rng.Uniform(10)) {
-        case 0: c.scale = 1 + static_cast<int>(rng.Uniform(16)); break;
-        case 1: c.scale = -static_cast<int>(rng.Uniform(3)); break;
-        case 2: c.scale = 128 * 999 / std::max(rw, rh) + static_cast<int>(rng.Uniform(300)) - 150; break;
-        default: c.scale = 16 + static_cast<int>(rng.Uniform(400));
-        }
-        c.angle = rng.Uniform(10) == 0 ? static_cast<int>(rng.Uniform(0xFFFFFFFFu)) : -360 + static_cast<int>(rng.Uniform(1440));
-        const bool screen = rng.Uniform(5) == 0;
-        const int dw = screen ? 640 : 20 + static_cast<int>(rng.Uniform(200));
-        const int dh = screen ? 480 : 20 + static_cast<int>(rng.Uniform(150));
-        GuardedSurface dst(dw, dh, format, static_cast<int>(rng.Uniform(4)));
-        c.x = -40 + static_cast<int>(rng.Uniform(static_cast<std::uint32_t>(dw + 80)));
-        c.y = -40 + static_cast<int>(rng.Uniform(static_cast<std::uint32_t>(dh + 80)));
-        c.level = static_cast<int>(rng.Uniform(c.mode == 14 ? 33 : 66));
-        c.destLevel = static_cast<int>(rng.Uniform(33));
-        rng.Fill(src);
-        rng.Fill(dst);
-        ASSERT_TRUE(MatchesModel(c, format, src, dst, "seed " + std::to_string(seed)));
-    }
-}
-
 // ---- argument rules ---------------------------------------------------------------------------------
 
-TEST(RotationLimits, RefusalsClipsAndEmptyCallsTouchNothingOutside) {
+// The cases draw (or refuse) through the rotation's model: a refusal or an empty call leaves every
+// pixel, a cropped one draws only inside the destination, and weights outside 0..32 (left open by
+// the model) draw nowhere but where the walk goes.
+TEST(RotationLimitsPerPath, RefusalsClipsAndEmptyCallsTouchNothingOutside) {
+    struct Turn {
+        FxMode mode;
+        RECT rect;
+        int x, y, angle, scale, level, destLevel;
+    };
     struct Case {
         const char* what;
-        Call call;
+        Turn call;
         HRESULT hr;
         bool drawsSomething;
     };
@@ -589,20 +407,18 @@ TEST(RotationLimits, RefusalsClipsAndEmptyCallsTouchNothingOutside) {
             rng.Fill(src);
             rng.Fill(dst);
             const auto before = dst.Pixels();
-            const Call& c = k.call;
-            const int effective = c.mode == 14 ? c.level : c.level / 2;
-            const std::string ctx = std::string(k.what) + " " + Describe(c, format);
-            if (effective >= 0 && effective <= 32 && c.destLevel >= 0 && c.destLevel <= 32) {
-                EXPECT_EQ(Model(c, format, src, dst).hr, k.hr) << ctx;
-                ASSERT_TRUE(MatchesModel(c, format, src, dst, k.what));
-            } else {
-                ASSERT_EQ(DDFxBlt(Rotation(src.surface(), dst.surface(), c.mode, c.rect, c.x, c.y, c.angle, c.scale,
-                                           c.level, c.destLevel)),
-                          k.hr)
-                    << ctx;
-                ASSERT_TRUE(dst.GuardsIntact()) << ctx;
-            }
-            EXPECT_EQ(dst.Pixels() != before, k.drawsSomething) << ctx;
+            const Turn& t = k.call;
+            Call c = OneCall(t.mode, format, t.level, t.destLevel);
+            c.rect = t.rect;
+            c.x = t.x;
+            c.y = t.y;
+            c.angle = t.angle;
+            c.scale = t.scale;
+            const ModeModel* m = FindModel(t.mode);
+            ASSERT_NE(m, nullptr) << t.mode;
+            EXPECT_EQ(Predict(*m, c, src, dst).result, k.hr) << k.what << " " << Describe(c);
+            ASSERT_TRUE(CheckCall(*m, c, src, dst, k.what));
+            EXPECT_EQ(dst.Pixels() != before, k.drawsSomething) << k.what << " " << Describe(c);
         }
 }
 

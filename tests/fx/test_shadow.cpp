@@ -1,114 +1,21 @@
-// Shadow and lighten modes 60, 61, 62, 63/630, 64/640: a per-channel reference against the real
-// handlers over random surfaces and over every 16-bit destination (and source) pixel; the worked
-// examples of both formats; 555 bit 15; the level terms of mode 60.
+// Shadow and lighten modes 60, 61, 62, 63/630, 64/640: the worked examples of both formats, each
+// checked against the reference model and drawn by DDFxBlt; 555 bit 15; the level terms of mode
+// 60. Random surfaces and every 16-bit destination (and source) pixel are the registry's sweep
+// (test_reference.cpp).
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
-#include "fx_internal.h"
-#include "fx_pixel_reference.h"
+#include "fx_reference.h"
 #include "fx_test_support.h"
 
 namespace {
 
-using namespace fx;
-using namespace fxtest;
+using namespace fxref;
 
 constexpr std::uint16_t kKey = 0x1F;
 
-// Mode 640 with bit 15 of the source set: m = 32..56 and the products may spill over their
-// fields; the spread-layout steps define the result. Written here from those steps.
-std::uint16_t Lighten555Spilling(std::uint16_t s, std::uint16_t d) {
-    const std::uint32_t m = (std::uint32_t{s} >> 10) - (std::uint32_t{s} >> 12) + 8;
-    const std::uint32_t p = d;
-    std::uint32_t v = ((p << 21) | ((p & 0x3E0u) << 5) | (p >> 10)) & 0x03E07C1Fu;
-    v = (v * m) >> 3;
-    if (v & 0xC000000u) v |= 0x3E00000u;
-    if (v & 0x18000u) v |= 0x7C00u;
-    if (v & 0x60u) v |= 0x1Fu;
-    return static_cast<std::uint16_t>(((v & 0x1Fu) << 10) | (((v >> 10) & 0x1Fu) << 5) | ((v >> 21) & 0x1Fu));
-}
-
-// `mode` is the number the handler runs as; `format` the surfaces' layout.
-PixelRef ShadowRef(FxMode mode, int format, int level, int priorTerms) {
-    return [=](std::uint16_t s, std::uint16_t d) -> std::optional<std::uint16_t> {
-        if (s == kKey) return std::nullopt;
-        const Channels3 c = Split(d, format);
-        const std::uint32_t gmax = GreenMaxOf(format);
-        switch (mode) {
-        case 60: {
-            const int t = TermsLevel(level / 2, priorTerms);
-            return Join(LessShares(c.r, t), LessShares(c.g, t), LessShares(c.b, t), c.hi, format);
-        }
-        case 61: return Join(c.r + c.r / 2, c.g + c.g / 2, c.b + c.b / 2, c.hi, format); // carries
-        case 62: return Join(c.r / 2, c.g / 2, c.b / 2, 0, format);
-        case 63:
-        case 630: return Join(std::min(2 * c.r, 31u), std::min(2 * c.g, gmax), std::min(2 * c.b, 31u), 0, format);
-        case 64:
-        case 640: {
-            const std::uint32_t R = std::uint32_t{s} >> RedShiftOf(format); // 555: bit 15 counts as 32
-            const std::uint32_t m = R - R / 4 + 8;
-            if (m > 32) return Lighten555Spilling(s, d);
-            return Join(std::min(c.r * m / 8, 31u), std::min(c.g * m / 8, gmax), std::min(c.b * m / 8, 31u), 0,
-                        format);
-        }
-        }
-        ADD_FAILURE() << "no reference for mode " << mode;
-        return std::nullopt;
-    };
-}
-
-struct ModeFormat {
-    FxMode mode; // as passed; 63 and 64 run as 630 and 640 in 555
-    int format;
-};
-
-FxMode RunsAs(const ModeFormat& p) { return p.format == 555 && (p.mode == 63 || p.mode == 64) ? p.mode * 10 : p.mode; }
-
-class ShadowReference : public ::testing::TestWithParam<ModeFormat> {};
-
-TEST_P(ShadowReference, RandomSurfacesEveryWidthBothAlignments) {
-    const ModeFormat p = GetParam();
-    std::uint32_t seed = static_cast<std::uint32_t>(p.mode * 10000 + p.format);
-    for (int w = 1; w <= 67; ++w)
-        for (int dx = 0; dx < 2; ++dx, ++seed) {
-            const int level = -3 + static_cast<int>(seed % 39);
-            const int prior = static_cast<int>(seed % 17);
-            ASSERT_TRUE(MatchesReference({p.mode, p.format, level, seed, w, dx}, DD_OK,
-                                         ShadowRef(RunsAs(p), p.format, level, prior), [prior] { DDFxSetLevel(prior); }));
-        }
-}
-
-TEST_P(ShadowReference, EveryDestinationPixel) {
-    const ModeFormat p = GetParam();
-    ASSERT_EQ(DDFxInit(p.format, kKey), DD_OK);
-    std::vector<std::uint16_t> sources{0x0000, 0x8410, 0xFFFF, 0x001E, 0x801F};
-    if (p.mode == 64) // every red value, and in 555 with bit 15 set
-        for (std::uint32_t r = 0; r < 32; ++r) {
-            sources.push_back(static_cast<std::uint16_t>(r << RedShiftOf(p.format)));
-            if (p.format == 555) sources.push_back(static_cast<std::uint16_t>(0x8000u | (r << 10) | 0x3FFu));
-        }
-    const std::vector<int> levels = p.mode == 60 ? std::vector<int>{0, 2, 8, 16, 22, 31, 32, 33} : std::vector<int>{0};
-    for (int level : levels)
-        for (std::uint16_t s : sources)
-            ASSERT_TRUE(EveryPixelMatches(p.mode, p.format, level, false, s, ShadowRef(RunsAs(p), p.format, level, 0)));
-    // And every source pixel over one destination: the key alone leaves it.
-    for (std::uint16_t d : {std::uint16_t{0x4A69}, std::uint16_t{0xFFFF}})
-        ASSERT_TRUE(EveryPixelMatches(p.mode, p.format, 16, true, d, ShadowRef(RunsAs(p), p.format, 16, 0)));
-}
-
-INSTANTIATE_TEST_SUITE_P(Modes, ShadowReference,
-                         ::testing::Values(ModeFormat{60, 565}, ModeFormat{60, 555}, ModeFormat{61, 565},
-                                           ModeFormat{61, 555}, ModeFormat{62, 565}, ModeFormat{62, 555},
-                                           ModeFormat{63, 565}, ModeFormat{63, 555}, ModeFormat{64, 565},
-                                           ModeFormat{64, 555}),
-                         [](const auto& i) {
-                             return "mode" + std::to_string(i.param.mode) + "_" + std::to_string(i.param.format);
-                         });
-
 // The worked examples of both formats: mode 60 at the effective levels 1, 4, 8, 16 (level 2, 8,
 // 16, 32 as passed), 61, 62, 63 and 64 under the source pixels that give m = 32, 20, 14, 8.
-TEST(ShadowWorkedExamples, Tables) {
+TEST(ShadowExamplesPerPath, Tables) {
     struct Row {
         int format;
         std::uint16_t d, l1, l4, l8, l16, m61, m62, m63, m32, m20, m14, m8;
@@ -142,14 +49,11 @@ TEST(ShadowWorkedExamples, Tables) {
             {64, 0, static_cast<std::uint16_t>(f5 ? 0x2000 : 0x4000), r.m14},
             {64, 0, 0x0000, r.m8},
         };
-        for (const auto& c : cells)
-            EXPECT_EQ(OnePixel(c.mode, r.format, c.s, r.d, c.level), c.want)
-                << "mode " << c.mode << " format " << r.format << " level " << c.level << " source 0x" << std::hex
-                << c.s << " destination " << Channels(r.d, r.format);
+        for (const auto& c : cells) EXPECT_TRUE(PixelIs(OneCall(c.mode, r.format, c.level), c.s, r.d, c.want));
     }
 }
 
-TEST(ShadowWorkedExamples, KeyFactorAndBit15) {
+TEST(ShadowExamplesPerPath, KeyFactorAndBit15) {
     struct Case {
         FxMode mode;
         int format, level;
@@ -175,15 +79,13 @@ TEST(ShadowWorkedExamples, KeyFactorAndBit15) {
     };
     for (const Case& c : cases) {
         ASSERT_EQ(DDFxInit(c.format, kKey), DD_OK);
-        EXPECT_EQ(OnePixel(c.mode, c.format, c.s, c.d, c.level), c.want)
-            << "mode " << c.mode << " format " << c.format << " source 0x" << std::hex << c.s << " destination 0x"
-            << c.d;
+        EXPECT_TRUE(PixelIs(OneCall(c.mode, c.format, c.level), c.s, c.d, c.want));
     }
 }
 
 // Mode 60 sets the level terms before it locks and leaves them set; at an effective level outside
 // 0..16 it shadows with the terms already in force.
-TEST(ShadowLevels, Mode60SetsTheTermsAndKeepsThemOutsideTheRange) {
+TEST(ShadowLevelsPerPath, Mode60SetsTheTermsAndKeepsThemOutsideTheRange) {
     ASSERT_EQ(DDFxInit(565, kKey), DD_OK);
     EXPECT_EQ(OnePixel(60, 565, 0, 0xFFFF, 22), 0x62CC); // effective 11: (12, 22, 12)
     EXPECT_EQ(fxState.levelHalf, fxState.halfMask);

@@ -1,0 +1,93 @@
+// The mode table agrees with itself: numbering one step deep, variants that are the same effect in
+// another format, flags that match the kernel and checks, and a body for every drawing row on
+// every path in every format. What the rows say (levels, renumbering, pixels) the other suites
+// test from their own statements of the rules.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fx_internal.h"
+
+namespace {
+
+using namespace fx;
+
+std::string Row(const FxModeEntry& e) { return "mode " + std::to_string(e.mode); }
+
+TEST(FxModeTableShape, NumbersAscendAndRenumberingIsOneStepToAVariantOfTheSameEffect) {
+    const auto modes = FxModes();
+    for (std::size_t i = 1; i < modes.size(); ++i) ASSERT_LT(modes[i - 1].mode, modes[i].mode);
+    for (const FxModeEntry& e : modes) {
+        ASSERT_EQ(FxModeFind(e.mode), &e);
+        for (FxFormat f : kFxFormats) {
+            const FxMode as = e.RunsAs(f);
+            if (as == e.mode) continue;
+            const FxModeEntry* v = FxModeFind(as);
+            if (!v) {
+                EXPECT_FALSE(e.draws) << Row(e) << ": runs as " << as << ", a number outside the table";
+                continue;
+            }
+            EXPECT_EQ(v->RunsAs(f), as) << Row(e) << ": renumbering is one step";
+            EXPECT_TRUE(v->Has(kFxModeFixedFormat) && v->format == f) << Row(e) << ": its variant runs that format";
+            EXPECT_EQ(v->kernel, e.kernel) << Row(e);
+            EXPECT_EQ(v->family, e.family) << Row(e);
+            EXPECT_EQ(v->check, e.check) << Row(e);
+            EXPECT_EQ(v->Has(kFxModeKeyed), e.Has(kFxModeKeyed)) << Row(e);
+            EXPECT_EQ(v->Has(kFxModeRotates), e.Has(kFxModeRotates)) << Row(e);
+            EXPECT_EQ(e.Has(kFxModeSetsLowLevel), v->Has(kFxModeReadsLowLevel))
+                << Row(e) << ": a number that records lowLevel runs as one that reads it";
+        }
+        if (e.Has(kFxModeFixedFormat)) {
+            EXPECT_EQ(e.name, nullptr) << Row(e);
+            for (FxFormat f : kFxFormats) EXPECT_EQ(e.RunsAs(f), e.mode) << Row(e);
+        }
+    }
+}
+
+TEST(FxModeTableShape, FlagsTermsAndChecksMatchTheKernel) {
+    for (const FxModeEntry& e : FxModes()) {
+        const bool sets = e.kernel < FxKernel::Count && kFxKernelTermSets[static_cast<std::size_t>(e.kernel)];
+        const bool readsTerms = e.terms == FxTerms::Levels || e.terms == FxTerms::LevelsTwo;
+        EXPECT_EQ(e.draws, e.kernel != FxKernel::None) << Row(e);
+        EXPECT_EQ(e.Has(kFxModeDriver), e.kernel == FxKernel::BltFast) << Row(e);
+        EXPECT_EQ(e.Has(kFxModeRotates), e.check == FxCheck::Rotate) << Row(e);
+        EXPECT_TRUE(!e.Has(kFxModeStepLimit) || e.Has(kFxModeRotates)) << Row(e);
+        EXPECT_EQ(sets, readsTerms) << Row(e) << ": a kernel over level terms reads them";
+        EXPECT_EQ(e.levelRule == FxLevelRule::HalvedTerms, readsTerms) << Row(e) << ": the terms are chosen where read";
+        EXPECT_EQ(e.check == FxCheck::LevelAndLut, e.kernel == FxKernel::Lut) << Row(e);
+        EXPECT_TRUE(!e.Has(kFxModeNoOpAtLevel16) || e.levelRule != FxLevelRule::AsPassed) << Row(e);
+        if (e.draws && e.name) {
+            EXPECT_NE(e.family, FxFamily::None) << Row(e);
+        }
+    }
+}
+
+TEST(FxModeTableShape, EveryDrawingRowHasABodyOnEveryPathInEveryFormat) {
+    const FxPath saved = FxGetPath();
+    for (FxPath path : {FxPath::Scalar, FxPath::Sse2, FxPath::Avx2, FxPath::Avx512}) {
+        if (!FxPathSupported(path)) continue;
+        ASSERT_EQ(FxSetPath(path), DD_OK);
+        const FxBodyTable& bodies = FxActiveBodies();
+        for (const FxModeEntry& e : FxModes()) {
+            if (!e.draws || e.kernel == FxKernel::BltFast) continue;
+            const auto k = static_cast<std::size_t>(e.kernel);
+            const std::size_t sets = kFxKernelTermSets[k] ? 16 : 1;
+            for (std::size_t s = 0; s < sets; ++s)
+                for (int f = 0; f < kFxFormatCount; ++f)
+                    EXPECT_NE(bodies.body[k + s][f], nullptr)
+                        << Row(e) << " path " << static_cast<int>(path) << " term set " << s << " format " << f;
+        }
+    }
+    FxSetPath(saved);
+}
+
+TEST(FxModeTableShape, EveryFamilyHasNamedMembers) {
+    for (FxFamily family : {FxFamily::Copy, FxFamily::KeyedCopy, FxFamily::HalfBlend, FxFamily::Blend, FxFamily::Darken,
+                            FxFamily::KeyedDarken, FxFamily::ShadowLighten, FxFamily::Replace}) {
+        int named = 0;
+        for (const FxModeEntry& e : FxModes()) named += e.family == family && e.name && e.draws ? 1 : 0;
+        EXPECT_GT(named, 0) << "family " << static_cast<int>(family);
+    }
+}
+
+} // namespace
