@@ -28,6 +28,14 @@ public:
         if (pick < 200) return Range(lo, hi);
         return Take<std::int32_t>();
     }
+    // Mostly in [lo, hi], sometimes in [farLo, farHi], now and then any 32-bit value; the same bytes
+    // as Wide.
+    std::int32_t Around(std::int32_t lo, std::int32_t hi, std::int32_t farLo, std::int32_t farHi) {
+        const auto pick = Take<std::uint8_t>();
+        if (pick < 160) return Range(lo, hi);
+        if (pick < 200) return Range(farLo, farHi);
+        return Take<std::int32_t>();
+    }
     std::size_t remaining() const { return size_; }
 
 private:
