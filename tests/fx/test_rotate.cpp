@@ -467,6 +467,73 @@ TEST(RotationLimits, TheLockedSourceIsAuthoritative) {
     }
 }
 
+// The exact edge of the reach, against the description before the locks and against the locked
+// source after them: a source whose last column and row the walk reads draws, one a column or a
+// row smaller is refused.
+TEST(RotationLimits, AReachTouchingTheLastColumnAndRowDrawsAndOnePastIsRefused) {
+    ASSERT_EQ(DDFxInit(565, 31), DD_OK);
+    const RECT r{40, 40, 168, 168};
+    FxRotateWalk reach;
+    ASSERT_EQ(FxRotatePrepare(fxState, Rotation(nullptr, nullptr, 13, r, 10, 10, 45, 128), true,
+                              Described(1024, 100000, 100000), reach),
+              DD_OK);
+    const int lastX = static_cast<int>(reach.maxX), lastY = static_cast<int>(reach.maxY);
+    ASSERT_GT(lastX, r.right); // the turned corners reach past the rectangle
+    struct Case {
+        const char* what;
+        int width, height; // of the source
+        int described;     // how much more its description promises
+        HRESULT want;
+    };
+    const Case cases[] = {
+        {"touching both", lastX + 1, lastY + 1, 0, DD_OK},
+        {"described one column short", lastX, lastY + 1, 0, DDERR_INVALIDRECT},
+        {"described one row short", lastX + 1, lastY, 0, DDERR_INVALIDRECT},
+        {"locked touching both", lastX + 1, lastY + 1, 7, DD_OK},
+        {"locked one column short", lastX, lastY + 7, 7, DDERR_INVALIDRECT},
+        {"locked one row short", lastX + 7, lastY, 7, DDERR_INVALIDRECT},
+    };
+    for (const Case& c : cases) {
+        GuardedSurface src(c.width, c.height), dst(160, 160);
+        PixelSource rng(9);
+        rng.Fill(src);
+        rng.Fill(dst);
+        const auto before = dst.Pixels();
+        ShrinkingSurface described(src, c.described, 0);
+        EXPECT_EQ(DDFxBlt(Rotation(&described, dst.surface(), 13, r, 10, 10, 45, 128)), c.want) << c.what;
+        EXPECT_EQ(dst.Pixels() != before, c.want == DD_OK) << c.what;
+        EXPECT_FALSE(src.surface()->locked() || dst.surface()->locked()) << c.what;
+        EXPECT_TRUE(src.GuardsIntact()) << c.what;
+        EXPECT_TRUE(dst.GuardsIntact()) << c.what;
+    }
+}
+
+// A step-table entry is 2 dx + dy × lPitch (column) and −2 dy + dx × lPitch (row) in 32 bits: at 45°
+// the first whole step is (1, 1), at 225° (−1, −1). A pitch that makes an entry leave 32 bits is
+// refused before anything is locked; one that just fits is not.
+TEST(RotationLimits, AStepEntryThatLeaves32BitsIsRefused) {
+    ASSERT_EQ(DDFxInit(565, 31), DD_OK);
+    struct Case {
+        int angle;
+        std::int32_t pitch;
+        HRESULT want;
+    };
+    const Case cases[] = {
+        {45, 0x7FFFFFFC, DD_OK},              // 2 + pitch = 2^31 − 2
+        {45, 0x7FFFFFFE, DDERR_INVALIDRECT},  // 2 + pitch = 2^31
+        {225, 0x7FFFFFFE, DD_OK},             // −2 − pitch = −2^31
+        {225, 0x7FFFFFFF, DDERR_INVALIDRECT}, // −2 − pitch = −2^31 − 1
+    };
+    for (const Case& c : cases) {
+        FxRotateWalk w;
+        EXPECT_EQ(FxRotatePrepare(fxState, Rotation(nullptr, nullptr, 13, kSprite, 0, 0, c.angle, 128), true,
+                                  Described(c.pitch, 100000, 100000), w),
+                  c.want)
+            << "angle " << c.angle << " pitch " << c.pitch;
+        EXPECT_EQ(w.draw, c.want == DD_OK) << "angle " << c.angle << " pitch " << c.pitch;
+    }
+}
+
 TEST(RotationLimits, MissingAngleTablesAreReported) {
     ASSERT_EQ(DDFxInit(565, 31), DD_OK);
     GuardedSurface src(256, 256), dst(64, 64);
