@@ -15,11 +15,11 @@ public:
     explicit PathEnvironment(std::string name) : name_(std::move(name)) {}
     void SetUp() override {
         if (name_.empty()) return;
-        fx::FxPath path = fx::FxPath::Scalar;
-        if (name_ == "sse2") path = fx::FxPath::Sse2;
-        else if (name_ == "avx2") path = fx::FxPath::Avx2;
-        else if (name_ == "avx512") path = fx::FxPath::Avx512;
-        else if (name_ != "scalar") FAIL() << "unknown pixel-loop path " << name_;
+        const fx::FxPath* named = nullptr;
+        for (const fx::FxPath& p : fx::kFxPaths)
+            if (name_ == fx::FxPathName(p)) named = &p;
+        if (!named) FAIL() << "unknown pixel-loop path " << name_;
+        const fx::FxPath path = *named;
         if (!fx::FxPathSupported(path)) GTEST_SKIP() << "path " << name_ << " not supported on this machine";
         ASSERT_EQ(fx::FxSetPath(path), fx::DD_OK);
     }

@@ -64,7 +64,7 @@ TEST(FxModeTableShape, FlagsTermsAndChecksMatchTheKernel) {
 
 TEST(FxModeTableShape, EveryDrawingRowHasABodyOnEveryPathInEveryFormat) {
     const FxPath saved = FxGetPath();
-    for (FxPath path : {FxPath::Scalar, FxPath::Sse2, FxPath::Avx2, FxPath::Avx512}) {
+    for (FxPath path : kFxPaths) {
         if (!FxPathSupported(path)) continue;
         ASSERT_EQ(FxSetPath(path), DD_OK);
         const FxBodyTable& bodies = FxActiveBodies();

@@ -15,7 +15,7 @@ namespace {
 using namespace fx;
 using namespace fxtest;
 
-constexpr FxPath kPaths[] = {FxPath::Scalar, FxPath::Sse2, FxPath::Avx2, FxPath::Avx512};
+constexpr auto& kPaths = kFxPaths;
 
 // Restores the path the test started on.
 struct PathGuard {
