@@ -7,19 +7,31 @@ using namespace platform;
 
 namespace {
 
-// The picture as a resource of the program, else as a file.
-HBITMAP DDBitmapFind(const char* name, int width, int height) {
-    HBITMAP bitmap = LoadImage(GetModuleHandle(nullptr), name, IMAGE_BITMAP, width, height, LR_CREATEDIBSECTION);
+// The picture as a resource of the program, else as a file; either of at most maxPixels pixels.
+HBITMAP DDBitmapFind(const char* name, int width, int height, std::int64_t maxPixels) {
+    HBITMAP bitmap = LoadImage(GetModuleHandle(nullptr), name, IMAGE_BITMAP, width, height,
+                               LR_CREATEDIBSECTION, maxPixels);
     if (!bitmap)
-        bitmap = LoadImage(nullptr, name, IMAGE_BITMAP, width, height, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
+        bitmap = LoadImage(nullptr, name, IMAGE_BITMAP, width, height, LR_LOADFROMFILE | LR_CREATEDIBSECTION,
+                           maxPixels);
     return bitmap;
+}
+
+// The pixels of the surface a reload fills: the picture it shows needs no more.
+std::int64_t SurfacePixels(IDirectDrawSurface* surface) {
+    DDSURFACEDESC desc;
+    desc.dwSize = fx::kSurfaceDescSize;
+    desc.dwFlags = fx::DDSD_HEIGHT | fx::DDSD_WIDTH;
+    if (!surface || surface->GetSurfaceDesc(&desc) != fx::DD_OK) return kPictureMaxPixels;
+    return std::int64_t{desc.dwWidth} * desc.dwHeight;
 }
 
 } // namespace
 
-IDirectDrawSurface* DDBitmapLoad(IDirectDraw* directDraw, const char* name, int width, int height) {
+IDirectDrawSurface* DDBitmapLoad(IDirectDraw* directDraw, const char* name, int width, int height,
+                                 std::int64_t maxPixels) {
     if (!directDraw) return nullptr;
-    HBITMAP bitmap = DDBitmapFind(name, width, height);
+    HBITMAP bitmap = DDBitmapFind(name, width, height, maxPixels);
     if (!bitmap) return nullptr;
     BITMAP bm;
     GetObject(bitmap, sizeof(bm), &bm);
@@ -40,7 +52,11 @@ IDirectDrawSurface* DDBitmapLoad(IDirectDraw* directDraw, const char* name, int 
 }
 
 HRESULT DDBitmapReload(IDirectDrawSurface* surface, const char* name) {
-    HBITMAP bitmap = DDBitmapFind(name, 0, 0);
+    return DDBitmapReload(surface, name, SurfacePixels(surface));
+}
+
+HRESULT DDBitmapReload(IDirectDrawSurface* surface, const char* name, std::int64_t maxPixels) {
+    HBITMAP bitmap = DDBitmapFind(name, 0, 0, maxPixels);
     if (!bitmap) {
         OutputDebugString("handle is null\n");
         return fx::E_FAIL;

@@ -13,13 +13,18 @@
 
 // A new off-screen surface (through `directDraw`, the driver choosing its memory) holding the
 // picture `name`, asked of the loader at width × height (0, 0: the picture's own size). Null when
-// the picture is missing or the surface cannot be created.
-platform::IDirectDrawSurface* DDBitmapLoad(platform::IDirectDraw* directDraw, const char* name,
-                                           int width, int height);
+// the picture is missing, its file claims more than maxPixels pixels (see LoadImage), or the
+// surface cannot be created.
+platform::IDirectDrawSurface* DDBitmapLoad(platform::IDirectDraw* directDraw, const char* name, int width,
+                                           int height, std::int64_t maxPixels = platform::kPictureMaxPixels);
 // Draws the picture `name` over all of `surface`. E_FAIL (debugger: "handle is null\n") when
-// the picture is missing; the failure of the surface's GetDC otherwise
-// (debugger: "ddcopybitmap failed\n").
+// the picture is missing or its file claims more pixels than the surface has (a surface that
+// cannot describe itself: more than kPictureMaxPixels); the failure of the surface's GetDC
+// otherwise (debugger: "ddcopybitmap failed\n").
 platform::HRESULT DDBitmapReload(platform::IDirectDrawSurface* surface, const char* name);
+// The same with the loader's limit given: files claiming more than maxPixels pixels are missing.
+platform::HRESULT DDBitmapReload(platform::IDirectDrawSurface* surface, const char* name,
+                                 std::int64_t maxPixels);
 // Draws the part (x, y, width, height) of `bitmap` (width or height 0: the bitmap's own) over
 // all of `surface`. E_FAIL for a missing bitmap or surface, else the result of GetDC.
 platform::HRESULT DDBitmapCopy(platform::IDirectDrawSurface* surface, platform::HBITMAP bitmap, int x,

@@ -161,7 +161,8 @@ int DemoInit() {
         return DemoFail(10);
     if (DDBitmapReload(s.background, "back.bmp") != fx::DD_OK) return DemoFail(11);
 
-    s.sprite = DDBitmapLoad(s.directDraw, "ship04.bmp", 0, 0);
+    // The sprite picture is 256 × 256; a file claiming more is no picture, whatever it costs to read.
+    s.sprite = DDBitmapLoad(s.directDraw, "ship04.bmp", 0, 0, kSpritePictureWidth * kSpritePictureHeight);
     // Without its sprite the demo has nothing to draw: an error of its own.
     if (s.sprite == nullptr) return DemoFail(kMissingSpriteError);
     DDColorKeySet(s.sprite, RGB(0, 0, 255));

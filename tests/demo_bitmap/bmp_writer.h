@@ -1,5 +1,5 @@
-// Writes small BMP test files in the layouts the loader must read: 8 bits with a palette, 16
-// bits (5-5-5), 24 and 32 bits, rows bottom-up or top-down.
+// Writes BMP test files in the layouts the loader must read: 8 bits with a palette, 16 bits
+// (5-5-5), 24 and 32 bits, rows bottom-up or top-down, and 8 bits run-length coded.
 #pragma once
 
 #include <cstdint>
@@ -26,24 +26,33 @@ inline void Put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
     Put16(b, v >> 16);
 }
 
-// bits: 8 (the picture's colours become the palette; at most 256), 16, 24 or 32.
-inline bool WriteBmp(const std::string& path, const Picture& p, int bits, bool topDown) {
-    std::vector<std::uint32_t> palette;
-    if (bits == 8) {
-        for (std::uint32_t c : p.rgb) {
-            bool found = false;
-            for (std::uint32_t q : palette) found = found || q == c;
-            if (!found) palette.push_back(c);
-        }
-        if (palette.size() > 256) return false;
+// The picture's colours in order of first appearance; false when there are more than 256.
+inline bool PaletteOf(const Picture& p, std::vector<std::uint32_t>& palette) {
+    for (std::uint32_t c : p.rgb) {
+        bool found = false;
+        for (std::uint32_t q : palette)
+            found = found || q == c;
+        if (!found) palette.push_back(c);
     }
-    const std::uint32_t rowBytes = ((static_cast<std::uint32_t>(p.width) * static_cast<std::uint32_t>(bits) + 31) / 32) * 4;
+    return palette.size() <= 256;
+}
+
+inline std::uint32_t IndexOf(const std::vector<std::uint32_t>& palette, std::uint32_t c) {
+    std::uint32_t i = 0;
+    while (palette[i] != c)
+        ++i;
+    return i;
+}
+
+// The file and info headers (BITMAPINFOHEADER) and the palette, for `pixelBytes` bytes of pixels.
+inline std::vector<std::uint8_t> Headers(const Picture& p, int bits, bool topDown, std::uint32_t compression,
+                                         const std::vector<std::uint32_t>& palette,
+                                         std::uint32_t pixelBytes) {
     const std::uint32_t offset = 14 + 40 + 4 * static_cast<std::uint32_t>(palette.size());
-    const std::uint32_t size = offset + rowBytes * static_cast<std::uint32_t>(p.height);
     std::vector<std::uint8_t> b;
     b.push_back('B');
     b.push_back('M');
-    Put32(b, size);
+    Put32(b, offset + pixelBytes);
     Put32(b, 0);
     Put32(b, offset);
     Put32(b, 40);
@@ -51,13 +60,31 @@ inline bool WriteBmp(const std::string& path, const Picture& p, int bits, bool t
     Put32(b, static_cast<std::uint32_t>(topDown ? -p.height : p.height));
     Put16(b, 1);
     Put16(b, static_cast<std::uint32_t>(bits));
-    Put32(b, 0); // BI_RGB
-    Put32(b, rowBytes * static_cast<std::uint32_t>(p.height));
+    Put32(b, compression);
+    Put32(b, pixelBytes);
     Put32(b, 2835);
     Put32(b, 2835);
     Put32(b, static_cast<std::uint32_t>(palette.size()));
     Put32(b, 0);
     for (std::uint32_t c : palette) Put32(b, c); // B, G, R, 0 in file order
+    return b;
+}
+
+inline bool Save(const std::string& path, const std::vector<std::uint8_t>& b) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+// bits: 8 (the picture's colours become the palette; at most 256), 16, 24 or 32.
+inline bool WriteBmp(const std::string& path, const Picture& p, int bits, bool topDown) {
+    std::vector<std::uint32_t> palette;
+    if (bits == 8 && !PaletteOf(p, palette)) return false;
+    const std::uint32_t rowBytes =
+        ((static_cast<std::uint32_t>(p.width) * static_cast<std::uint32_t>(bits) + 31) / 32) * 4;
+    std::vector<std::uint8_t> b =
+        Headers(p, bits, topDown, 0, palette, rowBytes * static_cast<std::uint32_t>(p.height));
     for (int n = 0; n < p.height; ++n) {
         const int y = topDown ? n : p.height - 1 - n;
         const std::size_t start = b.size();
@@ -65,9 +92,7 @@ inline bool WriteBmp(const std::string& path, const Picture& p, int bits, bool t
             const std::uint32_t c = p.at(x, y);
             const std::uint32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, bl = c & 0xFF;
             if (bits == 8) {
-                std::uint32_t i = 0;
-                while (palette[i] != c) ++i;
-                b.push_back(static_cast<std::uint8_t>(i));
+                b.push_back(static_cast<std::uint8_t>(IndexOf(palette, c)));
             } else if (bits == 16) {
                 Put16(b, (r >> 3) << 10 | (g >> 3) << 5 | bl >> 3);
             } else {
@@ -79,10 +104,31 @@ inline bool WriteBmp(const std::string& path, const Picture& p, int bits, bool t
         }
         while (b.size() - start < rowBytes) b.push_back(0);
     }
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
-    return std::fclose(f) == 0 && ok;
+    return Save(path, b);
+}
+
+// 8 bits run-length coded (BI_RLE8), bottom row first: each row as runs of up to 255 equal
+// pixels, then the end of the line; the end of the picture after the last.
+inline bool WriteRle8Bmp(const std::string& path, const Picture& p) {
+    std::vector<std::uint32_t> palette;
+    if (!PaletteOf(p, palette)) return false;
+    std::vector<std::uint8_t> codes;
+    for (int y = p.height - 1; y >= 0; --y) {
+        for (int x = 0; x < p.width;) {
+            const std::uint32_t c = p.at(x, y);
+            int n = 1;
+            while (x + n < p.width && n < 255 && p.at(x + n, y) == c)
+                ++n;
+            codes.push_back(static_cast<std::uint8_t>(n));
+            codes.push_back(static_cast<std::uint8_t>(IndexOf(palette, c)));
+            x += n;
+        }
+        codes.push_back(0);
+        codes.push_back(y > 0 ? 0 : 1);
+    }
+    std::vector<std::uint8_t> b = Headers(p, 8, false, 1, palette, static_cast<std::uint32_t>(codes.size()));
+    b.insert(b.end(), codes.begin(), codes.end());
+    return Save(path, b);
 }
 
 } // namespace bmptest

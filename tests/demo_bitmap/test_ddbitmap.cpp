@@ -1,10 +1,17 @@
 // Bitmap loading and colour keys, run on the headless platform with real BMP files.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "bmp_writer.h"
@@ -15,6 +22,13 @@ using namespace platform;
 using bmptest::Picture;
 
 namespace {
+
+// The limit the tests load with where they do not test limits: that of the loader's fuzzer.
+constexpr std::int64_t kTestMaxPixels = 256 * 256;
+// The demo's pictures: the 640 x 480 background (the surface it is reloaded into) and the
+// 256 x 256 sprite.
+constexpr std::int64_t kBackgroundPixels = 640 * 480;
+constexpr std::int64_t kSpritePixels = 256 * 256;
 
 std::uint16_t Pack(std::uint32_t rgb, int format) {
     const std::uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
@@ -47,15 +61,95 @@ Picture Blocks(int w, int h) {
     return p;
 }
 
+// Pixels in distinct runs a row, a new colour every 37 pixels and every row shifted by 5, out of
+// 16 colours: run-length coding has work in every row.
+Picture Stripes(int w, int h) {
+    Picture p{w, h, {}};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t i = static_cast<std::uint32_t>(((x + 5 * y) / 37) % 16);
+            p.rgb.push_back((i * 16) << 16 | (255 - i * 16) << 8 | (i * 53) % 256);
+        }
+    return p;
+}
+
+// A good seed's picture, from bmp_seed_pixels.txt (written with the seeds by
+// tests/fuzz/make_bmp_seeds.py): its size, how many top bits of red, green and blue the file
+// holds, and its 0x00RRGGBB pixels, top row first.
+struct SeedPicture {
+    int width = 0;
+    int height = 0;
+    int bits[3] = {8, 8, 8};
+    std::vector<std::uint32_t> rgb;
+};
+
+std::map<std::string, SeedPicture> SeedPictures() {
+    std::map<std::string, SeedPicture> out;
+    std::ifstream in(LUMORA_BMP_SEED_PIXELS);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string name, hex;
+        SeedPicture p;
+        fields >> name >> p.width >> p.height >> p.bits[0] >> p.bits[1] >> p.bits[2];
+        while (fields >> hex)
+            p.rgb.push_back(static_cast<std::uint32_t>(std::stoul(hex, nullptr, 16)));
+        out[name] = p;
+    }
+    return out;
+}
+
+// The first pixel of `bm` whose channels differ from the picture's in the bits the file holds,
+// as text; empty when none.
+std::string FirstWrongPixel(const BITMAP& bm, const SeedPicture& p) {
+    if (bm.bmWidth != p.width || bm.bmHeight != p.height) return "size differs";
+    const auto* px = static_cast<const std::uint32_t*>(bm.bmBits);
+    for (int i = 0; i < p.width * p.height; ++i) {
+        const std::uint32_t got = px[i], want = p.rgb[static_cast<std::size_t>(i)];
+        for (int c = 0; c < 3; ++c) {
+            const int shift = 16 - 8 * c, drop = 8 - p.bits[c];
+            if (((got >> shift) & 0xFFu) >> drop != ((want >> shift) & 0xFFu) >> drop) {
+                char b[96];
+                std::snprintf(b, sizeof b, "(%d, %d): got %06X, expected %06X", i % p.width, i / p.width, got,
+                              want);
+                return b;
+            }
+        }
+    }
+    return "";
+}
+
+// The picture a loaded bitmap holds, or an empty one when LoadImage gave none.
+Picture Loaded(const std::string& path, std::int64_t maxPixels) {
+    HBITMAP b = LoadImage(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE, maxPixels);
+    Picture p;
+    BITMAP bm;
+    if (b && GetObject(b, sizeof bm, &bm) == static_cast<int>(sizeof bm)) {
+        p.width = bm.bmWidth;
+        p.height = bm.bmHeight;
+        const auto* px = static_cast<const std::uint32_t*>(bm.bmBits);
+        p.rgb.assign(px, px + static_cast<std::size_t>(bm.bmWidth) * static_cast<std::size_t>(bm.bmHeight));
+    }
+    if (b) DeleteObject(b);
+    return p;
+}
+
+long PeakResidentKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
 class BitmapTest : public ::testing::TestWithParam<HeadlessDisplay> {
 protected:
     void SetUp() override {
         HeadlessReset();
         HeadlessSetDisplay(GetParam());
         format_ = GetParam() == HeadlessDisplay::Rgb555 ? 555 : 565;
-        dir_ = std::filesystem::temp_directory_path() /
-               ("lumora_bitmap_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A parameterised test's name ends in "/<index>": one folder, not a folder inside another.
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '_');
+        dir_ = std::filesystem::temp_directory_path() / ("lumora_bitmap_" + std::to_string(::getpid()) + "_" + test);
         std::filesystem::create_directories(dir_);
         ASSERT_EQ(DirectDrawCreate(nullptr, &dd_, nullptr), fx::DD_OK);
     }
@@ -197,21 +291,39 @@ TEST_P(BitmapTest, MissingOrBrokenPictureIsNoPicture) {
     }
 }
 
-// The loader fuzzer's seed files: each "valid_*" file is a picture of its size in its layout
-// (1 to 32 bits, both row orders, bit fields, run-length coded, short and long headers); each
+// The loader fuzzer's seed files, loaded with its limit: each "valid_*" file is a picture in its
+// layout (1 to 32 bits, both row orders, bit fields in every layout the loader takes, alpha bit
+// fields in V3 / V4 / V5 headers, run-length coded with and without skipped pixels, short and
+// long headers) and loads as the picture bmp_seed_pixels.txt gives for it, pixel by pixel; each
 // "bad_*" file (truncated, sizes 0, enormous or negative, unknown compression, bogus bit counts,
-// an offset past the end) is no picture, and is refused before its claimed size is allocated;
-// each "odd_*" file is either no picture or a picture of the size its header gives.
+// bit fields the decoder reads wrongly, an offset past the end, run-length codes without an end or
+// running far past the picture, short files claiming far more pixels than the limit) is no
+// picture, and is refused before its claimed size is allocated; each "odd_*" file is either no
+// picture or a picture of the size its header gives.
 TEST_P(BitmapTest, SeedPicturesLoadAndBrokenOnesAreNoPicture) {
-    int valid = 0, bad = 0;
+    const std::map<std::string, SeedPicture> pictures = SeedPictures();
+    ASSERT_FALSE(pictures.empty()) << LUMORA_BMP_SEED_PIXELS;
+    std::set<std::string> found;
+    int bad = 0;
     for (const auto& entry : std::filesystem::directory_iterator(LUMORA_BMP_SEEDS_DIR)) {
         const std::string name = entry.path().filename().string();
         const std::string path = entry.path().string();
         const bool good = name.rfind("valid_", 0) == 0, odd = name.rfind("odd_", 0) == 0;
         if (!good && !odd && name.rfind("bad_", 0) != 0) continue;
-        if (good) ++valid;
         if (!good && !odd) ++bad;
-        IDirectDrawSurface* loaded = DDBitmapLoad(dd_, path.c_str(), 0, 0);
+        const auto picture = pictures.find(name);
+        if (good) {
+            ASSERT_NE(picture, pictures.end()) << name << " is not in " << LUMORA_BMP_SEED_PIXELS;
+            found.insert(name);
+            HBITMAP bitmap =
+                LoadImage(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE, kTestMaxPixels);
+            BITMAP bm;
+            ASSERT_NE(bitmap, nullptr) << name;
+            ASSERT_EQ(GetObject(bitmap, sizeof bm, &bm), static_cast<int>(sizeof bm));
+            EXPECT_EQ(FirstWrongPixel(bm, picture->second), "") << name;
+            DeleteObject(bitmap);
+        }
+        IDirectDrawSurface* loaded = DDBitmapLoad(dd_, path.c_str(), 0, 0, kTestMaxPixels);
         if (!odd) {
             EXPECT_EQ(loaded != nullptr, good) << name;
         }
@@ -219,13 +331,149 @@ TEST_P(BitmapTest, SeedPicturesLoadAndBrokenOnesAreNoPicture) {
         DDSURFACEDESC d;
         d.dwSize = fx::kSurfaceDescSize;
         ASSERT_EQ(loaded->GetSurfaceDesc(&d), fx::DD_OK);
-        const bool onePixel = name.find("1x1") != std::string::npos;
-        EXPECT_EQ(d.dwWidth, onePixel ? 1u : 5u) << name;
-        EXPECT_EQ(d.dwHeight, onePixel ? 1u : 3u) << name;
+        EXPECT_EQ(d.dwWidth, good ? static_cast<std::uint32_t>(picture->second.width) : 5u) << name;
+        EXPECT_EQ(d.dwHeight, good ? static_cast<std::uint32_t>(picture->second.height) : 3u) << name;
         loaded->Release();
     }
-    EXPECT_GT(valid, 0);
+    for (const auto& [name, picture] : pictures)
+        EXPECT_EQ(found.count(name), 1u) << name << " is missing";
     EXPECT_GT(bad, 0);
+    EXPECT_EQ(HeadlessLive().bitmaps, 0);
+}
+
+// The limit counts the file's pixels: a picture of exactly the limit loads whole in each layout
+// (the demo's background and sprite sizes among them), one more row or column is no picture.
+TEST_P(BitmapTest, PicturesUpToTheLimitLoadAndLargerOnesAreNoPicture) {
+    const struct Case {
+        int bits;
+        bool rle;
+        int width, height;
+        std::int64_t limit;
+        bool loads;
+    } cases[] = {
+        {24, false, 640, 480, kBackgroundPixels, true},
+        {24, false, 641, 480, kBackgroundPixels, false},
+        {8, true, 640, 480, kBackgroundPixels, true},
+        {8, true, 640, 481, kBackgroundPixels, false},
+        {8, false, 256, 256, kSpritePixels, true},
+        {8, false, 256, 257, kSpritePixels, false},
+        {8, true, 257, 256, kSpritePixels, false},
+        {8, true, 1, 1, 1, true},
+        {24, false, 1, 1, 0, false},
+        {24, false, 2, 2, -1, false},
+    };
+    for (const Case& c : cases) {
+        const Picture p = Stripes(c.width, c.height);
+        const std::string path = (dir_ / "limit.bmp").string();
+        ASSERT_TRUE(c.rle ? bmptest::WriteRle8Bmp(path, p) : bmptest::WriteBmp(path, p, c.bits, false));
+        const Picture got = Loaded(path, c.limit);
+        const std::string what = std::to_string(c.bits) + (c.rle ? " bits run-length coded, " : " bits, ") +
+                                 std::to_string(c.width) + " x " + std::to_string(c.height) + ", limit " +
+                                 std::to_string(c.limit);
+        if (c.loads) {
+            EXPECT_EQ(got.width, c.width) << what;
+            EXPECT_EQ(got.height, c.height) << what;
+            EXPECT_TRUE(got.rgb == p.rgb) << what;
+        } else {
+            EXPECT_EQ(got.width, 0) << what;
+        }
+    }
+    EXPECT_EQ(HeadlessLive().bitmaps, 0);
+}
+
+// A file may hold 4 bytes a pixel of the limit and 1 MiB besides (headers, palette, gaps, a
+// colour profile): a picture with trailing bytes up to that length loads, one byte more is no
+// picture, whatever the picture inside.
+TEST_P(BitmapTest, FilesLongerThanTheLimitAllowsAreNoPicture) {
+    const Picture p = Gradient(8, 8);
+    const std::string path = Write(p, "trailing.bmp");
+    const std::int64_t limit = 8 * 8, longest = 4 * limit + (std::int64_t{1} << 20);
+    for (const std::int64_t length : {longest, longest + 1}) {
+        std::filesystem::resize_file(path, static_cast<std::uintmax_t>(length));
+        const Picture got = Loaded(path, limit);
+        if (length == longest) {
+            EXPECT_TRUE(got.rgb == p.rgb) << length;
+        } else {
+            EXPECT_EQ(got.width, 0) << length;
+        }
+    }
+    EXPECT_TRUE(Loaded(path, 2 * limit).rgb == p.rgb);
+}
+
+// Reloading into a surface takes pictures of at most the surface's pixels (any shape, stretched
+// to fill it), or as many as the caller allows; a larger one is a missing picture.
+TEST_P(BitmapTest, ReloadTakesAtMostTheSurfacesPixelsUnlessAllowedMore) {
+    const Picture same = Gradient(16, 8), turned = Gradient(8, 16), larger = Gradient(17, 8);
+    const std::string samePath = Write(same, "same.bmp"), turnedPath = Write(turned, "turned.bmp"),
+                      largerPath = Write(larger, "larger.bmp");
+    IDirectDrawSurface* s = Surface(16, 8);
+    ASSERT_EQ(DDBitmapReload(s, samePath.c_str()), fx::DD_OK);
+    EXPECT_EQ(Compare(s, [&](int x, int y) { return Pack(same.at(x, y), format_); }), "");
+    ASSERT_EQ(DDBitmapReload(s, turnedPath.c_str()), fx::DD_OK);
+    EXPECT_EQ(Compare(s, [&](int x, int y) { return Pack(turned.at(x / 2, y * 2), format_); }), "");
+
+    SetPixel00(s, 0x1234);
+    EXPECT_EQ(DDBitmapReload(s, largerPath.c_str()), fx::E_FAIL);
+    EXPECT_EQ(HeadlessDebugLines(), std::vector<std::string>{"handle is null\n"});
+    EXPECT_EQ(Pixel00(s), 0x1234);
+    ASSERT_EQ(DDBitmapReload(s, largerPath.c_str(), 17 * 8), fx::DD_OK);
+    EXPECT_EQ(Compare(s, [&](int x, int y) { return Pack(larger.at(x * 17 / 16, y), format_); }), "");
+    EXPECT_EQ(DDBitmapReload(s, samePath.c_str(), 16 * 8 - 1), fx::E_FAIL);
+    EXPECT_EQ(HeadlessLive().bitmaps, 0);
+}
+
+// Files of a few bytes that claim pictures far over the caller's limit, and one whose run-length
+// codes name half a billion pixels outside a 5 x 3 picture, are refused from their headers and
+// codes: nothing near the claimed size is allocated (peak memory grows by far less than the 64 MiB
+// a 2^24-pixel picture takes as 32-bit colour; the decoder took 135 MB on each) and each takes
+// well under a tenth of a second (the decoder took a tenth on each claimed picture, and 0.4 s on
+// the long runs, in a release build).
+TEST(BitmapLimits, ShortFilesClaimingHugePicturesAreRefusedQuickly) {
+    HeadlessReset();
+    const std::filesystem::path seeds = LUMORA_BMP_SEEDS_DIR;
+    const std::filesystem::path longRuns = std::filesystem::temp_directory_path() /
+                                           ("lumora_bitmap_long_runs_" + std::to_string(::getpid()) + ".bmp");
+    {
+        // A 5 x 3 8-bit picture whose codes are 2 million runs of 255 pixels, then the end.
+        std::vector<std::uint8_t> codes(std::size_t{4} << 20, 255);
+        for (std::size_t i = 1; i < codes.size(); i += 2)
+            codes[i] = 1;
+        codes.push_back(0);
+        codes.push_back(1);
+        const Picture p{5, 3, std::vector<std::uint32_t>(15, 0)};
+        std::vector<std::uint8_t> file =
+            bmptest::Headers(p, 8, false, 1, {0x0000FF, 0x00FF00}, static_cast<std::uint32_t>(codes.size()));
+        file.insert(file.end(), codes.begin(), codes.end());
+        ASSERT_TRUE(bmptest::Save(longRuns.string(), file));
+    }
+    const struct Case {
+        std::filesystem::path file;
+        std::int64_t limit;
+    } cases[] = {
+        {seeds / "bad_regress_rle4_4096x4096.bmp", kBackgroundPixels},
+        {seeds / "bad_regress_rle4_4096x4096.bmp", kSpritePixels},
+        {seeds / "bad_regress_rle8_32768x512.bmp", kBackgroundPixels},
+        {seeds / "bad_regress_rle8_32768x512.bmp", kSpritePixels},
+        {seeds / "bad_enormous_rle4.bmp", kPictureMaxPixels},
+        {seeds / "bad_enormous_rle8.bmp", kPictureMaxPixels},
+        {longRuns, kPictureMaxPixels},
+    };
+    const long peakBefore = PeakResidentKiB();
+    for (const Case& c : cases) {
+        ASSERT_TRUE(std::filesystem::exists(c.file)) << c.file;
+        double fastest = 1e9;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const auto start = std::chrono::steady_clock::now();
+            HBITMAP b = LoadImage(nullptr, c.file.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE, c.limit);
+            fastest = std::min(
+                fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            EXPECT_EQ(b, nullptr) << c.file << ", limit " << c.limit;
+            if (b) DeleteObject(b);
+        }
+        EXPECT_LT(fastest, 0.1) << c.file << ", limit " << c.limit;
+    }
+    EXPECT_LT(PeakResidentKiB() - peakBefore, 32L * 1024) << "KiB more at the peak";
+    std::filesystem::remove(longRuns);
     EXPECT_EQ(HeadlessLive().bitmaps, 0);
 }
 

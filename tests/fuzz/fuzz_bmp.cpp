@@ -1,12 +1,14 @@
 // Fuzzes the picture loader: the input is the bytes of a BMP file, written to a private temporary
 // folder and loaded the way the demo loads its pictures (decode, convert to the display's 16 bits,
-// stretch into a surface), on the headless backend:
+// stretch into a surface), on the headless backend, with a limit of kFuzzMaxPixels pixels:
 //   - DDBitmapLoad at the picture's own size and at a stretched size;
 //   - DDBitmapReload into a surface over a buffer with guard bytes before, after and at the end
 //     of every row, in 565 and 555.
 // Every outcome must be a whole picture or a missing one: no crash, no guard byte changed, a
 // failed reload leaves the surface as it was, a stretched load has the size asked for, the two
 // loads and the reload agree on whether the picture exists, and no bitmap or context is left.
+// The limit keeps every input's cost near that of a 256 x 256 picture: a file claiming more is
+// refused before anything is allocated for it or decoded.
 #include <unistd.h>
 
 #include <cstdint>
@@ -26,6 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace platform;
+
+constexpr std::int64_t kFuzzMaxPixels = 256 * 256;
 
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "fuzz_bmp: %s\n", what);
@@ -100,16 +104,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (DirectDrawCreate(nullptr, &directDraw, nullptr) != fx::DD_OK) Fail("no DirectDraw object");
 
     // Own size.
-    IDirectDrawSurface* own = DDBitmapLoad(directDraw, scratch.file.c_str(), 0, 0);
+    IDirectDrawSurface* own = DDBitmapLoad(directDraw, scratch.file.c_str(), 0, 0, kFuzzMaxPixels);
     int ownW = 0, ownH = 0;
     if (own) {
         if (!Describe(own, ownW, ownH)) Fail("own-size load wrote past its rows");
+        if (std::int64_t{ownW} * ownH > kFuzzMaxPixels) Fail("a picture over the limit was loaded");
         own->Release();
     }
 
     // Stretched to a size of its own.
     const int wantW = 1 + static_cast<int>(size % 41), wantH = 1 + static_cast<int>((size / 41) % 29);
-    IDirectDrawSurface* stretched = DDBitmapLoad(directDraw, scratch.file.c_str(), wantW, wantH);
+    IDirectDrawSurface* stretched =
+        DDBitmapLoad(directDraw, scratch.file.c_str(), wantW, wantH, kFuzzMaxPixels);
     if ((stretched != nullptr) != (own != nullptr)) Fail("own-size and stretched loads disagree");
     if (stretched) {
         int w = 0, h = 0;
@@ -123,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         GuardedPixels target(1 + static_cast<int>((size / 7) % 37), 1 + static_cast<int>((size / 3) % 23),
                              static_cast<int>(size % 3));
         const std::vector<std::uint8_t> before = target.bytes;
-        const HRESULT hr = DDBitmapReload(target.surface, scratch.file.c_str());
+        const HRESULT hr = DDBitmapReload(target.surface, scratch.file.c_str(), kFuzzMaxPixels);
         if (!target.GuardsIntact()) Fail("reload wrote outside the surface");
         if (hr != fx::DD_OK && target.bytes != before) Fail("failed reload changed the surface");
         if (hr != fx::DD_OK && hr != fx::E_FAIL) Fail("reload gave neither DD_OK nor E_FAIL");

@@ -1,10 +1,24 @@
 // Lumora platform layer — the GDI stand-ins the bitmap loader draws with.
 //
-// Bitmaps are decoded from BMP files (1, 4, 8, 16, 24 or 32 bits per pixel, rows bottom-up or
-// top-down; uncompressed, bit fields at 16 and 32 bits, run-length coded at 4 and 8) into 24-bit
-// colour. Any other compression or bit count, a picture wider or higher than 32768 pixels or of
-// more than 2^24 pixels, or one whose uncompressed rows are longer than the file, is no picture;
-// its headers are checked before anything is allocated for it. A memory context holds one selected bitmap; a surface context
+// Bitmaps are decoded from BMP files into 24-bit colour. A file is read when it holds, in a
+// layout the decoder reads right:
+//   - 1, 2, 4 or 8 bits a pixel with a palette, 16 bits as 5-5-5, 24 bits, or 32 bits as
+//     8-8-8 (the fourth byte unused or alpha), uncompressed (BI_RGB), rows bottom-up or top-down;
+//   - run-length coded 8-bit (BI_RLE8) or 4-bit (BI_RLE4) pixels, rows bottom-up; pixels the
+//     codes skip (delta and end-of-line escapes) take palette entry 0;
+//   - bit fields (BI_BITFIELDS, not in the 64-byte OS/2 header) at 16 bits as 5-6-5 or 5-5-5 and
+//     at 32 bits as 8-8-8, either channel order and the unused byte at either end; with the alpha
+//     mask of a header of 56 bytes or more (BITMAPV3 / V4 / V5) also 1-5-5-5, 5-5-5-1 and
+//     4-4-4-4 at 16 bits and alpha in either end byte or 2-10-10-10 at 32 bits. Alpha is dropped.
+// Anything else is no picture: other bit counts (also 12 and 15, which the format does not
+// have), compressions (JPEG, PNG, BI_ALPHABITFIELDS and unknown ones), run-length coding at other
+// depths or top-down, bit fields at 1 to 8 or 24 bits or in other masks; so is a picture wider or
+// higher than 32768 pixels or of more pixels than the caller's limit, a file longer than 4 bytes a
+// pixel of that limit and 1 MiB besides, uncompressed rows longer than the file, and run-length
+// codes that do not reach their end-of-picture code within the file or draw more than the picture's
+// width and 8 pixels a row. All of it is checked on the file's bytes before anything is allocated
+// for the picture or decoded, so no file costs much more memory or time than the picture the
+// caller accepts. A memory context holds one selected bitmap; a surface context
 // (IDirectDrawSurface::GetDC) draws into the surface's 16-bit pixels, converting colours by
 // truncation: 565 = (r >> 3) << 11 | (g >> 2) << 5 | b >> 3, 555 = (r >> 3) << 10 | (g >> 3) << 5 |
 // b >> 3, so RGB(0, 0, 255) is 0x001F in both. Reading a 16-bit pixel back widens each channel by
@@ -36,6 +50,9 @@ constexpr std::uint8_t GetBValue(COLORREF c) { return static_cast<std::uint8_t>(
 
 // LoadImage.
 constexpr UINT IMAGE_BITMAP = 0;
+// The most pixels LoadImage takes from a file, and its limit unless the caller gives a smaller
+// one: 2^24 (4096 x 4096, 64 MiB as 32-bit colour).
+constexpr std::int64_t kPictureMaxPixels = std::int64_t{1} << 24;
 constexpr UINT LR_LOADFROMFILE = 0x00000010u;
 constexpr UINT LR_CREATEDIBSECTION = 0x00002000u;
 
@@ -56,8 +73,11 @@ struct BITMAP {
 // A bitmap: with an instance, from the program's bitmap resources (the program has none, so
 // null); with a null instance and LR_LOADFROMFILE, from the BMP file `name` (a path, relative to
 // the working directory). width and height 0 keep the picture's size, otherwise it is stretched
-// (nearest neighbour) to them. Null when there is no such picture or it cannot be decoded.
-HBITMAP LoadImage(HINSTANCE instance, const char* name, UINT type, int width, int height, UINT flags);
+// (nearest neighbour) to them. Null when there is no such picture or it cannot be decoded, or when
+// the file claims more than maxPixels pixels (width x height of the file's picture, before any
+// stretch; above kPictureMaxPixels counts as kPictureMaxPixels, 0 or less takes nothing).
+HBITMAP LoadImage(HINSTANCE instance, const char* name, UINT type, int width, int height, UINT flags,
+                  std::int64_t maxPixels = kPictureMaxPixels);
 // Fills *out (size must be sizeof(BITMAP)) for a bitmap; returns the bytes written, 0 on failure.
 int GetObject(HGDIOBJ object, int size, BITMAP* out);
 int GetObject(HBITMAP bitmap, int size, BITMAP* out);
