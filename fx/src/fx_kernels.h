@@ -17,35 +17,37 @@ namespace fx {
 //   XF  the op is a template over the format traits: one body per format
 //   XT  the op is a template over the 16 sets of level terms that are not 0 (FxTermSet): one body
 //       per set, so a body computes only the terms the call's level has
-#define FX_KERNELS(X, XF, XT)                                         \
-    X(Copy, MoveRows, MoveRows, CopyOp)                              \
-    X(CopyKeyed, Keyed, Keyed, CopyOp)                               \
-    X(Half, Plain, PairsFromAligned, HalfOp)                         \
-    XT(Levels, Keyed, Keyed, LevelsOp)                               \
-    X(Add, Keyed, Keyed, AddOp)                                      \
-    X(HalfKeyed, Keyed, Keyed, HalfOp)                               \
-    XF(Lut, LookupKeyed, Keyed, LutOp)                               \
-    XF(Mul, Keyed, Keyed, MulOp)                                     \
-    XF(AddSat, Keyed, Keyed, AddSatOp)                               \
-    XF(TwoWeights, Keyed, Keyed, TwoWeightsOp)                       \
-    X(DarkenHalf, Plain, PairsOddFirst, ShiftOp<1>)                  \
-    X(DarkenQuarter, Plain, PairsOddFirst, ShiftOp<2>)               \
-    X(DarkenQuarterKeyed, Keyed, Keyed, ShiftOp<2>)                  \
-    XF(DarkenMul, Keyed, Keyed, DarkenMulOp)                         \
-    XT(DarkenShares, Keyed, Keyed, DarkenSharesOp)                   \
-    XT(Shadow, Keyed, Keyed, ShadowOp)                               \
-    X(LightenNoCheck, Keyed, Keyed, LightenNoCheckOp)                \
-    X(ShadowHalf, Keyed, Keyed, ShadowHalfOp)                        \
-    XF(LightenCheck, Keyed, Keyed, LightenCheckOp)                   \
-    XF(LightenVariable, Keyed, Keyed, LightenVariableOp)             \
-    XF(ReplaceBlue, Keyed, Keyed, ReplaceOp<kHueBlue>::For)          \
-    XF(ReplaceGreen, Keyed, Keyed, ReplaceOp<kHueGreen>::For)        \
-    XF(ReplaceRed, Keyed, Keyed, ReplaceOp<kHueRed>::For)            \
-    XF(ReplaceBlueGreen, Keyed, Keyed, ReplaceOp<kHueBlueGreen>::For) \
-    XF(ReplaceBlueRed, Keyed, Keyed, ReplaceOp<kHueBlueRed>::For)    \
-    XF(ReplaceRedGreen, Keyed, Keyed, ReplaceOp<kHueRedGreen>::For)  \
-    XF(ReplaceGrey, Keyed, Keyed, ReplaceOp<kHueGrey>::For)          \
-    XF(ReplaceOrange, Keyed, Keyed, ReplaceOp<kHueOrange>::For)
+//   XL  as XF, in two forms: Op::For<F> and Op::Halving<F>, which first halves the brightness by
+//       lowLevel (the rows that read it, kFxModeReadsLowLevel, run the second)
+#define FX_KERNELS(X, XF, XT, XL)                                    \
+    X(Copy, MoveRows, MoveRows, CopyOp)                          \
+    X(CopyKeyed, Keyed, Keyed, CopyOp)                           \
+    X(Half, Plain, PairsFromAligned, HalfOp)                     \
+    XT(Levels, Keyed, Keyed, LevelsOp)                           \
+    X(Add, Keyed, Keyed, AddOp)                                  \
+    X(HalfKeyed, Keyed, Keyed, HalfOp)                           \
+    XF(Lut, LookupKeyed, Keyed, LutOp)                           \
+    XF(Mul, Keyed, Keyed, MulOp)                                 \
+    XF(AddSat, Keyed, Keyed, AddSatOp)                           \
+    XF(TwoWeights, Keyed, Keyed, TwoWeightsOp)                   \
+    X(DarkenHalf, Plain, PairsOddFirst, ShiftOp<1>)              \
+    X(DarkenQuarter, Plain, PairsOddFirst, ShiftOp<2>)           \
+    X(DarkenQuarterKeyed, Keyed, Keyed, ShiftOp<2>)              \
+    XF(DarkenMul, Keyed, Keyed, DarkenMulOp)                     \
+    XT(DarkenShares, Keyed, Keyed, DarkenSharesOp)               \
+    XT(Shadow, Keyed, Keyed, ShadowOp)                           \
+    X(LightenNoCheck, Keyed, Keyed, LightenNoCheckOp)            \
+    X(ShadowHalf, Keyed, Keyed, ShadowHalfOp)                    \
+    XF(LightenCheck, Keyed, Keyed, LightenCheckOp)               \
+    XF(LightenVariable, Keyed, Keyed, LightenVariableOp)         \
+    XL(ReplaceBlue, Keyed, Keyed, ReplaceOp<kHueBlue>)           \
+    XL(ReplaceGreen, Keyed, Keyed, ReplaceOp<kHueGreen>)         \
+    XL(ReplaceRed, Keyed, Keyed, ReplaceOp<kHueRed>)             \
+    XL(ReplaceBlueGreen, Keyed, Keyed, ReplaceOp<kHueBlueGreen>) \
+    XL(ReplaceBlueRed, Keyed, Keyed, ReplaceOp<kHueBlueRed>)     \
+    XL(ReplaceRedGreen, Keyed, Keyed, ReplaceOp<kHueRedGreen>)   \
+    XL(ReplaceGrey, Keyed, Keyed, ReplaceOp<kHueGrey>)           \
+    XL(ReplaceOrange, Keyed, Keyed, ReplaceOp<kHueOrange>)
 
 // The hues of the replacement kernels: which shifted copies of the brightness they add up.
 enum FxHue : unsigned {
@@ -56,24 +58,36 @@ enum FxHue : unsigned {
 
 #define FX_KERNEL_NAME(k, ...) k,
 #define FX_KERNEL_NAME_SETS(k, ...) k, k##LastSet = k + 15,
+#define FX_KERNEL_NAME_HALVING(k, ...) k, k##Halving,
 enum class FxKernel : std::uint8_t {
-    FX_KERNELS(FX_KERNEL_NAME, FX_KERNEL_NAME, FX_KERNEL_NAME_SETS)
+    FX_KERNELS(FX_KERNEL_NAME, FX_KERNEL_NAME, FX_KERNEL_NAME_SETS, FX_KERNEL_NAME_HALVING)
     Count,        // the size of a body table
     None = Count, // the number draws nothing
     BltFast,      // the destination's BltFast does the work (modes 0, 4, 10)
 };
 #undef FX_KERNEL_NAME
 #undef FX_KERNEL_NAME_SETS
+#undef FX_KERNEL_NAME_HALVING
 constexpr std::size_t kFxKernelCount = static_cast<std::size_t>(FxKernel::Count);
 
-// Whether a kernel's bodies come one per set of level terms.
-#define FX_KERNEL_ONE(k, ...) false,
-#define FX_KERNEL_SETS(k, ...) true, FX_KERNEL_SETS_REST
-#define FX_KERNEL_SETS_REST false, false, false, false, false, false, false, false, false, false, false, false, false, false, false,
-constexpr bool kFxKernelTermSets[kFxKernelCount] = {FX_KERNELS(FX_KERNEL_ONE, FX_KERNEL_ONE, FX_KERNEL_SETS)};
-#undef FX_KERNEL_ONE
-#undef FX_KERNEL_SETS
-#undef FX_KERNEL_SETS_REST
+// Whether a kernel's bodies come one per set of level terms, and whether it has a second form that
+// halves by lowLevel (in the next slot).
+#define FX_KERNEL_NO(k, ...) false,
+#define FX_KERNEL_YES_SETS(k, ...) true, FX_KERNEL_NO_15
+#define FX_KERNEL_NO_SETS(k, ...) false, FX_KERNEL_NO_15
+#define FX_KERNEL_NO_15 false, false, false, false, false, false, false, false, false, false, false, false, false, false, false,
+#define FX_KERNEL_YES_TWIN(k, ...) true, false,
+#define FX_KERNEL_NO_TWIN(k, ...) false, false,
+constexpr bool kFxKernelTermSets[kFxKernelCount] = {
+    FX_KERNELS(FX_KERNEL_NO, FX_KERNEL_NO, FX_KERNEL_YES_SETS, FX_KERNEL_NO_TWIN)};
+constexpr bool kFxKernelHalving[kFxKernelCount] = {
+    FX_KERNELS(FX_KERNEL_NO, FX_KERNEL_NO, FX_KERNEL_NO_SETS, FX_KERNEL_YES_TWIN)};
+#undef FX_KERNEL_NO
+#undef FX_KERNEL_YES_SETS
+#undef FX_KERNEL_NO_SETS
+#undef FX_KERNEL_NO_15
+#undef FX_KERNEL_YES_TWIN
+#undef FX_KERNEL_NO_TWIN
 
 // The rectangle a body draws: top-left pixels of both locked surfaces, their pitches in bytes,
 // pixels per row and rows.
@@ -118,6 +132,16 @@ struct FxBodyTable {
     X(sse2, Sse2, FxAlways)          \
     X(avx2, Avx2, FxHasAvx2)         \
     X(avx512, Avx512, FxHasAvx512)
+#elif defined(__aarch64__)
+// Advanced SIMD is part of every AArch64 processor.
+#define FX_PATHS(X)             \
+    X(scalar, Scalar, FxAlways) \
+    X(neon, Neon, FxAlways)
+#elif defined(__arm__) && defined(__linux__)
+// 32-bit ARM Linux: the NEON bodies run only where the kernel reports NEON (HWCAP_NEON).
+#define FX_PATHS(X)             \
+    X(scalar, Scalar, FxAlways) \
+    X(neon, Neon, FxHasNeon)
 #else
 #define FX_PATHS(X) X(scalar, Scalar, FxAlways)
 #endif

@@ -55,6 +55,8 @@ TEST(FxModeTableShape, FlagsTermsAndChecksMatchTheKernel) {
         EXPECT_EQ(sets, readsTerms) << Row(e) << ": a kernel over level terms reads them";
         EXPECT_EQ(e.levelRule == FxLevelRule::HalvedTerms, readsTerms) << Row(e) << ": the terms are chosen where read";
         EXPECT_EQ(e.check == FxCheck::LevelAndLut, e.kernel == FxKernel::Lut) << Row(e);
+        const bool halving = e.kernel < FxKernel::Count && kFxKernelHalving[static_cast<std::size_t>(e.kernel)];
+        EXPECT_TRUE(!e.Has(kFxModeReadsLowLevel) || halving) << Row(e) << ": reads lowLevel with a kernel that cannot";
         EXPECT_TRUE(!e.Has(kFxModeNoOpAtLevel16) || e.levelRule != FxLevelRule::AsPassed) << Row(e);
         if (e.draws && e.name) {
             EXPECT_NE(e.family, FxFamily::None) << Row(e);
@@ -71,7 +73,7 @@ TEST(FxModeTableShape, EveryDrawingRowHasABodyOnEveryPathInEveryFormat) {
         for (const FxModeEntry& e : FxModes()) {
             if (!e.draws || e.kernel == FxKernel::BltFast) continue;
             const auto k = static_cast<std::size_t>(e.kernel);
-            const std::size_t sets = kFxKernelTermSets[k] ? 16 : 1;
+            const std::size_t sets = kFxKernelTermSets[k] ? 16 : kFxKernelHalving[k] ? 2 : 1;
             for (std::size_t s = 0; s < sets; ++s)
                 for (int f = 0; f < kFxFormatCount; ++f)
                     EXPECT_NE(bodies.body[k + s][f], nullptr)

@@ -1,7 +1,7 @@
 // Lumora FX — ops of the colour replacement family, 70..77 / 700..770: every source pixel that is
 // not the key becomes one hue whose brightness is the source's red; the destination is not read.
-//   v = (s >> redShift) >> t.shift    (t.shift = lowLevel for 700..770, else 0; 555 bit 15 of s
-//                                      enters v as 32)
+//   v = s >> redShift, then >> lowLevel for 700..770 (the *Low kernels; 555 bit 15 of s enters v
+//                                      as 32)
 //   the hue adds up, mod 2^16:  blue v   green v << G   orange green (v >> 1) << G   red v << R
 // with R the red shift and G where green's top five bits start (565: 6, which gives green 2v and
 // keeps it as bright as the 5-bit channels; 555: 5).
@@ -13,12 +13,12 @@ namespace fx::FX_PATH_NS {
 namespace {
 
 template <unsigned Hue> struct ReplaceOp {
-    template <class F> struct For : FromSource {
+    template <class F, bool Halving> struct Of : FromSource {
         int low;
-        explicit For(const FxRowTerms& t) : low(t.shift) {}
+        explicit Of(const FxRowTerms& t) : low(t.shift) {}
         template <class W> W operator()(W s, W) const {
-            const W r = s >> F::redShift;
-            const W v = low != 0 ? r >> low : r; // the same for low = 0; lets the loop go without the shift
+            W v = s >> F::redShift;
+            if constexpr (Halving) v = v >> low;
             W out{};
             if constexpr ((Hue & kHueBlue) != 0) out += v;
             if constexpr ((Hue & kHueGreen) != 0) out += v << F::greenTopShift;
@@ -27,6 +27,8 @@ template <unsigned Hue> struct ReplaceOp {
             return out;
         }
     };
+    template <class F> using For = Of<F, false>;
+    template <class F> using Halving = Of<F, true>;
 };
 
 } // namespace
