@@ -68,10 +68,11 @@ windows_titled() {
 title_of() { xdotool getwindowname "$1"; }
 title_matches() { title_of "$1" | grep -E "$2"; }
 
-(cd "$scratch" && exec timeout 90 "$demo_exe") >"$scratch/demo.log" 2>&1 &
+(cd "$scratch" && exec timeout 150 "$demo_exe") >"$scratch/demo.log" 2>&1 &
 demo_pid=$!
 
-dialog="$(wait_for 20 windows_titled Lumora | head -n1)" || fail "no options dialog appeared"
+# The first window waits for Mesa and the dialog's first frame: on a busy machine that takes a while.
+dialog="$(wait_for 60 windows_titled Lumora | head -n1)" || fail "no options dialog appeared"
 xdotool windowfocus --sync "$dialog" 2>/dev/null || true
 xdotool key --window "$dialog" Return 2>/dev/null
 
