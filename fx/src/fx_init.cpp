@@ -1,9 +1,9 @@
-// Lumora FX — FxInit / DDFxInit, FxSetLevel / DDFxSetLevel, the shared tables and the message hooks.
-#include <array>
-#include <cmath>
+// Lumora FX — FxInit / DDFxInit (which point a state at the constant tables of fx_tables.cpp),
+// FxSetLevel / DDFxSetLevel and the message hooks.
 #include <cstdio>
 
 #include "fx_internal.h"
+#include "fx_tables.h"
 
 namespace fx {
 
@@ -11,47 +11,22 @@ FxState fxState;
 
 namespace {
 
+// Where there is an operating system the default hooks write to stderr. A bare-metal program has
+// no standard place for text, and stdio would bring the C library's buffers and malloc into every
+// program that links the library, so there the defaults drop the text; such a program shows it
+// through FxSetMessageBox / FxSetDebugOutput.
+#if defined(__unix__) || defined(__APPLE__) || defined(_WIN32)
 void DefaultMessageBox(const char* text, const char* caption, std::uint32_t) {
     std::fprintf(stderr, "%s%s%s\n", caption ? caption : "", caption ? ": " : "", text);
 }
 void DefaultDebugOutput(const char* text) { std::fputs(text, stderr); }
+#else
+void DefaultMessageBox(const char*, const char*, std::uint32_t) {}
+void DefaultDebugOutput(const char*) {}
+#endif
 
 FxMessageBoxFn messageBoxFn = DefaultMessageBox;
 FxDebugOutputFn debugOutputFn = DefaultDebugOutput;
-
-// blendLut[L × 1024 + s × 32 + d] = floor((32 − L) × s / 32) + floor(L × d / 32), made by the
-// compiler: constant data, shared by every state.
-constexpr auto kBlendLut = [] {
-    std::array<std::uint16_t, kBlendLevels * kBlendLevelSize> lut{};
-    for (int L = 0; L < kBlendLevels; ++L)
-        for (int s = 0; s < 32; ++s)
-            for (int d = 0; d < 32; ++d)
-                lut[static_cast<std::size_t>(L * kBlendLevelSize + s * 32 + d)] =
-                    static_cast<std::uint16_t>((32 - L) * s / 32 + L * d / 32);
-    return lut;
-}();
-
-// 3.1415 / 180 in double precision: a little less than one degree in radians.
-constexpr double kDegree = 0.01745277777777778;
-
-struct AngleTables {
-    std::int32_t sin[kAngleTableSize];
-    std::int32_t cos[kAngleTableSize];
-};
-// trunc(sin(k × 3.1415 / 180) × 128) and the same for cosine, made once (the first set-up, under
-// the language's guard for statics) and never written again.
-const AngleTables& Angles() {
-    static const AngleTables tables = [] {
-        AngleTables t{};
-        for (int k = 0; k < kAngleTableSize; ++k) {
-            const double a = k * kDegree;
-            t.sin[k] = static_cast<std::int32_t>(std::sin(a) * 128);
-            t.cos[k] = static_cast<std::int32_t>(std::cos(a) * 128);
-        }
-        return t;
-    }();
-    return tables;
-}
 
 // The masks of each format, from its traits.
 struct FormatMasks {
@@ -96,9 +71,10 @@ HRESULT FxInit(FxState& s, FxFormat format, std::uint16_t colorKey) {
     s.eighthMask = s.quarterMask & (s.quarterMask >> 1);
     s.sixteenthMask = s.eighthMask & (s.eighthMask >> 1);
 
-    s.blendLut = kBlendLut.data();
-    s.sinTable = Angles().sin;
-    s.cosTable = Angles().cos;
+    // The constant tables (fx_tables.cpp): nothing is allocated, computed or written here.
+    s.blendLut = kFxBlendLut.data();
+    s.sinTable = kFxSinTable.data();
+    s.cosTable = kFxCosTable.data();
     return result;
 }
 

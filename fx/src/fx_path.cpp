@@ -1,6 +1,11 @@
 // Lumora FX — the pixel-loop paths: which table of bodies the calls use (FxSetPath, FxActiveBodies).
 #include <atomic>
 
+#if defined(__arm__) && defined(__linux__)
+#include <asm/hwcap.h> // HWCAP_NEON
+#include <sys/auxv.h>  // getauxval
+#endif
+
 #include "fx_internal.h"
 
 namespace fx {
@@ -12,6 +17,9 @@ bool FxAlways() { return true; }
 bool FxHasAvx2() { return __builtin_cpu_supports("avx2"); }
 // The AVX-512 bodies are compiled with -mavx512bw (which brings AVX-512F).
 bool FxHasAvx512() { return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"); }
+#elif defined(__arm__) && defined(__linux__)
+// The NEON bodies are compiled with -mfpu=neon; the rest of the library runs without it.
+bool FxHasNeon() { return (getauxval(AT_HWCAP) & HWCAP_NEON) != 0; }
 #endif
 
 struct Path {

@@ -1,8 +1,10 @@
 // Lumora FX — MemorySurface: a Surface over owned or borrowed 16-bit pixels.
 #include "fx/memory_surface.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "fx_format.h"
 #include "fx_kernels.h"
@@ -92,6 +94,12 @@ DDPIXELFORMAT FxPixelFormat(std::int32_t format) {
     return pf;
 }
 
+// malloc and free behind new (std::nothrow) and delete: null when memory runs out, on a target whose
+// C++ library aborts in operator new as well as on one where it throws.
+void* MemorySurface::operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size); }
+void MemorySurface::operator delete(void* p) noexcept { std::free(p); }
+void MemorySurface::FreePixels::operator()(std::uint16_t* pixels) const noexcept { std::free(pixels); }
+
 MemorySurface::MemorySurface(std::uint16_t* pixels, std::int32_t width, std::int32_t height,
                              std::int32_t pitch, const DDPIXELFORMAT& format, std::uint32_t caps)
     : pixels_(pixels), width_(width), height_(height), pitch_(pitch), format_(format), caps_(caps) {}
@@ -104,12 +112,12 @@ std::unique_ptr<MemorySurface> MemorySurface::Create(std::int32_t width, std::in
     std::unique_ptr<MemorySurface> s(new (std::nothrow)
                                          MemorySurface(nullptr, width, height, pitch, FxPixelFormat(format), caps));
     if (!s) return nullptr;
-    try {
-        s->owned_.assign(static_cast<std::size_t>(pitch / 2) * static_cast<std::size_t>(height), 0);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-    s->pixels_ = s->owned_.data();
+    // Zeroed pixels from calloc: a failed allocation is null, as for the object above, without
+    // exceptions. At most 2^30 pixels (32768 rows of 32768), which fits a 32-bit size_t.
+    const std::size_t count = static_cast<std::size_t>(pitch / 2) * static_cast<std::size_t>(height);
+    s->owned_.reset(static_cast<std::uint16_t*>(std::calloc(count, sizeof(std::uint16_t))));
+    if (!s->owned_) return nullptr;
+    s->pixels_ = s->owned_.get();
     return s;
 }
 
@@ -207,11 +215,12 @@ HRESULT MemorySurface::Blt(const RECT* dstRect, Surface* src, const RECT* srcRec
     const RECT d = dstRect ? *dstRect : RECT{0, 0, width_, height_};
     if (!Within(d, width_, height_)) return DDERR_INVALIDRECT;
 
-    std::unique_ptr<SourceLock> lock;
+    // The lock lives on the stack: a copy takes nothing from the heap.
+    std::optional<SourceLock> lock;
     std::int32_t srcWidth = width_, srcHeight = height_;
     const MemorySurface* self = this;
     if (src != this) {
-        lock = std::make_unique<SourceLock>(src);
+        lock.emplace(src);
         if (lock->result() != DD_OK) return lock->result();
         srcWidth = static_cast<std::int32_t>(lock->desc().dwWidth);
         srcHeight = static_cast<std::int32_t>(lock->desc().dwHeight);

@@ -1,6 +1,7 @@
-// Test main of the effect library: `--fx-path=scalar|sse2|avx2|avx512` runs every test on that pixel-loop
-// path (CTest registers the suites whose names end in PerPath once per path, the others once, without
-// the option); a path the processor lacks skips the run.
+// Test main of the effect library: `--fx-path=scalar|sse2|avx2|avx512|neon` runs every test on that
+// pixel-loop path (CTest registers the suites whose names end in PerPath once per path the target
+// builds, the others once, without the option); a path the processor lacks skips the run, and CTest
+// reports its tests as skipped.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -20,7 +21,10 @@ public:
             if (name_ == fx::FxPathName(p)) named = &p;
         if (!named) FAIL() << "unknown pixel-loop path " << name_;
         const fx::FxPath path = *named;
-        if (!fx::FxPathSupported(path)) GTEST_SKIP() << "path " << name_ << " not supported on this machine";
+        // GoogleTest counts the tests of a run skipped here as passed; CTest finds this line
+        // (SKIP_REGULAR_EXPRESSION in tests/fx/CMakeLists.txt) and reports them as skipped.
+        if (!fx::FxPathSupported(path))
+            GTEST_SKIP() << "pixel-loop path " << name_ << " is not on this processor: skipped";
         ASSERT_EQ(fx::FxSetPath(path), fx::DD_OK);
     }
 
@@ -28,9 +32,17 @@ private:
     std::string name_;
 };
 
+fx::FxPath startingPath = fx::FxPath::Scalar;
+
 } // namespace
 
+namespace fxtest {
+// The path the library chose for itself on first use, before any test or option changed it.
+fx::FxPath StartingPath() { return startingPath; }
+} // namespace fxtest
+
 int main(int argc, char** argv) {
+    startingPath = fx::FxGetPath();
     ::testing::InitGoogleTest(&argc, argv);
     std::string path;
     constexpr const char* kFlag = "--fx-path=";

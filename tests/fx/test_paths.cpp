@@ -7,8 +7,17 @@
 #include <string>
 #include <vector>
 
+#if defined(__arm__) && defined(__linux__)
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
+#endif
+
 #include "fx_internal.h"
 #include "fx_test_support.h"
+
+namespace fxtest {
+fx::FxPath StartingPath(); // fx_test_main.cpp
+} // namespace fxtest
 
 namespace {
 
@@ -23,24 +32,41 @@ struct PathGuard {
     ~PathGuard() { FxSetPath(saved); }
 };
 
+// Whether this processor runs each vector path, asked here without the library.
+bool ProcessorHas(FxPath path) {
+    switch (path) {
+    case FxPath::Scalar: return true;
+#if defined(__x86_64__) || defined(_M_X64)
+    case FxPath::Sse2: return true;
+    case FxPath::Avx2: return __builtin_cpu_supports("avx2") != 0;
+    case FxPath::Avx512: return __builtin_cpu_supports("avx512bw") != 0;
+#elif defined(__aarch64__)
+    case FxPath::Neon: return true;
+#elif defined(__arm__) && defined(__linux__)
+    case FxPath::Neon: return (getauxval(AT_HWCAP) & HWCAP_NEON) != 0;
+#endif
+    default: return false;
+    }
+}
+
 TEST(FxPathApiPerPath, ScalarAlwaysAndVectorPathsWhereTheProcessorHasThem) {
     PathGuard guard;
-    EXPECT_TRUE(FxPathSupported(FxPath::Scalar));
-#if defined(__x86_64__) || defined(_M_X64)
-    EXPECT_TRUE(FxPathSupported(FxPath::Sse2));
-    EXPECT_EQ(FxPathSupported(FxPath::Avx2), __builtin_cpu_supports("avx2") != 0);
-    EXPECT_EQ(FxPathSupported(FxPath::Avx512), __builtin_cpu_supports("avx512bw") != 0);
-#else
-    EXPECT_FALSE(FxPathSupported(FxPath::Sse2));
-    EXPECT_FALSE(FxPathSupported(FxPath::Avx2));
-    EXPECT_FALSE(FxPathSupported(FxPath::Avx512));
-#endif
+    for (FxPath p : kPaths) EXPECT_EQ(FxPathSupported(p), ProcessorHas(p)) << FxPathName(p);
     for (FxPath p : kPaths) {
         ASSERT_EQ(FxSetPath(FxPath::Scalar), DD_OK);
         EXPECT_EQ(FxSetPath(p), FxPathSupported(p) ? DD_OK : DDERR_INVALIDPARAMS);
         EXPECT_EQ(FxGetPath(), FxPathSupported(p) ? p : FxPath::Scalar); // a refused path changes nothing
     }
     EXPECT_EQ(FxSetPath(static_cast<FxPath>(7)), DDERR_INVALIDPARAMS);
+}
+
+// The library starts on the last (fastest) path of its list that the processor runs: AVX-512,
+// AVX2 or SSE2 on x86-64, NEON on AArch64 and on 32-bit ARM with NEON, else the scalar path.
+TEST(FxPathApi, TheLibraryStartsOnTheFastestPathTheProcessorHas) {
+    FxPath fastest = FxPath::Scalar;
+    for (FxPath p : {FxPath::Sse2, FxPath::Avx2, FxPath::Avx512, FxPath::Neon})
+        if (ProcessorHas(p)) fastest = p;
+    EXPECT_EQ(fxtest::StartingPath(), fastest) << FxPathName(fxtest::StartingPath()) << ", not " << FxPathName(fastest);
 }
 
 constexpr std::uint16_t kKey = 0x1F;

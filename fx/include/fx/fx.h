@@ -221,14 +221,15 @@ FxMode FxModeRunsAs(FxMode mode, FxFormat format);
 std::int32_t FxEffectiveLevel(FxMode mode, std::int32_t level);
 
 // Pixel-loop paths. Every path gives the same pixels; Scalar runs every formula one pixel at a
-// time, Sse2, Avx2 and Avx512 (AVX-512BW) are the vector loops (x86-64 only). The library starts on
-// the fastest path the processor supports; FxSetPath switches for every later call of every
-// context (no call may run while it does).
-enum class FxPath : std::int32_t { Scalar = 0, Sse2 = 1, Avx2 = 2, Avx512 = 3 };
-constexpr FxPath kFxPaths[] = {FxPath::Scalar, FxPath::Sse2, FxPath::Avx2, FxPath::Avx512};
-// "scalar", "sse2", "avx2", "avx512" (what --fx-path= options take); null for another value.
+// time, Sse2, Avx2 and Avx512 (AVX-512BW) are the vector loops of x86-64, Neon (Advanced SIMD) the
+// one of ARM Linux: always there on AArch64, on 32-bit ARM where the processor reports NEON. The
+// library starts on the fastest path the processor supports; FxSetPath switches for every later
+// call of every context (no call may run while it does).
+enum class FxPath : std::int32_t { Scalar = 0, Sse2 = 1, Avx2 = 2, Avx512 = 3, Neon = 4 };
+constexpr FxPath kFxPaths[] = {FxPath::Scalar, FxPath::Sse2, FxPath::Avx2, FxPath::Avx512, FxPath::Neon};
+// "scalar", "sse2", "avx2", "avx512", "neon" (what --fx-path= options take); null for another value.
 constexpr const char* FxPathName(FxPath path) {
-    constexpr const char* kNames[] = {"scalar", "sse2", "avx2", "avx512"};
+    constexpr const char* kNames[] = {"scalar", "sse2", "avx2", "avx512", "neon"};
     const auto i = static_cast<std::size_t>(path);
     return i < std::size(kNames) ? kNames[i] : nullptr;
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "fx/surface.h"
@@ -19,7 +20,7 @@ DDPIXELFORMAT FxPixelFormat(std::int32_t format);
 class MemorySurface final : public Surface {
 public:
     // A zeroed width × height surface in `format` (565 or 555), pitch 2 × width rounded up to 4
-    // bytes. Returns null for a non-positive size or an unknown format.
+    // bytes. Returns null for a non-positive size, an unknown format or when memory runs out.
     static std::unique_ptr<MemorySurface> Create(std::int32_t width, std::int32_t height,
                                                  std::int32_t format = 565,
                                                  std::uint32_t caps = DDSCAPS_OFFSCREENPLAIN);
@@ -55,12 +56,22 @@ public:
         return pixels_ + static_cast<std::ptrdiff_t>(y) * (pitch_ / 2);
     }
 
+    // The object and its owned pixels come from the C library's allocator and go back to free, so
+    // running out of memory makes Create and Wrap return null on every target, also where the C++
+    // library is built without exceptions and its operator new aborts instead.
+    static void operator delete(void* p) noexcept;
+
 private:
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    struct FreePixels {
+        void operator()(std::uint16_t* pixels) const noexcept;
+    };
+
     MemorySurface(std::uint16_t* pixels, std::int32_t width, std::int32_t height, std::int32_t pitch,
                   const DDPIXELFORMAT& format, std::uint32_t caps);
     void Describe(DDSURFACEDESC* desc) const;
 
-    std::vector<std::uint16_t> owned_; // empty when the pixels are borrowed
+    std::unique_ptr<std::uint16_t[], FreePixels> owned_; // null when the pixels are borrowed
     std::uint16_t* pixels_;
     std::int32_t width_;
     std::int32_t height_;

@@ -8,7 +8,8 @@
 //
 // simd/fx_bodies.cpp is compiled once per path: with FX_PATH_SCALAR the ops run one pixel at a
 // time (namespace fx::scalar); with -msse2, -mavx2 or -mavx512bw they run on 128-, 256- or
-// 512-bit vectors (fx::sse2, fx::avx2, fx::avx512) and the pixels after the last whole vector of a
+// 512-bit vectors (fx::sse2, fx::avx2, fx::avx512), on ARM with NEON (AArch64, or -mfpu=neon on
+// 32-bit ARM) on 128-bit vectors (fx::neon), and the pixels after the last whole vector of a
 // row run one at a time with the same op. Everything here has internal linkage, so the
 // compilations never share a function. Adding an instruction set means a namespace and width
 // below, its Bits / Min / MulHi where the generic forms are slow, and one compilation in the build.
@@ -35,6 +36,9 @@
 #elif defined(__SSE2__)
 #define FX_PATH_NS sse2
 #define FX_VEC_BYTES 16
+#elif defined(__ARM_NEON)
+#define FX_PATH_NS neon
+#define FX_VEC_BYTES 16
 #else
 #error "a vector compilation for an instruction set this toolkit does not name"
 #endif
@@ -42,6 +46,14 @@
 #if FX_VEC_BYTES > 0 && (defined(__x86_64__) || defined(__i386__))
 #define FX_VEC_X86 1
 #include <immintrin.h>
+#endif
+
+#if FX_VEC_BYTES > 0 && defined(__ARM_NEON)
+#define FX_VEC_NEON 1
+#include <arm_neon.h>
+#if __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "MulHi below takes the high halves of the products as the odd 16-bit lanes (little-endian)"
+#endif
 #endif
 
 namespace fx::FX_PATH_NS {
@@ -108,6 +120,33 @@ inline unsigned Bits(M m) { return static_cast<unsigned>(_mm_movemask_epi8(__bui
 inline V Min(V a, V b) { return __builtin_bit_cast(V, _mm_min_epi16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
 inline V MulHi(V a, V b) { return __builtin_bit_cast(V, _mm_mulhi_epu16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
 #endif
+#elif defined(FX_VEC_NEON)
+// NEON has no movemask: Bits is not 0 where a lane of the mask is set (the largest lane; 32-bit ARM
+// has no across-vector maximum, so two pairwise maxima of the 32-bit halves). Min: signed minimum,
+// as on x86. MulHi: the widened products of the low and high four lanes, and their high halves.
+inline unsigned Bits(M m) {
+#if defined(__aarch64__)
+    return vmaxvq_u16(__builtin_bit_cast(uint16x8_t, m));
+#else
+    const uint32x4_t w = __builtin_bit_cast(uint32x4_t, m);
+    const uint32x2_t p = vpmax_u32(vget_low_u32(w), vget_high_u32(w));
+    return vget_lane_u32(vpmax_u32(p, p), 0);
+#endif
+}
+inline V Min(V a, V b) {
+    return __builtin_bit_cast(V, vminq_s16(__builtin_bit_cast(int16x8_t, a), __builtin_bit_cast(int16x8_t, b)));
+}
+inline V MulHi(V a, V b) {
+    const uint16x8_t x = __builtin_bit_cast(uint16x8_t, a), y = __builtin_bit_cast(uint16x8_t, b);
+    const uint32x4_t low = vmull_u16(vget_low_u16(x), vget_low_u16(y));
+#if defined(__aarch64__)
+    const uint32x4_t high = vmull_high_u16(x, y);
+    return __builtin_bit_cast(V, vuzp2q_u16(vreinterpretq_u16_u32(low), vreinterpretq_u16_u32(high)));
+#else
+    const uint32x4_t high = vmull_u16(vget_high_u16(x), vget_high_u16(y));
+    return __builtin_bit_cast(V, vcombine_u16(vshrn_n_u32(low, 16), vshrn_n_u32(high, 16)));
+#endif
+}
 #else
 // The generic forms, for a target without its own section here.
 typedef std::uint32_t Wide __attribute__((vector_size(FX_VEC_BYTES * 2)));

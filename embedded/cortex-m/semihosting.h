@@ -1,0 +1,15 @@
+// Semihosting: the debugger's (here QEMU's) console and exit, reached by BKPT 0xAB on Cortex-M.
+// The minimal program and the start-up code use these calls directly, without the C library's
+// stdio; the hash program prints through newlib's stdio over librdimon, which uses the same calls.
+#pragma once
+
+namespace semihost {
+
+// Writes a zero-terminated string to the console.
+void Write(const char* text);
+// Writes `value` as eight hexadecimal digits.
+void WriteHex(unsigned long value);
+// Ends the program; `code` becomes QEMU's exit status (SYS_EXIT_EXTENDED).
+[[noreturn]] void Exit(int code);
+
+} // namespace semihost

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Builds the effect library for bare-metal Cortex-M4F and Cortex-M0+ (arm-none-eabi, newlib-nano,
+# no exceptions; embedded/cortex-m/), runs the images under QEMU's mps2-an386 board with
+# semihosting, and checks them against the host:
+#  - the hash program (every drawing mode number in 565 and 555 at several levels, positions,
+#    angles and scales, one FNV-1a hash of the destination per call) prints the same lines on the
+#    Cortex-M4F, on the Cortex-M0+ image (run on the board's M4, which executes ARMv6-M code, with
+#    unaligned accesses made to fault as on an M0+) and on the host's library on its scalar path;
+#  - the images' own checks hold (exit status 0): DDFxInit takes nothing from the heap, the calls
+#    take nothing, a surface larger than the memory is refused with null;
+#  - the minimal program (DDFxInit and one keyed copy) draws what it should and links no malloc.
+# Then it prints the size figures: the library, the images, and what each image's flash and RAM go
+# to (embedded/cortex-m/map_sizes.awk over the linker's map files).
+#
+# Usage: scripts/test-cortexm.sh   (build trees build/cortexm-m4, build/cortexm-m0plus, build/cortexm-host)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# The packages of this run, where any is missing (as scripts/setup.sh does).
+packages=(build-essential cmake ninja-build gcc-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib
+          qemu-system-arm)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+fi
+
+src=embedded/cortex-m
+jobs="$(nproc)"
+configure() { # build tree, then extra arguments
+  local tree="$1"
+  shift
+  cmake -S "$src" -B "$tree" -G Ninja -DLUMORA_WERROR=ON "$@" >"$tree.configure.log" 2>&1 ||
+    { cat "$tree.configure.log"; return 1; }
+}
+mkdir -p build
+configure build/cortexm-m4 --toolchain "$PWD/cmake/toolchain-cortex-m4.cmake"
+configure build/cortexm-m0plus --toolchain "$PWD/cmake/toolchain-cortex-m0plus.cmake"
+configure build/cortexm-host -DCMAKE_BUILD_TYPE=Release
+for tree in build/cortexm-m4 build/cortexm-m0plus build/cortexm-host; do
+  cmake --build "$tree" -j "$jobs"
+done
+
+# An image under QEMU: its semihosting output in a file; main's result is QEMU's exit status.
+run_image() { # image, output file
+  local status=0
+  timeout 300 qemu-system-arm -M mps2-an386 -nographic -semihosting-config enable=on,target=native \
+    -kernel "$1" </dev/null >"$2" 2>&1 || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "FAIL: $1 ended with status $status:"
+    grep -v '^call ' "$2" | tail -20
+    return 1
+  fi
+}
+
+failures=0
+out=build/cortexm-results
+mkdir -p "$out"
+build/cortexm-host/fx_hashes >"$out/host.txt" || { echo "FAIL: the host's hash program ended with $?"; failures=$((failures + 1)); }
+for cpu in m4 m0plus; do
+  run_image "build/cortexm-$cpu/fx_hashes.elf" "$out/$cpu.txt" || failures=$((failures + 1))
+  run_image "build/cortexm-$cpu/fx_minimal.elf" "$out/$cpu-minimal.txt" || failures=$((failures + 1))
+done
+
+# The compared lines: every call, the tables line, the source hashes and the count ("info" lines
+# are the image's own figures).
+calls="$(grep -c '^call ' "$out/host.txt" || true)"
+for cpu in m4 m0plus; do
+  if diff <(grep -v '^info ' "$out/host.txt") <(grep -v '^info ' "$out/$cpu.txt") >"$out/$cpu.diff"; then
+    echo "cortex-$cpu: $calls calls, every hash equal to the host's (scalar path)"
+  else
+    echo "FAIL: cortex-$cpu: hashes differ from the host's ($(grep -c '^>' "$out/$cpu.diff" || true) lines), first:"
+    head -6 "$out/$cpu.diff"
+    failures=$((failures + 1))
+  fi
+  [ "$calls" -gt 0 ] || { echo "FAIL: no call hashed"; failures=$((failures + 1)); }
+  # The minimal program: no heap at all.
+  if arm-none-eabi-nm "build/cortexm-$cpu/fx_minimal.elf" | grep -qwE 'malloc|_malloc_r|free|_sbrk'; then
+    echo "FAIL: cortex-$cpu: the minimal program links the heap"
+    failures=$((failures + 1))
+  fi
+  sed "s/^/cortex-$cpu: /" "$out/$cpu-minimal.txt"
+done
+
+echo
+echo "== sizes (bytes) =="
+for cpu in m4 m0plus; do
+  tree="build/cortexm-$cpu"
+  echo "-- cortex-$cpu: library (liblumorafx.a, every object before the link drops what is unused)"
+  arm-none-eabi-size -A "$tree/lumora/fx/liblumorafx.a" |
+    awk '/^\.text/ {t += $2} /^\.rodata/ {r += $2} /^\.data/ {d += $2} /^\.bss/ {b += $2}
+         END {printf "code %d, read-only data %d (flash %d); data %d, bss %d\n", t, r, t + r, d, b}'
+  for image in fx_minimal fx_hashes; do
+    echo "-- cortex-$cpu: $image.elf"
+    arm-none-eabi-size "$tree/$image.elf" | tail -1 |
+      awk '{printf "arm-none-eabi-size: text %d, data %d, bss %d: flash %d, static RAM %d\n", $1, $2, $3, $1 + $2, $2 + $3}'
+    awk -f "$src/map_sizes.awk" "$tree/$image.map"
+  done
+  grep '^info ' "$out/$cpu.txt" | sed "s/^info /cortex-$cpu: /"
+done
+
+if [ "$failures" -ne 0 ]; then
+  echo "test-cortexm: $failures failure(s)"
+  exit 1
+fi
+echo "test-cortexm: passed"
