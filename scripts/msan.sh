@@ -18,16 +18,10 @@ cd "$(dirname "$0")/.."
 # The project's packages, then what this run needs beyond them: dpkg-dev (apt-get source unpacks
 # with dpkg-source), the GoogleTest sources, llvm-14 (llvm-symbolizer, for the reports' lines).
 scripts/setup.sh
+source scripts/lib/packages.sh
+install_missing dpkg-dev googletest llvm-14 xz-utils
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
-missing=()
-for p in dpkg-dev googletest llvm-14 xz-utils; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
-fi
 
 cache="${LUMORA_MSAN_LIBCXX:-${XDG_CACHE_HOME:-$HOME/.cache}/lumora/msan-libcxx}"
 clang_version="$(dpkg-query -W -f='${Version}' clang-14)"

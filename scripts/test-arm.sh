@@ -13,20 +13,12 @@
 # Usage: scripts/test-arm.sh [aarch64|armhf]...   (both by default; build trees build/<name>)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/packages.sh
 
 # The packages of this run, where any is missing (as scripts/setup.sh does): the cross compilers,
 # qemu-user and the GoogleTest sources, which are compiled for each target.
 packages=(cmake ninja-build g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user googletest)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
-fi
+install_missing "${packages[@]}"
 
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(aarch64 armhf)

@@ -15,20 +15,12 @@
 # Usage: scripts/test-cortexm.sh   (build trees build/cortexm-m4, build/cortexm-m0plus, build/cortexm-host)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/packages.sh
 
 # The packages of this run, where any is missing (as scripts/setup.sh does).
 packages=(build-essential cmake ninja-build gcc-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib
           qemu-system-arm)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
-fi
+install_missing "${packages[@]}"
 
 src=embedded/cortex-m
 jobs="$(nproc)"
