@@ -534,8 +534,7 @@ void PrintTable(const TableReporter& rep, const std::vector<ModeRow>& modes) {
                 static_cast<long long>(rep.Repetitions()), clockPair * 1e9, kLevel, kDestLevel, kAngle, kScale,
                 keyShare(b.full[0], kScreenW, 0, 0, kScreenW, kScreenH),
                 keyShare(b.sprite[0], kSpriteSurface, kSpriteLeft, kSpriteLeft, kSpriteSize, kSpriteSize));
-    static constexpr const char* kPathNames[] = {"scalar", "SSE2", "AVX2", "AVX-512"};
-    std::printf("Pixel-loop path: %s.\n", kPathNames[static_cast<int>(fx::FxGetPath())]);
+    std::printf("Pixel-loop path: %s.\n", fx::FxPathName(fx::FxGetPath()));
     for (Shape s : {kFull, kSprite}) {
         const double memcpyT = time(FloorBenchName("memcpy", s));
         if (s == kFull)
