@@ -1,5 +1,9 @@
 // Lumora demo — program entry, start-up, the message loop, start-up failures and teardown.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "demo_state.h"
 #include "bench/benchmark.h"
@@ -19,6 +23,28 @@ namespace {
 constexpr const char* kClassName = "Blit Mode";
 constexpr std::uint16_t kColorKey = 31; // 0x001F, pure blue in 565 and 555
 constexpr std::uint32_t kGreenMask555 = 0x3E0;
+
+// Says on stderr which picture start-up could not load, from which folder and why (the box that
+// follows gives only its number), and how to start the demo where its pictures are.
+void DemoPictureFailed(const char* name, std::int64_t width, std::int64_t height) {
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::current_path(ec);
+    const std::filesystem::path file = folder / name;
+    std::string why;
+    if (!std::filesystem::exists(file, ec)) {
+        why = "there is no such file";
+    } else if (std::FILE* f = std::fopen(file.string().c_str(), "rb"); !f) {
+        why = std::strerror(errno);
+    } else {
+        std::fclose(f);
+        why = "it is not a BMP picture the loader reads (damaged, in a layout it refuses, or more than " +
+              std::to_string(width) + " x " + std::to_string(height) + " pixels)";
+    }
+    std::fprintf(stderr,
+                 "lumora_demo: cannot load \"%s\" from %s: %s. Start the demo from a folder that holds "
+                 "back.bmp and ship04.bmp (copies of assets/), or with scripts/demo.sh.\n",
+                 name, folder.string().c_str(), why.c_str());
+}
 
 fx::DDSURFACEDESC OffscreenDesc(bool systemMemory) {
     fx::DDSURFACEDESC desc{};
@@ -159,12 +185,18 @@ int DemoInit() {
     fx::DDSURFACEDESC backgroundDesc = OffscreenDesc(s.spritesInVideo == 0);
     if (fx::Failed(s.directDraw2->CreateSurface(&backgroundDesc, &s.background, nullptr)))
         return DemoFail(10);
-    if (DDBitmapReload(s.background, "back.bmp") != fx::DD_OK) return DemoFail(11);
+    if (DDBitmapReload(s.background, "back.bmp") != fx::DD_OK) {
+        DemoPictureFailed("back.bmp", kPlayfieldWidth, kPlayfieldHeight);
+        return DemoFail(11);
+    }
 
     // The sprite picture is 256 × 256; a file claiming more is no picture, whatever it costs to read.
     s.sprite = DDBitmapLoad(s.directDraw, "ship04.bmp", 0, 0, kSpritePictureWidth * kSpritePictureHeight);
     // Without its sprite the demo has nothing to draw: an error of its own.
-    if (s.sprite == nullptr) return DemoFail(kMissingSpriteError);
+    if (s.sprite == nullptr) {
+        DemoPictureFailed("ship04.bmp", kSpritePictureWidth, kSpritePictureHeight);
+        return DemoFail(kMissingSpriteError);
+    }
     DDColorKeySet(s.sprite, RGB(0, 0, 255));
 
     // Writes report.txt; its copies leave the background picture in the back buffer, which the

@@ -142,9 +142,19 @@ TEST_F(StartupTest, MissingPicturesAreErrorsElevenAndTwelve) {
         fs::remove(dir() / "ship04.bmp");
         Pictures(c.back, c.ship);
         if (c.corrupt) fs::resize_file(dir() / c.corrupt, fs::file_size(dir() / c.corrupt) / 2);
+        ::testing::internal::CaptureStderr();
         EXPECT_EQ(DemoMain(GetModuleHandle(nullptr)), 0);
+        const std::string said = ::testing::internal::GetCapturedStderr();
         ASSERT_FALSE(HeadlessMessageBoxes().empty());
         EXPECT_EQ(HeadlessMessageBoxes().back().text, FailText(c.code));
+        // The box keeps its number; stderr names the file, the folder and why.
+        const std::string file = c.code == 11 ? "back.bmp" : "ship04.bmp";
+        EXPECT_NE(said.find("cannot load \"" + file + "\" from " + fs::current_path().string() + ": "), std::string::npos)
+            << said;
+        EXPECT_NE(said.find(c.corrupt ? "it is not a BMP picture the loader reads" : "there is no such file"),
+                  std::string::npos)
+            << said;
+        EXPECT_NE(said.find("scripts/demo.sh"), std::string::npos) << said;
         EXPECT_EQ(HeadlessLive().windows, 0);
         EXPECT_EQ(HeadlessCallCount(HeadlessOp::TimeSetEvent), 0);
         EXPECT_FALSE(fs::exists(dir() / "report.txt"));
