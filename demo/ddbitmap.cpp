@@ -17,15 +17,6 @@ HBITMAP DDBitmapFind(const char* name, int width, int height, std::int64_t maxPi
     return bitmap;
 }
 
-// The pixels of the surface a reload fills: the picture it shows needs no more.
-std::int64_t SurfacePixels(IDirectDrawSurface* surface) {
-    DDSURFACEDESC desc;
-    desc.dwSize = fx::kSurfaceDescSize;
-    desc.dwFlags = fx::DDSD_HEIGHT | fx::DDSD_WIDTH;
-    if (!surface || surface->GetSurfaceDesc(&desc) != fx::DD_OK) return kPictureMaxPixels;
-    return std::int64_t{desc.dwWidth} * desc.dwHeight;
-}
-
 } // namespace
 
 IDirectDrawSurface* DDBitmapLoad(IDirectDraw* directDraw, const char* name, int width, int height,
@@ -49,10 +40,6 @@ IDirectDrawSurface* DDBitmapLoad(IDirectDraw* directDraw, const char* name, int 
     DDBitmapCopy(surface, bitmap, 0, 0, 0, 0);
     DeleteObject(bitmap);
     return surface;
-}
-
-HRESULT DDBitmapReload(IDirectDrawSurface* surface, const char* name) {
-    return DDBitmapReload(surface, name, SurfacePixels(surface));
 }
 
 HRESULT DDBitmapReload(IDirectDrawSurface* surface, const char* name, std::int64_t maxPixels) {

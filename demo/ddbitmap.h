@@ -17,14 +17,11 @@
 // surface cannot be created.
 platform::IDirectDrawSurface* DDBitmapLoad(platform::IDirectDraw* directDraw, const char* name, int width,
                                            int height, std::int64_t maxPixels = platform::kPictureMaxPixels);
-// Draws the picture `name` over all of `surface`. E_FAIL (debugger: "handle is null\n") when
-// the picture is missing or its file claims more pixels than the surface has (a surface that
-// cannot describe itself: more than kPictureMaxPixels); the failure of the surface's GetDC
-// otherwise (debugger: "ddcopybitmap failed\n").
-platform::HRESULT DDBitmapReload(platform::IDirectDrawSurface* surface, const char* name);
-// The same with the loader's limit given: files claiming more than maxPixels pixels are missing.
+// Draws the picture `name` over all of `surface`, stretched or shrunk to it. E_FAIL (debugger:
+// "handle is null\n") when the picture is missing or its file claims more than maxPixels pixels
+// (see LoadImage); the failure of the surface's GetDC otherwise (debugger: "ddcopybitmap failed\n").
 platform::HRESULT DDBitmapReload(platform::IDirectDrawSurface* surface, const char* name,
-                                 std::int64_t maxPixels);
+                                 std::int64_t maxPixels = platform::kPictureMaxPixels);
 // Draws the part (x, y, width, height) of `bitmap` (width or height 0: the bitmap's own) over
 // all of `surface`. E_FAIL for a missing bitmap or surface, else the result of GetDC.
 platform::HRESULT DDBitmapCopy(platform::IDirectDrawSurface* surface, platform::HBITMAP bitmap, int x,

@@ -185,8 +185,9 @@ int DemoInit() {
     fx::DDSURFACEDESC backgroundDesc = OffscreenDesc(s.spritesInVideo == 0);
     if (fx::Failed(s.directDraw2->CreateSurface(&backgroundDesc, &s.background, nullptr)))
         return DemoFail(10);
-    if (DDBitmapReload(s.background, "back.bmp") != fx::DD_OK) {
-        DemoPictureFailed("back.bmp", kPlayfieldWidth, kPlayfieldHeight);
+    if (DDBitmapReload(s.background, "back.bmp", kBackgroundPictureMaxWidth * kBackgroundPictureMaxHeight) !=
+        fx::DD_OK) {
+        DemoPictureFailed("back.bmp", kBackgroundPictureMaxWidth, kBackgroundPictureMaxHeight);
         return DemoFail(11);
     }
 

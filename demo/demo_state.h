@@ -33,6 +33,9 @@ constexpr std::int32_t kPlayfieldWidth = 640;
 constexpr std::int32_t kPlayfieldHeight = 480;
 // Start-up error shown when "ship04.bmp" cannot be loaded (after the numbers 1..11).
 constexpr int kMissingSpriteError = 12;
+// The most "back.bmp" may claim: a picture up to twice the playfield each way is shrunk to it.
+constexpr std::int64_t kBackgroundPictureMaxWidth = 2 * kPlayfieldWidth;
+constexpr std::int64_t kBackgroundPictureMaxHeight = 2 * kPlayfieldHeight;
 // The sprite picture's size: the most "ship04.bmp" may claim.
 constexpr std::int64_t kSpritePictureWidth = 256;
 constexpr std::int64_t kSpritePictureHeight = 256;

@@ -402,7 +402,9 @@ TEST_P(BitmapTest, FilesLongerThanTheLimitAllowsAreNoPicture) {
 
 // Reloading into a surface takes pictures of at most the surface's pixels (any shape, stretched
 // to fill it), or as many as the caller allows; a larger one is a missing picture.
-TEST_P(BitmapTest, ReloadTakesAtMostTheSurfacesPixelsUnlessAllowedMore) {
+// A reload stretches or shrinks any picture the loader takes to its surface; a limit given to it
+// refuses files that claim more.
+TEST_P(BitmapTest, ReloadShrinksALargerPictureAndRefusesOneOverItsLimit) {
     const Picture same = Gradient(16, 8), turned = Gradient(8, 16), larger = Gradient(17, 8);
     const std::string samePath = Write(same, "same.bmp"), turnedPath = Write(turned, "turned.bmp"),
                       largerPath = Write(larger, "larger.bmp");
@@ -412,8 +414,10 @@ TEST_P(BitmapTest, ReloadTakesAtMostTheSurfacesPixelsUnlessAllowedMore) {
     ASSERT_EQ(DDBitmapReload(s, turnedPath.c_str()), fx::DD_OK);
     EXPECT_EQ(Compare(s, [&](int x, int y) { return Pack(turned.at(x / 2, y * 2), format_); }), "");
 
+    ASSERT_EQ(DDBitmapReload(s, largerPath.c_str()), fx::DD_OK);
+    EXPECT_EQ(Compare(s, [&](int x, int y) { return Pack(larger.at(x * 17 / 16, y), format_); }), "");
     SetPixel00(s, 0x1234);
-    EXPECT_EQ(DDBitmapReload(s, largerPath.c_str()), fx::E_FAIL);
+    EXPECT_EQ(DDBitmapReload(s, largerPath.c_str(), 16 * 8), fx::E_FAIL);
     EXPECT_EQ(HeadlessDebugLines(), std::vector<std::string>{"handle is null\n"});
     EXPECT_EQ(Pixel00(s), 0x1234);
     ASSERT_EQ(DDBitmapReload(s, largerPath.c_str(), 17 * 8), fx::DD_OK);
