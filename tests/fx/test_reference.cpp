@@ -22,22 +22,23 @@ std::string Name(const ::testing::TestParamInfo<ModeFormat>& p) {
     return "mode" + std::to_string(p.param.mode) + "_" + std::to_string(p.param.format);
 }
 
-// Every number that draws, in table order, in both set-ups.
-std::vector<ModeFormat> DrawingNumbers() {
+// Each number of `rows` that `keep` takes, in their order, in both set-ups.
+template <class Rows, class Keep> std::vector<ModeFormat> InBothSetUps(const Rows& rows, Keep keep) {
     std::vector<ModeFormat> v;
-    for (const FxModeEntry& e : FxModes())
-        if (e.draws)
-            for (int format : {565, 555}) v.push_back({e.mode, format});
+    for (const auto& row : rows)
+        if (keep(row))
+            for (int format : {565, 555}) v.push_back({row.mode, format});
     return v;
 }
 
-// The numbers whose model lists all-pixel calls, in both set-ups.
+// Every number that draws, in table order.
+std::vector<ModeFormat> DrawingNumbers() {
+    return InBothSetUps(FxModes(), [](const FxModeEntry& e) { return e.draws; });
+}
+
+// The numbers whose model lists all-pixel calls.
 std::vector<ModeFormat> AllPixelNumbers() {
-    std::vector<ModeFormat> v;
-    for (const ModeModel& m : Models())
-        if (m.allPixels)
-            for (int format : {565, 555}) v.push_back({m.mode, format});
-    return v;
+    return InBothSetUps(Models(), [](const ModeModel& m) { return m.allPixels; });
 }
 
 class ReferencePerPath : public ::testing::TestWithParam<ModeFormat> {};
