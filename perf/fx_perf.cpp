@@ -494,8 +494,8 @@ const std::vector<SmallCall>& SmallCalls(int n) {
         std::vector<SmallCall> v;
         for (int i = 0; i < kSmallCalls; ++i) {
             const std::uint32_t h = Hash(static_cast<std::uint32_t>(i * 4 + size));
-            const auto within = [](std::uint32_t v, int range) {
-                return static_cast<int>(v % static_cast<std::uint32_t>(range + 1));
+            const auto within = [](std::uint32_t bits, int range) {
+                return static_cast<int>(bits % static_cast<std::uint32_t>(range + 1));
             };
             v.push_back({kSpriteLeft + within(h, kSpriteSize - size), kSpriteLeft + within(h >> 8, kSpriteSize - size),
                          within(h >> 16, kScreenW - size), within(Hash(h), kScreenH - size)});
