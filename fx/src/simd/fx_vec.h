@@ -202,14 +202,17 @@ template <class Op> inline void PlainPixels(const Op& op, const std::uint16_t* s
     for (std::int32_t i = 0; i < n; ++i) d[i] = Pixel(op, s[i], d + i);
 }
 
-// row(s, d, width) for every row of the rectangle, top to bottom.
+// row(s, d, width) for every row of the rectangle, top to bottom. The sizes are read once: the
+// rows' stores could alias `r`, so the compiler would read them again for every row.
 template <class RowFn> inline void ForRows(const FxRows& r, RowFn&& row) {
     const std::uint8_t* s = r.src;
     std::uint8_t* d = r.dst;
+    const std::ptrdiff_t srcPitch = r.srcPitch, dstPitch = r.dstPitch;
+    const std::int32_t width = r.width;
     for (std::int32_t n = r.height; n > 0; --n) {
-        row(reinterpret_cast<const std::uint16_t*>(s), reinterpret_cast<std::uint16_t*>(d), r.width);
-        s += r.srcPitch;
-        d += r.dstPitch;
+        row(reinterpret_cast<const std::uint16_t*>(s), reinterpret_cast<std::uint16_t*>(d), width);
+        s += srcPitch;
+        d += dstPitch;
     }
 }
 
@@ -270,7 +273,8 @@ template <class Op> struct Keyed {
 template <class Op> struct Keyed {
     static void Run(const FxRows& r, const FxRowTerms& t) {
         const Op op(t);
-        const V key = Splat<V>(t.key);
+        const std::uint16_t key16 = t.key; // read once: the stores could alias t
+        const V key = Splat<V>(key16);
         ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
             std::int32_t i = 0;
             for (; i + kLanes <= w; i += kLanes) {
@@ -278,14 +282,14 @@ template <class Op> struct Keyed {
                 const M isKey = sv == key;
                 if constexpr (Refusing<Op>) {
                     if (Bits(op.Refuse(sv) & ~isKey) != 0) {
-                        KeyedPixels(op, s + i, d + i, kLanes, t.key);
+                        KeyedPixels(op, s + i, d + i, kLanes, key16);
                         continue;
                     }
                 }
                 const V dv = Load(d + i);
                 Store(d + i, Select(isKey, dv, op(sv, dv)));
             }
-            KeyedPixels(op, s + i, d + i, w - i, t.key);
+            KeyedPixels(op, s + i, d + i, w - i, key16);
         });
     }
 };
