@@ -342,9 +342,19 @@ template <class Op> struct Plain {
 #endif
 
 // An unchanged copy: each row is one block move (every pixel written once, nothing beyond the row).
+// Rows that follow each other without a gap on both sides, in areas that do not overlap, are one
+// block: the rectangle is then a single move.
 template <class Op> struct MoveRows {
     static void Run(const FxRows& r, const FxRowTerms&) {
         const std::size_t bytes = 2 * static_cast<std::size_t>(r.width);
+        if (r.height > 1 && r.srcPitch == static_cast<std::ptrdiff_t>(bytes) && r.dstPitch == r.srcPitch) {
+            const std::size_t all = bytes * static_cast<std::size_t>(r.height);
+            const auto s = reinterpret_cast<std::uintptr_t>(r.src), d = reinterpret_cast<std::uintptr_t>(r.dst);
+            if (s + all <= d || d + all <= s) {
+                std::memcpy(r.dst, r.src, all);
+                return;
+            }
+        }
         ForRows(r, [bytes](const std::uint16_t* s, std::uint16_t* d, std::int32_t) { std::memmove(d, s, bytes); });
     }
 };
