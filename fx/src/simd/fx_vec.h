@@ -248,6 +248,13 @@ template <class Op> struct Keyed {
                 const V sv = __builtin_bit_cast(V, sr);
                 V dv{};
                 if constexpr (!SourceOnly<Op>()) dv = __builtin_bit_cast(V, _mm512_maskz_loadu_epi16(put, d + i));
+                if constexpr (SourceOnly<Op>()) {
+                    // A whole vector without a key pixel is a plain store (a masked one costs more).
+                    if (put == lanes && lanes == ~__mmask32{0}) {
+                        Store(d + i, op(sv, dv));
+                        return;
+                    }
+                }
                 _mm512_mask_storeu_epi16(d + i, put, __builtin_bit_cast(Raw, op(sv, dv)));
             };
             std::int32_t i = 0;
@@ -283,6 +290,13 @@ template <class Op> struct Keyed {
                 if constexpr (Refusing<Op>) {
                     if (Bits(op.Refuse(sv) & ~isKey) != 0) {
                         KeyedPixels(op, s + i, d + i, kLanes, key16);
+                        continue;
+                    }
+                }
+                if constexpr (SourceOnly<Op>()) {
+                    // A vector without a key pixel is stored as it comes, without reading d.
+                    if (Bits(isKey) == 0) {
+                        Store(d + i, op(sv, sv));
                         continue;
                     }
                 }
