@@ -373,6 +373,45 @@ template <class Op> struct MoveRows {
     }
 };
 
+// ---- the rotation's gather ----------------------------------------------------------------------
+
+#if FX_VEC_BYTES >= 32 && defined(FX_VEC_X86)
+// 32-bit gathers at the byte offsets (at offset - 2 with `high`), the pixel kept from each word and
+// the words narrowed to 16 bits; the last pixels one at a time.
+inline void GatherPixels(const std::uint8_t* row, const std::int32_t* offset, std::int32_t count, std::uint16_t* out,
+                         bool high) {
+    const std::uint8_t* base = high ? row - 2 : row;
+    const int shift = high ? 16 : 0;
+    std::int32_t k = 0;
+#if FX_VEC_BYTES == 64
+    for (; k + 16 <= count; k += 16) {
+        // The zeroing forms: the plain ones start from an undefined vector that gcc 12 warns about.
+        constexpr __mmask16 all = 0xFFFF;
+        const __m512i at = _mm512_loadu_si512(offset + k);
+        const __m512i words = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), all, at, base, 1);
+        const __m512i pixels = _mm512_maskz_srli_epi32(all, words, static_cast<unsigned>(shift));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm512_maskz_cvtepi32_epi16(all, pixels));
+    }
+#else
+    const __m256i low = _mm256_set1_epi32(0xFFFF);
+    for (; k + 16 <= count; k += 16) {
+        const auto gather = [&](std::int32_t from) {
+            const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offset + from));
+            const __m256i words = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), at, 1);
+            return _mm256_and_si256(_mm256_srl_epi32(words, _mm_cvtsi32_si128(shift)), low);
+        };
+        // packus interleaves the 128-bit halves of its two inputs; the permutation puts them back.
+        const __m256i both = _mm256_packus_epi32(gather(k), gather(k + 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_permute4x64_epi64(both, 0xD8));
+    }
+#endif
+    for (; k < count; ++k) out[k] = Load16(row + offset[k]);
+}
+constexpr FxGatherRun GatherRun() { return &GatherPixels; }
+#else
+constexpr FxGatherRun GatherRun() { return nullptr; } // the walk reads the pixels one at a time
+#endif
+
 // ---- the scalar path's pair walks (modes 20, 40, 41) ----------------------------------------------
 //
 // These walks are the modes' own definition: destination-aligned 32-bit pixel pairs, the left pixel
