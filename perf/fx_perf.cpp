@@ -703,10 +703,10 @@ void PrintTable(const TableReporter& rep, const std::vector<ModeRow>& modes, con
             std::printf("\n== full surface: 640 x 480 onto 640 x 480 ==\n");
         else
             std::printf("\n== sprite: 128 x 128 at (%d, %d) onto 640 x 480 ==\n", kSpriteX, kSpriteY);
-        std::printf("%-8s %-40s %-4s %9s %8s  %-24s %9s %8s", "mode", "name", "fmt", "Mpix/s", "/memcpy",
+        std::printf("%-8s  %-40s  %-4s  %9s  %8s  %-24s  %9s  %8s", "mode", "name", "fmt", "Mpix/s", "/memcpy",
                     "nearest peer", "Mpix/s", "speed-up");
         if (paths.hasAlt)
-            std::printf(" %11s %8s %8s", (std::string(altName) + " Mpix/s").c_str(), "/memcpy", "speed-up");
+            std::printf("  %11s  %8s  %8s", (std::string(altName) + " Mpix/s").c_str(), "/memcpy", "speed-up");
         std::printf("\n");
         for (const ModeRow& m : modes) {
             const double t = time(ModeBenchName(m, s, false, paths));
@@ -715,29 +715,29 @@ void PrintTable(const TableReporter& rep, const std::vector<ModeRow>& modes, con
                 m.run == m.mode ? std::to_string(m.mode) : std::to_string(m.mode) + ">" + std::to_string(m.run);
             const PeerInfo& peer = kPeers[static_cast<int>(NearestPeer(m.mode))];
             const double pt = time(PeerBenchName(peer, s));
-            std::printf("%-8s %-40.40s %-4d %9.1f ", number.c_str(), m.name, kFormats[m.f], mpix(t, s));
+            std::printf("%-8s  %-40.40s  %-4d  %9.1f ", number.c_str(), m.name, kFormats[m.f], mpix(t, s));
             ratio(t, memcpyT, "%8.2f");
             std::printf("  %-24s ", peer.label);
             if (pt > 0) std::printf("%9.1f", mpix(pt, s));
             else std::printf("%9s", "-");
-            ratio(pt, t, " %7.2fx");
+            ratio(pt, t, "  %7.2fx");
             if (paths.hasAlt) {
                 const double ta = time(ModeBenchName(m, s, true, paths));
-                if (ta > 0) std::printf(" %11.1f", mpix(ta, s));
-                else std::printf(" %11s", "-");
+                if (ta > 0) std::printf("  %11.1f", mpix(ta, s));
+                else std::printf("  %11s", "-");
                 std::printf(" ");
                 ratio(ta, memcpyT, "%8.2f");
-                ratio(pt, ta, " %7.2fx");
+                ratio(pt, ta, "  %7.2fx");
             }
             std::printf("\n");
         }
     }
 
     std::printf("\n== many small sprites: %d calls per iteration at varied places (565) ==\n", kSmallCalls);
-    std::printf("%-5s %-7s %5s %12s %8s  %-24s %12s %8s", "mode", "size", "key%", "Mcalls/s", "ns/call",
+    std::printf("%-5s  %-7s  %5s  %12s  %8s  %-24s  %12s  %8s", "mode", "size", "key%", "Mcalls/s", "ns/call",
                 "peer", "Mcalls/s", "speed-up");
     if (paths.hasAlt)
-        std::printf(" %16s %8s %8s", (std::string(altName) + " Mcalls/s").c_str(), "ns/call", "speed-up");
+        std::printf("  %16s  %8s  %8s", (std::string(altName) + " Mcalls/s").c_str(), "ns/call", "speed-up");
     std::printf("\n");
     const auto calls = [](double t) { return kSmallCalls / t / 1e6; };
     for (int which = 0; which < 2; ++which) {
@@ -746,27 +746,27 @@ void PrintTable(const TableReporter& rep, const std::vector<ModeRow>& modes, con
         const double pt = time(SmallPeerName(which));
         const int n = kSmallSizes[which];
         const std::string size = std::to_string(n) + "x" + std::to_string(n);
-        std::printf("%-5d %-7s %5.1f %12.2f %8.1f  %-24s ", kSmallModes[which], size.c_str(), SmallKeyShare(n),
+        std::printf("%-5d  %-7s  %5.1f  %12.2f  %8.1f  %-24s ", kSmallModes[which], size.c_str(), SmallKeyShare(n),
                     calls(t), t / kSmallCalls * 1e9, kPeers[static_cast<int>(kSmallPeers[which])].label);
         if (pt > 0) std::printf("%12.2f", calls(pt));
         else std::printf("%12s", "-");
-        ratio(pt, t, " %7.2fx");
+        ratio(pt, t, "  %7.2fx");
         if (paths.hasAlt) {
             const double ta = time(SmallFxName(which, true, paths));
-            if (ta > 0) std::printf(" %16.2f %8.1f", calls(ta), ta / kSmallCalls * 1e9);
-            else std::printf(" %16s %8s", "-", "-");
-            ratio(pt, ta, " %7.2fx");
+            if (ta > 0) std::printf("  %16.2f  %8.1f", calls(ta), ta / kSmallCalls * 1e9);
+            else std::printf("  %16s  %8s", "-", "-");
+            ratio(pt, ta, "  %7.2fx");
         }
         std::printf("\n");
     }
 
-    std::printf("\n== floor and peers (565) ==\n%-26s %14s %14s\n", "", "full Mpix/s", "sprite Mpix/s");
+    std::printf("\n== floor and peers (565) ==\n%-26s  %14s  %14s\n", "", "full Mpix/s", "sprite Mpix/s");
     const auto line = [&](const char* label, const std::string& full, const std::string& sprite) {
         const double tf = time(full), ts = time(sprite);
         std::printf("%-26s", label);
         for (auto [t, s] : {std::pair{tf, kFull}, std::pair{ts, kSprite}}) {
-            if (t > 0) std::printf(" %14.1f", mpix(t, s));
-            else std::printf(" %14s", "-");
+            if (t > 0) std::printf("  %14.1f", mpix(t, s));
+            else std::printf("  %14s", "-");
         }
         std::printf("\n");
     };
