@@ -215,7 +215,20 @@ template <class Op> void Timed(benchmark::State& state, Shape shape, int f, Op&&
 
 // ---- the modes ---------------------------------------------------------------------------------
 
-void RunMode(benchmark::State& state, fx::FxMode mode, int f, Shape shape) {
+// Runs the library's calls on one pixel-loop path while it lives, then puts the previous one back.
+class PathScope {
+public:
+    explicit PathScope(fx::FxPath path) : previous_(fx::FxGetPath()) { fx::FxSetPath(path); }
+    ~PathScope() { fx::FxSetPath(previous_); }
+    PathScope(const PathScope&) = delete;
+    PathScope& operator=(const PathScope&) = delete;
+
+private:
+    fx::FxPath previous_;
+};
+
+void RunMode(benchmark::State& state, fx::FxMode mode, int f, Shape shape, fx::FxPath path) {
+    const PathScope onPath(path);
     Buffers& b = Shared();
     const int format = kFormats[f];
     if (fx::DDFxInit(format, kKey) != fx::DD_OK) {
@@ -462,6 +475,129 @@ void RunPixman(benchmark::State& state, Peer peer, Shape shape) {
         if (img) pixman_image_unref(img);
 }
 
+// ---- many small sprites ------------------------------------------------------------------------
+
+// Many small calls, each on its own: kSmallCalls sprites of n × n per timed iteration, cut from the
+// 128 × 128 picture of the sprite surface at varied places and drawn at varied places of the
+// screen (odd and even x), the same list for every contestant. The figure is calls per second.
+constexpr int kSmallCalls = 256;
+constexpr int kSmallSizes[2] = {16, 32};
+constexpr fx::FxMode kSmallModes[2] = {12, 36}; // a keyed copy of 16 x 16, a keyed blend of 32 x 32
+constexpr Peer kSmallPeers[2] = {Peer::SdlKey, Peer::SdlAlphaOtherKey};
+
+struct SmallCall {
+    int srcLeft, srcTop, x, y;
+};
+
+const std::vector<SmallCall>& SmallCalls(int n) {
+    static const auto make = [](int size) {
+        std::vector<SmallCall> v;
+        for (int i = 0; i < kSmallCalls; ++i) {
+            const std::uint32_t h = Hash(static_cast<std::uint32_t>(i * 4 + size));
+            const auto within = [](std::uint32_t bits, int range) {
+                return static_cast<int>(bits % static_cast<std::uint32_t>(range + 1));
+            };
+            v.push_back({kSpriteLeft + within(h, kSpriteSize - size), kSpriteLeft + within(h >> 8, kSpriteSize - size),
+                         within(h >> 16, kScreenW - size), within(Hash(h), kScreenH - size)});
+        }
+        return v;
+    };
+    static const std::vector<SmallCall> calls[2] = {make(kSmallSizes[0]), make(kSmallSizes[1])};
+    return calls[n == kSmallSizes[0] ? 0 : 1];
+}
+
+// Share of colour key over every pixel the calls of size n draw from.
+double SmallKeyShare(int n) {
+    const Buffers& b = Shared();
+    std::size_t keys = 0;
+    for (const SmallCall& c : SmallCalls(n))
+        for (int y = c.srcTop; y < c.srcTop + n; ++y)
+            for (int x = c.srcLeft; x < c.srcLeft + n; ++x)
+                keys += b.sprite[0][static_cast<std::size_t>(y * kSpriteSurface + x)] == kKey;
+    return 100.0 * static_cast<double>(keys) / (static_cast<double>(n) * n * kSmallCalls);
+}
+
+// Times all calls of one iteration together, after restoring the whole screen.
+template <class Op> void TimedCalls(benchmark::State& state, Op&& op) {
+    for (auto _ : state) {
+        Restore(kFull, 0);
+        benchmark::ClobberMemory();
+        const auto t0 = Clock::now();
+        op();
+        benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    state.SetItemsProcessed(state.iterations() * kSmallCalls);
+}
+
+void RunSmallFx(benchmark::State& state, int which, fx::FxPath path) {
+    const PathScope onPath(path);
+    Buffers& b = Shared();
+    const int n = kSmallSizes[which];
+    if (fx::DDFxInit(565, kKey) != fx::DD_OK) {
+        state.SkipWithError("DDFxInit failed");
+        return;
+    }
+    auto src = fx::MemorySurface::Wrap(b.sprite[0].data(), kSpriteSurface, kSpriteSurface, 2 * kSpriteSurface, 565);
+    auto dst = fx::MemorySurface::Wrap(b.dst.data(), kScreenW, kScreenH, 2 * kScreenW, 565);
+    fx::DDFxBltArgs a;
+    a.srcSurface = src.get();
+    a.dstSurface = dst.get();
+    a.mode = kSmallModes[which];
+    a.level = kLevel;
+    a.destLevel = kDestLevel;
+    const std::vector<SmallCall>& calls = SmallCalls(n);
+    for (const SmallCall& c : calls) {
+        a.srcRect = {c.srcLeft, c.srcTop, c.srcLeft + n, c.srcTop + n};
+        a.x = c.x;
+        a.y = c.y;
+        if (fx::DDFxBlt(a) != fx::DD_OK) {
+            state.SkipWithError("DDFxBlt failed");
+            return;
+        }
+    }
+    TimedCalls(state, [&] {
+        for (const SmallCall& c : calls) {
+            a.srcRect = {c.srcLeft, c.srcTop, c.srcLeft + n, c.srcTop + n};
+            a.x = c.x;
+            a.y = c.y;
+            fx::DDFxBlt(a);
+        }
+    });
+}
+
+void RunSmallSdl(benchmark::State& state, int which) {
+    Buffers& b = Shared();
+    const int n = kSmallSizes[which];
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(b.sprite[0].data(), kSpriteSurface, kSpriteSurface, 16,
+                                                          2 * kSpriteSurface, SDL_PIXELFORMAT_RGB565);
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormatFrom(b.dst.data(), kScreenW, kScreenH, 16, 2 * kScreenW,
+                                                          SDL_PIXELFORMAT_RGB565);
+    if (!src || !dst) {
+        state.SkipWithError(SDL_GetError());
+    } else {
+        SDL_SetColorKey(src, SDL_TRUE, kKey);
+        if (kSmallPeers[which] == Peer::SdlAlphaOtherKey) {
+            SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
+            SDL_SetSurfaceAlphaMod(src, kSdlAlphaOther);
+        } else {
+            SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+        }
+        const auto all = [&] {
+            for (const SmallCall& c : SmallCalls(n)) {
+                SDL_Rect from{c.srcLeft, c.srcTop, n, n};
+                SDL_Rect to{c.x, c.y, n, n};
+                SDL_BlitSurface(src, &from, dst, &to);
+            }
+        };
+        all(); // builds the blit map
+        TimedCalls(state, all);
+    }
+    SDL_FreeSurface(src);
+    SDL_FreeSurface(dst);
+}
+
 // ---- the table ---------------------------------------------------------------------------------
 
 // Keeps Google Benchmark's console output and collects the per-iteration time of every
@@ -506,13 +642,30 @@ struct ModeRow {
     int f;
 };
 
-std::string ModeBenchName(const ModeRow& m, Shape s) {
-    return "fx/" + std::to_string(m.mode) + "/" + std::to_string(kFormats[m.f]) + "/" + kShapeId[s];
+// The paths the modes run on: the default (the fastest, or --fx-path) and, beside it, AVX2 when that
+// is another path of this processor.
+struct Paths {
+    fx::FxPath main = fx::FxPath::Scalar;
+    bool hasAlt = false;
+    fx::FxPath alt = fx::FxPath::Avx2;
+};
+
+std::string FxPrefix(bool alt, const Paths& paths) {
+    return alt ? std::string("fx.") + fx::FxPathName(paths.alt) + "/" : std::string("fx/");
+}
+std::string ModeBenchName(const ModeRow& m, Shape s, bool alt, const Paths& paths) {
+    return FxPrefix(alt, paths) + std::to_string(m.mode) + "/" + std::to_string(kFormats[m.f]) + "/" + kShapeId[s];
+}
+std::string SmallFxName(int which, bool alt, const Paths& paths) {
+    return "small/" + FxPrefix(alt, paths) + std::to_string(kSmallModes[which]) + "/" + std::to_string(kSmallSizes[which]);
+}
+std::string SmallPeerName(int which) {
+    return std::string("small/") + kPeers[static_cast<int>(kSmallPeers[which])].id + "/" + std::to_string(kSmallSizes[which]);
 }
 std::string PeerBenchName(const PeerInfo& p, Shape s) { return std::string("peer/") + p.id + "/" + kShapeId[s]; }
 std::string FloorBenchName(const char* id, Shape s) { return std::string("floor/") + id + "/" + kShapeId[s]; }
 
-void PrintTable(const TableReporter& rep, const std::vector<ModeRow>& modes) {
+void PrintTable(const TableReporter& rep, const std::vector<ModeRow>& modes, const Paths& paths) {
     // The clock pair's own cost, subtracted from every time.
     const double clockPair = std::max(0.0, rep.Median(FloorBenchName("clock", kSprite)));
     const auto time = [&](const std::string& name) {
@@ -534,36 +687,86 @@ void PrintTable(const TableReporter& rep, const std::vector<ModeRow>& modes) {
                 static_cast<long long>(rep.Repetitions()), clockPair * 1e9, kLevel, kDestLevel, kAngle, kScale,
                 keyShare(b.full[0], kScreenW, 0, 0, kScreenW, kScreenH),
                 keyShare(b.sprite[0], kSpriteSurface, kSpriteLeft, kSpriteLeft, kSpriteSize, kSpriteSize));
-    std::printf("Pixel-loop path: %s.\n", fx::FxPathName(fx::FxGetPath()));
+    const char* mainName = fx::FxPathName(paths.main);
+    const char* altName = fx::FxPathName(paths.alt);
+    if (paths.hasAlt)
+        std::printf("Pixel-loop paths: %s (default), then %s in the same run.\n", mainName, altName);
+    else
+        std::printf("Pixel-loop path: %s.\n", mainName);
+    const auto ratio = [](double num, double den, const char* fmt) {
+        if (num > 0 && den > 0) std::printf(fmt, num / den);
+        else std::printf("%8s", "-");
+    };
     for (Shape s : {kFull, kSprite}) {
         const double memcpyT = time(FloorBenchName("memcpy", s));
         if (s == kFull)
             std::printf("\n== full surface: 640 x 480 onto 640 x 480 ==\n");
         else
             std::printf("\n== sprite: 128 x 128 at (%d, %d) onto 640 x 480 ==\n", kSpriteX, kSpriteY);
-        std::printf("%-8s %-48s %-4s %9s %8s  %-24s %9s %8s\n", "mode", "name", "fmt", "Mpix/s", "/memcpy",
+        std::printf("%-8s  %-40s  %-4s  %9s  %8s  %-24s  %9s  %8s", "mode", "name", "fmt", "Mpix/s", "/memcpy",
                     "nearest peer", "Mpix/s", "speed-up");
+        if (paths.hasAlt)
+            std::printf("  %11s  %8s  %8s", (std::string(altName) + " Mpix/s").c_str(), "/memcpy", "speed-up");
+        std::printf("\n");
         for (const ModeRow& m : modes) {
-            const double t = time(ModeBenchName(m, s));
+            const double t = time(ModeBenchName(m, s, false, paths));
             if (t < 0) continue;
             const std::string number =
                 m.run == m.mode ? std::to_string(m.mode) : std::to_string(m.mode) + ">" + std::to_string(m.run);
             const PeerInfo& peer = kPeers[static_cast<int>(NearestPeer(m.mode))];
             const double pt = time(PeerBenchName(peer, s));
-            std::printf("%-8s %-48.48s %-4d %9.1f ", number.c_str(), m.name, kFormats[m.f], mpix(t, s));
-            if (memcpyT > 0) std::printf("%8.2f  ", t / memcpyT);
-            else std::printf("%8s  ", "-");
-            if (pt > 0) std::printf("%-24s %9.1f %7.2fx\n", peer.label, mpix(pt, s), pt / t);
-            else std::printf("%-24s %9s %8s\n", peer.label, "-", "-");
+            std::printf("%-8s  %-40.40s  %-4d  %9.1f ", number.c_str(), m.name, kFormats[m.f], mpix(t, s));
+            ratio(t, memcpyT, "%8.2f");
+            std::printf("  %-24s ", peer.label);
+            if (pt > 0) std::printf("%9.1f", mpix(pt, s));
+            else std::printf("%9s", "-");
+            ratio(pt, t, "  %7.2fx");
+            if (paths.hasAlt) {
+                const double ta = time(ModeBenchName(m, s, true, paths));
+                if (ta > 0) std::printf("  %11.1f", mpix(ta, s));
+                else std::printf("  %11s", "-");
+                std::printf(" ");
+                ratio(ta, memcpyT, "%8.2f");
+                ratio(pt, ta, "  %7.2fx");
+            }
+            std::printf("\n");
         }
     }
-    std::printf("\n== floor and peers (565) ==\n%-26s %14s %14s\n", "", "full Mpix/s", "sprite Mpix/s");
+
+    std::printf("\n== many small sprites: %d calls per iteration at varied places (565) ==\n", kSmallCalls);
+    std::printf("%-5s  %-7s  %5s  %12s  %8s  %-24s  %12s  %8s", "mode", "size", "key%", "Mcalls/s", "ns/call",
+                "peer", "Mcalls/s", "speed-up");
+    if (paths.hasAlt)
+        std::printf("  %16s  %8s  %8s", (std::string(altName) + " Mcalls/s").c_str(), "ns/call", "speed-up");
+    std::printf("\n");
+    const auto calls = [](double t) { return kSmallCalls / t / 1e6; };
+    for (int which = 0; which < 2; ++which) {
+        const double t = time(SmallFxName(which, false, paths));
+        if (t < 0) continue;
+        const double pt = time(SmallPeerName(which));
+        const int n = kSmallSizes[which];
+        const std::string size = std::to_string(n) + "x" + std::to_string(n);
+        std::printf("%-5d  %-7s  %5.1f  %12.2f  %8.1f  %-24s ", kSmallModes[which], size.c_str(), SmallKeyShare(n),
+                    calls(t), t / kSmallCalls * 1e9, kPeers[static_cast<int>(kSmallPeers[which])].label);
+        if (pt > 0) std::printf("%12.2f", calls(pt));
+        else std::printf("%12s", "-");
+        ratio(pt, t, "  %7.2fx");
+        if (paths.hasAlt) {
+            const double ta = time(SmallFxName(which, true, paths));
+            if (ta > 0) std::printf("  %16.2f  %8.1f", calls(ta), ta / kSmallCalls * 1e9);
+            else std::printf("  %16s  %8s", "-", "-");
+            ratio(pt, ta, "  %7.2fx");
+        }
+        std::printf("\n");
+    }
+
+    std::printf("\n== floor and peers (565) ==\n%-26s  %14s  %14s\n", "", "full Mpix/s", "sprite Mpix/s");
     const auto line = [&](const char* label, const std::string& full, const std::string& sprite) {
         const double tf = time(full), ts = time(sprite);
         std::printf("%-26s", label);
         for (auto [t, s] : {std::pair{tf, kFull}, std::pair{ts, kSprite}}) {
-            if (t > 0) std::printf(" %14.1f", mpix(t, s));
-            else std::printf(" %14s", "-");
+            if (t > 0) std::printf("  %14.1f", mpix(t, s));
+            else std::printf("  %14s", "-");
         }
         std::printf("\n");
     };
@@ -650,13 +853,24 @@ int main(int argc, char** argv) {
             modes.push_back({e.mode, run, e.name, f});
         }
     }
-    for (Shape s : {kFull, kSprite})
-        for (const ModeRow& m : modes)
-            add(ModeBenchName(m, s), [m, s](benchmark::State& st) { RunMode(st, m.mode, m.f, s); });
+    Paths paths;
+    paths.main = fx::FxGetPath();
+    paths.hasAlt = paths.main != paths.alt && fx::FxPathSupported(paths.alt);
+    for (bool alt : {false, true}) {
+        if (alt && !paths.hasAlt) continue;
+        const fx::FxPath path = alt ? paths.alt : paths.main;
+        for (Shape s : {kFull, kSprite})
+            for (const ModeRow& m : modes)
+                add(ModeBenchName(m, s, alt, paths), [m, s, path](benchmark::State& st) { RunMode(st, m.mode, m.f, s, path); });
+        for (int which = 0; which < 2; ++which)
+            add(SmallFxName(which, alt, paths), [which, path](benchmark::State& st) { RunSmallFx(st, which, path); });
+    }
+    for (int which = 0; which < 2; ++which)
+        add(SmallPeerName(which), [which](benchmark::State& st) { RunSmallSdl(st, which); });
 
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    PrintTable(reporter, modes);
+    PrintTable(reporter, modes, paths);
     return 0;
 }

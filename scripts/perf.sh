@@ -1,9 +1,40 @@
 #!/usr/bin/env bash
 # Builds the release preset and runs lumora_perf: every drawing mode beside memcpy, SDL2 and
 # pixman, then the table of medians. Extra arguments go to the program (Google Benchmark flags,
-# e.g. --benchmark_filter=fx/12 or --benchmark_repetitions=15).
+# e.g. --benchmark_filter=fx/12 or --benchmark_repetitions=15). The console output stays as it is;
+# the table is also written to docs/performance.md as markdown, with the machine and the date.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset default -G Ninja > /dev/null
 cmake --build --preset default --target lumora_perf
-exec build/default/perf/lumora_perf "$@"
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+build/default/perf/lumora_perf "$@" | tee "$out"
+
+cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//' || true)
+paths=$(grep -m1 -E '^Pixel-loop path' "$out" | sed 's/^Pixel-loop paths*: //; s/\.$//' || true)
+{
+  echo "# Lumora FX speed"
+  echo
+  echo "Machine: ${cpu:-unknown CPU}, $(nproc) cores; pixel-loop paths: ${paths:-unknown}. Date: $(date -u +%Y-%m-%d)."
+  echo "Written by scripts/perf.sh from lumora_perf's table of medians (arguments: ${*:-none})."
+  echo
+  # The table: from the line after Google Benchmark's output to the end. Headings (== ... ==) become
+  # sections, column rows become markdown tables (columns split at two or more spaces).
+  sed -n '/^Lumora FX speed:/,$p' "$out" | awk '
+    function row(line,   n, cells, i, s) {
+      n = split(line, cells, /  +/); s = "|"
+      for (i = 1; i <= n; ++i) if (cells[i] != "" || i == 1) s = s " " cells[i] " |"
+      return s
+    }
+    /^== .* ==$/ { gsub(/^== | ==$/, ""); print "\n## " $0 "\n"; table = 0; next }
+    /^$/ { if (table) print ""; table = 0; next }
+    /^mode  / || /^ +full Mpix/ {
+      h = row($0); print h; n = gsub(/\|/, "|", h); s = "|"; for (i = 1; i < n; ++i) s = s " --- |"; print s
+      table = 1; next
+    }
+    table { print row($0); next }
+    { print }
+  '
+} > docs/performance.md
+echo "wrote docs/performance.md"

@@ -147,7 +147,7 @@ HRESULT FxBlt(FxState& ctx, const DDFxBltArgs& args) {
     if (!args.srcSurface || !args.dstSurface) return DDERR_INVALIDPARAMS;
     FxCall c(ctx, args);
     const FxModeEntry* passed = FxModeFind(args.mode);
-    c.level = FxEffectiveLevel(args.mode, args.level);
+    c.level = FxEffectiveLevelOf(passed, args.level);
     if (passed && passed->Has(kFxModeNoOpAtLevel16) && c.level == 16) return DD_OK;
     if (passed && passed->Has(kFxModeSetsLowLevel)) ctx.lowLevel = c.level < 8 ? 1 : 0;
     const FxMode mode = passed ? passed->RunsAs(ctx.format) : args.mode;
@@ -156,7 +156,7 @@ HRESULT FxBlt(FxState& ctx, const DDFxBltArgs& args) {
     const HRESULT described = args.srcSurface->GetSurfaceDesc(&c.srcDesc);
     if (Failed(described)) return described;
 
-    c.entry = FxModeFind(mode);
+    c.entry = passed && passed->mode == mode ? passed : FxModeFind(mode); // most numbers run as themselves
     if (!c.entry || !c.entry->draws) return DD_OK;
     if (c.entry->kernel == FxKernel::BltFast) // the driver copies; nothing is locked
         return args.dstSurface->BltFast(args.x, args.y, args.srcSurface, &c.args.srcRect,

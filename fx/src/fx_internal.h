@@ -70,6 +70,12 @@ struct FxCall {
     HRESULT refused = DD_OK;
 };
 
+// The effective level of `level` for the row of the number as passed (null: outside the table):
+// FxEffectiveLevel once the row is found.
+inline std::int32_t FxEffectiveLevelOf(const FxModeEntry* passed, std::int32_t level) {
+    return passed && passed->levelRule == FxLevelRule::AsPassed ? level : level / 2;
+}
+
 // The number `mode` runs as in `format` (the mode table's numbering).
 inline FxMode FxRenumber(FxMode mode, FxFormat format) { return FxModeRunsAs(mode, format); }
 

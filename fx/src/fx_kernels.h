@@ -119,9 +119,16 @@ constexpr std::size_t FxTermSet(const FxRowTerms& t) {
 // at most once with the value its op gives, nothing outside the rectangle touched.
 using FxRowBody = void (*)(const FxRows& rows, const FxRowTerms& t);
 
-// One path's bodies: [kernel (plus term set)][FxFormatIndex].
+// The rotation's gather: out[k] = the pixel at row + offset[k] for k < count. With `high`, the
+// vector forms read the 32 bits that end with the pixel (otherwise those that start with it); the
+// caller makes sure those bytes lie inside the locked source.
+using FxGatherRun = void (*)(const std::uint8_t* row, const std::int32_t* offset, std::int32_t count,
+                             std::uint16_t* out, bool high);
+
+// One path's bodies: [kernel (plus term set)][FxFormatIndex]; its gather where it has a vector one.
 struct FxBodyTable {
     FxRowBody body[kFxKernelCount][kFxFormatCount] = {};
+    FxGatherRun gather = nullptr;
 };
 
 // The pixel-loop paths built for this target, slowest first: the namespace of its compilation of

@@ -137,8 +137,7 @@ FxMode FxModeRunsAs(FxMode mode, FxFormat format) {
 }
 
 std::int32_t FxEffectiveLevel(FxMode mode, std::int32_t level) {
-    const FxModeEntry* e = FxModeFind(mode);
-    return e && e->levelRule == FxLevelRule::AsPassed ? level : level / 2;
+    return FxEffectiveLevelOf(FxModeFind(mode), level);
 }
 
 } // namespace fx

@@ -69,6 +69,31 @@ void CopyRow(std::uint16_t* d, const std::uint16_t* s, std::int32_t w, bool keye
     bodies.body[static_cast<std::size_t>(FxKernel::CopyKeyed)][0](row, t);
 }
 
+// The rows of another surface, top to bottom: h rows of w pixels from s (sPitch bytes apart) to d.
+// Unkeyed rows without a gap on both sides, in areas that do not overlap, are one block move; keyed
+// rows go to the current path's keyed copy in one call.
+void CopyRows(std::uint16_t* d, std::ptrdiff_t dPitch, const std::uint16_t* s, std::ptrdiff_t sPitch, std::int32_t w,
+              std::int32_t h, bool keyed, std::uint16_t key) {
+    const std::size_t bytes = 2 * static_cast<std::size_t>(w);
+    if (keyed) {
+        const FxRowTerms t{.key = key};
+        const FxRows rows{reinterpret_cast<const std::uint8_t*>(s), reinterpret_cast<std::uint8_t*>(d), sPitch, dPitch, w, h};
+        FxActiveBodies().body[static_cast<std::size_t>(FxKernel::CopyKeyed)][0](rows, t);
+        return;
+    }
+    if (sPitch == static_cast<std::ptrdiff_t>(bytes) && dPitch == sPitch) {
+        const std::size_t all = bytes * static_cast<std::size_t>(h);
+        const auto from = reinterpret_cast<std::uintptr_t>(s), to = reinterpret_cast<std::uintptr_t>(d);
+        if (from + all <= to || to + all <= from) {
+            std::memcpy(d, s, all);
+            return;
+        }
+    }
+    const auto* from = reinterpret_cast<const std::uint8_t*>(s);
+    auto* to = reinterpret_cast<std::uint8_t*>(d);
+    for (std::int32_t n = 0; n < h; ++n, from += sPitch, to += dPitch) std::memmove(to, from, bytes);
+}
+
 } // namespace
 
 namespace {
@@ -180,27 +205,31 @@ HRESULT MemorySurface::BltFast(std::int32_t x, std::int32_t y, Surface* src, con
     std::uint16_t key = 0;
     if (!SourceKey(src, (flags & DDBLTFAST_SRCCOLORKEY) != 0, keyed, key)) return DDERR_NOCOLORKEY;
 
-    auto copy = [&](auto rowOf, std::int32_t srcWidth, std::int32_t srcHeight) -> HRESULT {
+    auto copy = [&](auto rowOf, std::int32_t srcWidth, std::int32_t srcHeight, std::ptrdiff_t srcPitch) -> HRESULT {
         const RECT r = srcRect ? *srcRect : RECT{0, 0, srcWidth, srcHeight};
         if (!Within(r, srcWidth, srcHeight)) return DDERR_INVALIDRECT;
         const std::int64_t w = r.right - r.left, h = r.bottom - r.top;
         if (x < 0 || y < 0 || x + w > width_ || y + h > height_) return DDERR_INVALIDRECT;
         const auto width = static_cast<std::int32_t>(w);
+        if (src != this) {
+            CopyRows(row(y) + x, pitch_, rowOf(r.top) + r.left, srcPitch, width, static_cast<std::int32_t>(h), keyed, key);
+            return DD_OK;
+        }
         // Rows go bottom-up when the copy moves down within one surface, so none is overwritten
         // before it is read.
-        const bool upward = src == this && y > r.top;
+        const bool upward = y > r.top;
         for (std::int32_t n = 0; n < h; ++n) {
             const std::int32_t i = upward ? static_cast<std::int32_t>(h) - 1 - n : n;
             CopyRow(row(y + i) + x, rowOf(r.top + i) + r.left, width, keyed, key, src == this && y == r.top);
         }
         return DD_OK;
     };
-    if (src == this) return copy([this](std::int32_t sy) { return row(sy); }, width_, height_);
+    if (src == this) return copy([this](std::int32_t sy) { return row(sy); }, width_, height_, pitch_);
 
     SourceLock lock(src);
     if (lock.result() != DD_OK) return lock.result();
     return copy([&lock](std::int32_t sy) { return lock.row(sy); }, static_cast<std::int32_t>(lock.desc().dwWidth),
-                static_cast<std::int32_t>(lock.desc().dwHeight));
+                static_cast<std::int32_t>(lock.desc().dwHeight), lock.desc().lPitch);
 }
 
 HRESULT MemorySurface::Blt(const RECT* dstRect, Surface* src, const RECT* srcRect, std::uint32_t flags,
@@ -232,6 +261,11 @@ HRESULT MemorySurface::Blt(const RECT* dstRect, Surface* src, const RECT* srcRec
     const std::int64_t dw = d.right - d.left, dh = d.bottom - d.top;
     const std::int64_t sw = s.right - s.left, sh = s.bottom - s.top;
     if (dw == sw && dh == sh) {
+        if (lock) {
+            CopyRows(row(d.top) + d.left, pitch_, lock->row(s.top) + s.left, lock->desc().lPitch,
+                     static_cast<std::int32_t>(dw), static_cast<std::int32_t>(dh), keyed, key);
+            return DD_OK;
+        }
         const bool upward = src == this && d.top > s.top;
         for (std::int64_t n = 0; n < dh; ++n) {
             const auto i = static_cast<std::int32_t>(upward ? dh - 1 - n : n);

@@ -139,6 +139,61 @@ template <class Op> void Walk(FxCall& call, const Op& op, FxRowBody body = nullp
     // outside the surface.
     std::ptrdiff_t srcRow = static_cast<std::ptrdiff_t>(w.startY) * sd.lPitch + 2 * static_cast<std::ptrdiff_t>(w.startX);
     std::ptrdiff_t dstRow = static_cast<std::ptrdiff_t>(y + w.firstRow) * dstPitch + 2 * static_cast<std::ptrdiff_t>(x + w.firstColumn);
+
+    // Every row takes the same column steps, so drawn pixel i of a row reads the row's start plus
+    // the sum of the first i of them: summed once per call, the rows read their pixels without a
+    // chain of additions (the same integer sums, so the same pixels).
+    std::int32_t columnOffset[kRotationStepsSize];
+    std::int64_t sum = 0;
+    bool offsetsFit = true;
+    for (std::int32_t i = 0; i < columns; ++i) {
+        columnOffset[i] = static_cast<std::int32_t>(sum);
+        offsetsFit = offsetsFit && columnOffset[i] == sum;
+        sum += columnSteps[top - i];
+    }
+    // A vector gather reads 32 bits per pixel: the word that starts with the pixel when the reach
+    // leaves out the source's last pixel, else the one that ends with it when the reach leaves out
+    // its first; with neither (or rows that overlap), the pixels are read one at a time.
+    FxGatherRun gather = body ? FxActiveBodies().gather : nullptr;
+    bool high = false;
+    if (gather) {
+        const bool rowsApart = sd.lPitch > 0 && sd.lPitch >= 2 * static_cast<std::int64_t>(sd.dwWidth);
+        const bool lastOut = w.maxY + 1 < static_cast<std::int64_t>(sd.dwHeight) ||
+                             w.maxX + 1 < static_cast<std::int64_t>(sd.dwWidth);
+        const bool firstOut = w.minY > 0 || w.minX > 0;
+        high = !lastOut;
+        if (!rowsApart || (!lastOut && !firstOut)) gather = nullptr;
+    }
+    if (offsetsFit && body) {
+        // Strips of kGatherRun columns, each from the top row to the bottom: the source lines a strip
+        // reads stay in the first-level cache from one row to the next, where a whole turned row of
+        // a wide image would reach more lines than it holds. Every pixel is still read and written
+        // once, with the value of the walk.
+        std::uint16_t run[kGatherRun];
+        for (std::int32_t i = 0; i < columns; i += kGatherRun) {
+            const std::int32_t count = std::min(kGatherRun, columns - i);
+            std::ptrdiff_t from = srcRow, to = dstRow + 2 * static_cast<std::ptrdiff_t>(i);
+            for (std::int32_t n = w.firstRow; n < static_cast<std::int32_t>(rowEnd); ++n) {
+                if (gather) gather(src + from, columnOffset + i, count, run, high);
+                else
+                    for (std::int32_t k = 0; k < count; ++k) run[k] = Load16(src + from + columnOffset[i + k]);
+                body(FxRows{reinterpret_cast<const std::uint8_t*>(run), dst + to, 0, 0, count, 1}, call.terms);
+                from += rowSteps[w.height - n];
+                to += dstPitch;
+            }
+        }
+        return;
+    }
+    if (offsetsFit) {
+        for (std::int32_t n = w.firstRow; n < static_cast<std::int32_t>(rowEnd); ++n) {
+            const std::uint8_t* from = src + srcRow;
+            std::uint8_t* d = dst + dstRow;
+            for (std::int32_t i = 0; i < columns; ++i) op(Load16(from + columnOffset[i]), d + 2 * i);
+            srcRow += rowSteps[w.height - n];
+            dstRow += dstPitch;
+        }
+        return;
+    }
     for (std::int32_t n = w.firstRow; n < static_cast<std::int32_t>(rowEnd); ++n) {
         std::ptrdiff_t s = srcRow;
         std::uint8_t* d = dst + dstRow;

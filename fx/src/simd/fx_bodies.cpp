@@ -48,6 +48,7 @@ constexpr FxBodyTable Build() {
     PutFormats<FX_DRIVER(vector, scalar), __VA_ARGS__::template For>(t, Slot(FxKernel::k), FxFormats{}); \
     PutFormats<FX_DRIVER(vector, scalar), __VA_ARGS__::template Halving>(t, Slot(FxKernel::k) + 1, FxFormats{});
     FX_KERNELS(FX_PUT, FX_PUT_FORMATS, FX_PUT_SETS, FX_PUT_HALVING)
+    t.gather = GatherRun();
 #undef FX_PUT
 #undef FX_PUT_FORMATS
 #undef FX_PUT_SETS

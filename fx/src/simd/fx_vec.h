@@ -202,14 +202,17 @@ template <class Op> inline void PlainPixels(const Op& op, const std::uint16_t* s
     for (std::int32_t i = 0; i < n; ++i) d[i] = Pixel(op, s[i], d + i);
 }
 
-// row(s, d, width) for every row of the rectangle, top to bottom.
+// row(s, d, width) for every row of the rectangle, top to bottom. The sizes are read once: the
+// rows' stores could alias `r`, so the compiler would read them again for every row.
 template <class RowFn> inline void ForRows(const FxRows& r, RowFn&& row) {
     const std::uint8_t* s = r.src;
     std::uint8_t* d = r.dst;
+    const std::ptrdiff_t srcPitch = r.srcPitch, dstPitch = r.dstPitch;
+    const std::int32_t width = r.width;
     for (std::int32_t n = r.height; n > 0; --n) {
-        row(reinterpret_cast<const std::uint16_t*>(s), reinterpret_cast<std::uint16_t*>(d), r.width);
-        s += r.srcPitch;
-        d += r.dstPitch;
+        row(reinterpret_cast<const std::uint16_t*>(s), reinterpret_cast<std::uint16_t*>(d), width);
+        s += srcPitch;
+        d += dstPitch;
     }
 }
 
@@ -245,6 +248,13 @@ template <class Op> struct Keyed {
                 const V sv = __builtin_bit_cast(V, sr);
                 V dv{};
                 if constexpr (!SourceOnly<Op>()) dv = __builtin_bit_cast(V, _mm512_maskz_loadu_epi16(put, d + i));
+                if constexpr (SourceOnly<Op>()) {
+                    // A whole vector without a key pixel is a plain store (a masked one costs more).
+                    if (put == lanes && lanes == ~__mmask32{0}) {
+                        Store(d + i, op(sv, dv));
+                        return;
+                    }
+                }
                 _mm512_mask_storeu_epi16(d + i, put, __builtin_bit_cast(Raw, op(sv, dv)));
             };
             std::int32_t i = 0;
@@ -270,7 +280,8 @@ template <class Op> struct Keyed {
 template <class Op> struct Keyed {
     static void Run(const FxRows& r, const FxRowTerms& t) {
         const Op op(t);
-        const V key = Splat<V>(t.key);
+        const std::uint16_t key16 = t.key; // read once: the stores could alias t
+        const V key = Splat<V>(key16);
         ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
             std::int32_t i = 0;
             for (; i + kLanes <= w; i += kLanes) {
@@ -278,14 +289,21 @@ template <class Op> struct Keyed {
                 const M isKey = sv == key;
                 if constexpr (Refusing<Op>) {
                     if (Bits(op.Refuse(sv) & ~isKey) != 0) {
-                        KeyedPixels(op, s + i, d + i, kLanes, t.key);
+                        KeyedPixels(op, s + i, d + i, kLanes, key16);
+                        continue;
+                    }
+                }
+                if constexpr (SourceOnly<Op>()) {
+                    // A vector without a key pixel is stored as it comes, without reading d.
+                    if (Bits(isKey) == 0) {
+                        Store(d + i, op(sv, sv));
                         continue;
                     }
                 }
                 const V dv = Load(d + i);
                 Store(d + i, Select(isKey, dv, op(sv, dv)));
             }
-            KeyedPixels(op, s + i, d + i, w - i, t.key);
+            KeyedPixels(op, s + i, d + i, w - i, key16);
         });
     }
 };
@@ -338,12 +356,61 @@ template <class Op> struct Plain {
 #endif
 
 // An unchanged copy: each row is one block move (every pixel written once, nothing beyond the row).
+// Rows that follow each other without a gap on both sides, in areas that do not overlap, are one
+// block: the rectangle is then a single move.
 template <class Op> struct MoveRows {
     static void Run(const FxRows& r, const FxRowTerms&) {
         const std::size_t bytes = 2 * static_cast<std::size_t>(r.width);
+        if (r.height > 1 && r.srcPitch == static_cast<std::ptrdiff_t>(bytes) && r.dstPitch == r.srcPitch) {
+            const std::size_t all = bytes * static_cast<std::size_t>(r.height);
+            const auto s = reinterpret_cast<std::uintptr_t>(r.src), d = reinterpret_cast<std::uintptr_t>(r.dst);
+            if (s + all <= d || d + all <= s) {
+                std::memcpy(r.dst, r.src, all);
+                return;
+            }
+        }
         ForRows(r, [bytes](const std::uint16_t* s, std::uint16_t* d, std::int32_t) { std::memmove(d, s, bytes); });
     }
 };
+
+// ---- the rotation's gather ----------------------------------------------------------------------
+
+#if FX_VEC_BYTES >= 32 && defined(FX_VEC_X86)
+// 32-bit gathers at the byte offsets (at offset - 2 with `high`), the pixel kept from each word and
+// the words narrowed to 16 bits; the last pixels one at a time.
+inline void GatherPixels(const std::uint8_t* row, const std::int32_t* offset, std::int32_t count, std::uint16_t* out,
+                         bool high) {
+    const std::uint8_t* base = high ? row - 2 : row;
+    const int shift = high ? 16 : 0;
+    std::int32_t k = 0;
+#if FX_VEC_BYTES == 64
+    for (; k + 16 <= count; k += 16) {
+        // The zeroing forms: the plain ones start from an undefined vector that gcc 12 warns about.
+        constexpr __mmask16 all = 0xFFFF;
+        const __m512i at = _mm512_loadu_si512(offset + k);
+        const __m512i words = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), all, at, base, 1);
+        const __m512i pixels = _mm512_maskz_srli_epi32(all, words, static_cast<unsigned>(shift));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm512_maskz_cvtepi32_epi16(all, pixels));
+    }
+#else
+    const __m256i low = _mm256_set1_epi32(0xFFFF);
+    for (; k + 16 <= count; k += 16) {
+        const auto gather = [&](std::int32_t from) {
+            const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offset + from));
+            const __m256i words = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), at, 1);
+            return _mm256_and_si256(_mm256_srl_epi32(words, _mm_cvtsi32_si128(shift)), low);
+        };
+        // packus interleaves the 128-bit halves of its two inputs; the permutation puts them back.
+        const __m256i both = _mm256_packus_epi32(gather(k), gather(k + 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_permute4x64_epi64(both, 0xD8));
+    }
+#endif
+    for (; k < count; ++k) out[k] = Load16(row + offset[k]);
+}
+constexpr FxGatherRun GatherRun() { return &GatherPixels; }
+#else
+constexpr FxGatherRun GatherRun() { return nullptr; } // the walk reads the pixels one at a time
+#endif
 
 // ---- the scalar path's pair walks (modes 20, 40, 41) ----------------------------------------------
 //
