@@ -9,6 +9,10 @@
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "fx_internal.h"
 #include "fx_reference.h"
@@ -506,6 +510,99 @@ TEST(RotationLimits, AReachTouchingTheLastColumnAndRowDrawsAndOnePastIsRefused) 
         EXPECT_TRUE(src.GuardsIntact()) << c.what;
         EXPECT_TRUE(dst.GuardsIntact()) << c.what;
     }
+}
+
+// Source pixels between two inaccessible pages: a read before the first pixel or after the last
+// one faults. The surface starts at the first accessible byte (front) or ends at the last (back).
+class FencedSource {
+public:
+    FencedSource(int width, int height, std::int32_t pitch, bool back) {
+        const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        const std::size_t bytes = static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height - 1) + 2 * static_cast<std::size_t>(width);
+        inner_ = (bytes + page - 1) / page * page;
+        size_ = inner_ + 2 * page;
+        void* m = mmap(nullptr, size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m == MAP_FAILED) return;
+        base_ = static_cast<std::uint8_t*>(m);
+        if (mprotect(base_ + page, inner_, PROT_READ | PROT_WRITE) != 0) return;
+        auto* first = reinterpret_cast<std::uint16_t*>(base_ + page + (back ? inner_ - bytes : 0));
+        PixelSource rng(static_cast<std::uint32_t>(width * 7 + height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) first[static_cast<std::ptrdiff_t>(y) * (pitch / 2) + x] = rng.Next(565);
+        surface_ = MemorySurface::Wrap(first, width, height, pitch);
+    }
+    ~FencedSource() {
+        surface_.reset();
+        if (base_) munmap(base_, size_);
+    }
+    FencedSource(const FencedSource&) = delete;
+    FencedSource& operator=(const FencedSource&) = delete;
+    MemorySurface* surface() { return surface_.get(); }
+
+private:
+    std::uint8_t* base_ = nullptr;
+    std::size_t size_ = 0, inner_ = 0;
+    std::unique_ptr<MemorySurface> surface_;
+};
+
+// A walk whose reach touches the source's last pixel, its first, both or neither, with rows packed
+// and padded: every path draws the scalar path's pixels and reads nothing outside the source (the
+// fences fault on a read one byte past either end).
+TEST(RotationEdgesPerPath, ReachesTouchingTheSourceEndsDrawAsTheScalarPath) {
+    struct Case {
+        const char* what;
+        bool atFirst, atLast, back;
+    };
+    const Case cases[] = {
+        {"last pixel, fenced behind", false, true, true},  {"first pixel, fenced in front", true, false, false},
+        {"both, fenced in front", true, true, false},       {"both, fenced behind", true, true, true},
+        {"neither, fenced behind", false, false, true},
+    };
+    const FxPath path = FxGetPath();
+    for (const int format : {565, 555})
+        for (const FxModeEntry& e : FxModes()) {
+            if (!e.Has(kFxModeRotates) || !e.draws) continue;
+            for (const Case& c : cases)
+                for (const int pad : {0, 3})
+                    for (const int angle : {0, 30, 90, 180, 200, 270}) {
+                        ASSERT_EQ(DDFxInit(format, 31), DD_OK);
+                        const RECT r0{40, 40, 168, 168};
+                        FxRotateWalk reach;
+                        ASSERT_EQ(FxRotatePrepare(fxState, Rotation(nullptr, nullptr, e.mode, r0, 0, 0, angle, 100), true,
+                                                  Described(1 << 20, 1 << 16, 1 << 16), reach),
+                                  DD_OK);
+                        const int shiftX = c.atFirst ? static_cast<int>(reach.minX) : 0;
+                        const int shiftY = c.atFirst ? static_cast<int>(reach.minY) : 0;
+                        const RECT r{r0.left - shiftX, r0.top - shiftY, r0.right - shiftX, r0.bottom - shiftY};
+                        const int width = static_cast<int>(reach.maxX) - shiftX + (c.atLast ? 1 : 4);
+                        const int height = static_cast<int>(reach.maxY) - shiftY + (c.atLast ? 1 : 4);
+                        const std::int32_t pitch = 2 * (width + pad);
+                        FencedSource src(width, height, pitch, c.back);
+                        ASSERT_NE(src.surface(), nullptr);
+                        const std::string what = std::string(c.what) + " mode " + std::to_string(e.mode) + " format " +
+                                                 std::to_string(format) + " pad " + std::to_string(pad) + " angle " +
+                                                 std::to_string(angle);
+                        std::vector<std::uint16_t> got;
+                        for (const FxPath run : {path, FxPath::Scalar}) {
+                            ASSERT_EQ(FxSetPath(run), DD_OK);
+                            GuardedSurface dst(200, 200, format);
+                            PixelSource rng(5);
+                            rng.Fill(dst);
+                            const auto before = dst.Pixels();
+                            const HRESULT hr =
+                                DDFxBlt(Rotation(src.surface(), dst.surface(), e.mode, r, 0, 0, angle, 100, 20, 12));
+                            ASSERT_EQ(FxSetPath(path), DD_OK);
+                            ASSERT_EQ(hr, DD_OK) << what;
+                            EXPECT_TRUE(dst.GuardsIntact()) << what;
+                            if (run == path) {
+                                EXPECT_NE(dst.Pixels(), before) << what;
+                                got = dst.Pixels();
+                            } else {
+                                EXPECT_EQ(got, dst.Pixels()) << what;
+                            }
+                        }
+                    }
+        }
 }
 
 // A step-table entry is 2 dx + dy × lPitch (column) and −2 dy + dx × lPitch (row) in 32 bits: at 45°
