@@ -183,15 +183,14 @@ FxFormat ArithmeticOf(const FxModeEntry& e, const FxState& s) {
 
 // ---- the view blit ------------------------------------------------------------------------------
 
-// A view as the core sees a locked surface. The source's pixels are only read.
-DDSURFACEDESC Describe(const ConstView& v) {
-    DDSURFACEDESC d;
+// A view as the core sees a locked surface (the rest of `d` stays as FxCall made it). The
+// source's pixels are only read.
+void Describe(const ConstView& v, DDSURFACEDESC& d) {
     d.dwSize = kSurfaceDescSize;
     d.dwWidth = static_cast<std::uint32_t>(v.width);
     d.dwHeight = static_cast<std::uint32_t>(v.height);
     d.lPitch = v.pitch;
     d.lpSurface = const_cast<void*>(v.pixels);
-    return d;
 }
 
 FxResult CheckView(const ConstView& v) {
@@ -261,8 +260,8 @@ FxResult FxBlt(FxContext& ctx, const ConstView& src, const FxRect& srcRect, cons
                std::int32_t y, Mode mode, const FxParams& params) {
     // Everything that can be refused is refused here, before the state or a pixel changes.
     if (!FxFormatSupported(ctx.format) || !ctx.blendLut) return FxResult::Context;
-    for (FxResult r : {CheckView(src), CheckView(dst)})
-        if (r != FxResult::Ok) return r;
+    if (const FxResult r = CheckView(src); r != FxResult::Ok) return r;
+    if (const FxResult r = CheckView(dst); r != FxResult::Ok) return r;
     if (src.format != dst.format || src.format != ctx.format) return FxResult::Format;
 
     DDFxBltArgs args;
@@ -290,8 +289,8 @@ FxResult FxBlt(FxContext& ctx, const ConstView& src, const FxRect& srcRect, cons
 
     FxCall c(ctx, args);
     if (!Begin(c, n)) return FxResult::Ok;
-    c.srcDesc = Describe(src);
-    c.dstDesc = Describe(dst);
+    Describe(src, c.srcDesc);
+    Describe(dst, c.dstDesc);
     c.entry = runs;
     c.format = ArithmeticOf(*runs, ctx);
     bool draw = false;

@@ -7,6 +7,10 @@
 // different contexts may run at the same time on different surfaces. Both are one code path; the
 // classic calls are FxBlt on fxState.
 //
+// A caller with plain framebuffers in memory draws through views instead of surfaces: fx/view.h
+// (View, ConstView, the named modes fx::Mode, FxResult) and, from C, fx/fx_c.h. The view blit runs
+// the same code path after checks of its own (fx/view.h).
+//
 // Argument rules (what the library does where a caller's values do not fit):
 //  - An empty or inverted source rectangle draws nothing and returns DD_OK.
 //  - A source rectangle that does not lie inside the source surface is refused with
