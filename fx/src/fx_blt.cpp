@@ -1,6 +1,8 @@
-// Lumora FX — FxBlt / DDFxBlt: the prologue (effective level, numbering, source description), the
-// dispatch through the mode table to the kernel's body on the current path, and the frame that
-// locks both surfaces around it. One code path for every state: DDFxBlt is FxBlt on fxState.
+// Lumora FX — FxBlt / DDFxBlt and the view blit: the prologue (effective level, numbering, source
+// description), the dispatch through the mode table to the kernel's body on the current path, the
+// core that draws once both sides' pixels, pitches and sizes are known, the classic frame that
+// locks both surfaces around it and the view blit's checks. One code path for every state and
+// both interfaces: DDFxBlt is FxBlt on fxState, the view blit runs the same prologue and core.
 #include <algorithm>
 #include <limits>
 
@@ -110,7 +112,7 @@ HRESULT Prepare(FxCall& c, bool& draw) {
     return DD_OK;
 }
 
-// The core of every call: draws with the pixels, pitches and sizes of both sides known (srcDesc,
+// The core of every call the library draws itself: draws with the pixels, pitches and sizes of both sides known (srcDesc,
 // dstDesc). The classic frame runs it inside the locks, the view blit straight on the views. A
 // refusal found here goes to c.refused, before anything is drawn.
 void Draw(FxCall& c) {
