@@ -1,8 +1,12 @@
-// Lumora FX — FxBlt / DDFxBlt: the prologue (effective level, numbering, source description), the
-// dispatch through the mode table to the kernel's body on the current path, and the frame that
-// locks both surfaces around it. One code path for every state: DDFxBlt is FxBlt on fxState.
+// Lumora FX — FxBlt / DDFxBlt and the view blit: the prologue (effective level, numbering, source
+// description), the dispatch through the mode table to the kernel's body on the current path, the
+// core that draws once both sides' pixels, pitches and sizes are known, the classic frame that
+// locks both surfaces around it and the view blit's checks. One code path for every state and
+// both interfaces: DDFxBlt is FxBlt on fxState, the view blit runs the same prologue and core.
 #include <algorithm>
+#include <limits>
 
+#include "fx/view.h"
 #include "fx_internal.h"
 
 namespace fx {
@@ -10,6 +14,7 @@ namespace fx {
 namespace {
 
 constexpr std::int32_t kMaxWeight = 32;
+constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 
 bool WeightInRange(std::int32_t w) { return w >= 0 && w <= kMaxWeight; }
 
@@ -86,25 +91,58 @@ void ChooseBody(FxCall& c) {
     c.body = FxActiveBodies().body[slot][FxFormatIndex(c.format)];
 }
 
-HRESULT RunFrame(FxCall& c) {
+// Before any pixel: the per-call fields, the level terms, the row's checks and the body. `draw`
+// ends false when an empty or inverted rectangle leaves nothing to walk.
+HRESULT Prepare(FxCall& c, bool& draw) {
     const DDFxBltArgs& a = c.args;
     FxState& s = c.ctx;
+    draw = false;
     s.blitWidth = FxWrapSub(a.srcRect.right, a.srcRect.left);
     s.srcLeft = a.srcRect.left;
     s.srcTop = a.srcRect.top;
     s.blitHeight = FxWrapSub(a.srcRect.bottom, a.srcRect.top);
 
-    // Work before the locks: the level terms, the checks, the body.
     if (c.entry->levelRule == FxLevelRule::HalvedTerms) FxSetLevel(s, c.level);
     const HRESULT checked = Check(c);
     if (checked != DD_OK) return checked;
     ChooseBody(c);
-    const bool rotates = c.entry->Has(kFxModeRotates);
     // An empty or inverted rectangle is not walked.
-    if (!rotates && (static_cast<std::int64_t>(a.srcRect.right) - a.srcRect.left <= 0 ||
-                     static_cast<std::int64_t>(a.srcRect.bottom) - a.srcRect.top <= 0))
-        return DD_OK;
+    draw = c.entry->Has(kFxModeRotates) || (static_cast<std::int64_t>(a.srcRect.right) - a.srcRect.left > 0 &&
+                                            static_cast<std::int64_t>(a.srcRect.bottom) - a.srcRect.top > 0);
+    return DD_OK;
+}
 
+// The core of every call the library draws itself: draws with the pixels, pitches and sizes of both sides known (srcDesc,
+// dstDesc). The classic frame runs it inside the locks, the view blit straight on the views. A
+// refusal found here goes to c.refused, before anything is drawn.
+void Draw(FxCall& c) {
+    const DDFxBltArgs& a = c.args;
+    if (!c.srcDesc.lpSurface || !c.dstDesc.lpSurface) return;
+    if (c.entry->Has(kFxModeRotates)) {
+        FxRotateDraw(c); // bounds its own reads and writes
+        return;
+    }
+    if (!Inside(a.srcRect, c.srcDesc)) {
+        c.refused = DDERR_INVALIDRECT;
+        return;
+    }
+    std::int64_t sl = a.srcRect.left, st = a.srcRect.top, x = a.x, y = a.y;
+    std::int64_t w = static_cast<std::int64_t>(a.srcRect.right) - a.srcRect.left;
+    std::int64_t h = static_cast<std::int64_t>(a.srcRect.bottom) - a.srcRect.top;
+    if (!ClipToDestination(c, sl, st, x, y, w, h)) return;
+    FxRows& r = c.rows;
+    r.srcPitch = c.srcDesc.lPitch;
+    r.dstPitch = c.dstDesc.lPitch;
+    r.src = static_cast<const std::uint8_t*>(c.srcDesc.lpSurface) + st * r.srcPitch + 2 * sl;
+    r.dst = static_cast<std::uint8_t*>(c.dstDesc.lpSurface) + y * r.dstPitch + 2 * x;
+    r.width = static_cast<std::int32_t>(w);
+    r.height = static_cast<std::int32_t>(h);
+    c.body(r, c.terms);
+}
+
+// The classic frame: locks both surfaces, runs the core, unlocks them.
+HRESULT DrawLocked(FxCall& c) {
+    const DDFxBltArgs& a = c.args;
     HRESULT hr = a.srcSurface->Lock(nullptr, &c.srcDesc, DDLOCK_WAIT, nullptr);
     if (hr != DD_OK) return hr;
     c.dstDesc = DDSURFACEDESC{};
@@ -114,31 +152,87 @@ HRESULT RunFrame(FxCall& c) {
         a.srcSurface->Unlock(c.srcDesc.lpSurface);
         return hr;
     }
-
-    if (c.srcDesc.lpSurface && c.dstDesc.lpSurface) {
-        if (rotates) {
-            FxRotateDraw(c); // bounds its own reads and writes
-        } else if (!Inside(a.srcRect, c.srcDesc)) {
-            c.refused = DDERR_INVALIDRECT;
-        } else {
-            std::int64_t sl = a.srcRect.left, st = a.srcRect.top, x = a.x, y = a.y;
-            std::int64_t w = static_cast<std::int64_t>(a.srcRect.right) - a.srcRect.left;
-            std::int64_t h = static_cast<std::int64_t>(a.srcRect.bottom) - a.srcRect.top;
-            if (ClipToDestination(c, sl, st, x, y, w, h)) {
-                FxRows& r = c.rows;
-                r.srcPitch = c.srcDesc.lPitch;
-                r.dstPitch = c.dstDesc.lPitch;
-                r.src = static_cast<const std::uint8_t*>(c.srcDesc.lpSurface) + st * r.srcPitch + 2 * sl;
-                r.dst = static_cast<std::uint8_t*>(c.dstDesc.lpSurface) + y * r.dstPitch + 2 * x;
-                r.width = static_cast<std::int32_t>(w);
-                r.height = static_cast<std::int32_t>(h);
-                c.body(r, c.terms);
-            }
-        }
-    }
+    Draw(c);
     a.dstSurface->Unlock(c.dstDesc.lpSurface);
     hr = a.srcSurface->Unlock(c.srcDesc.lpSurface);
     return c.refused != DD_OK ? c.refused : hr;
+}
+
+// The numbering of a call: the row of the number as passed, the effective level and the number
+// it runs as in the state's format.
+struct Numbering {
+    const FxModeEntry* passed;
+    std::int32_t level;
+    const FxModeEntry* runs; // the row of the number it runs as, or null
+};
+Numbering Number(const FxState& s, FxMode mode, std::int32_t level) {
+    const FxModeEntry* passed = FxModeFind(mode);
+    const FxMode runsAs = passed ? passed->RunsAs(s.format) : mode;
+    // Most numbers run as themselves: one look-up then.
+    return {passed, FxEffectiveLevelOf(passed, level),
+            passed && passed->mode == runsAs ? passed : FxModeFind(runsAs)};
+}
+
+// The prologue's effects on the call and the state. False: the call ends here with nothing drawn
+// (the no-op level of its row).
+bool Begin(FxCall& c, const Numbering& n) {
+    c.level = n.level;
+    if (n.passed && n.passed->Has(kFxModeNoOpAtLevel16) && c.level == 16) return false;
+    if (n.passed && n.passed->Has(kFxModeSetsLowLevel)) c.ctx.lowLevel = c.level < 8 ? 1 : 0;
+    return true;
+}
+
+FxFormat ArithmeticOf(const FxModeEntry& e, const FxState& s) {
+    return e.Has(kFxModeFixedFormat) ? e.format : s.format;
+}
+
+// ---- the view blit ------------------------------------------------------------------------------
+
+// A view as the core sees a locked surface (the rest of `d` stays as FxCall made it). The
+// source's pixels are only read.
+void Describe(const ConstView& v, DDSURFACEDESC& d) {
+    d.dwSize = kSurfaceDescSize;
+    d.dwWidth = static_cast<std::uint32_t>(v.width);
+    d.dwHeight = static_cast<std::uint32_t>(v.height);
+    d.lPitch = v.pitch;
+    d.lpSurface = const_cast<void*>(v.pixels);
+}
+
+FxResult CheckView(const ConstView& v) {
+    if (!v.pixels) return FxResult::NullView;
+    if (v.width < 0 || v.height < 0) return FxResult::ViewSize;
+    if (v.pitch < 2 * static_cast<std::int64_t>(v.width)) return FxResult::Pitch;
+    return FxResult::Ok;
+}
+
+// The highest effective level `runs` takes from a view call, or -1 where the level is not read:
+// 32 for the weights in 32nds (the checked levels and the rotation's blend), 16 where the level
+// chooses level terms.
+std::int32_t LevelLimit(const FxModeEntry& passed, const FxModeEntry& runs) {
+    if (runs.check == FxCheck::Level || runs.check == FxCheck::LevelAndDest || runs.check == FxCheck::LevelAndLut ||
+        runs.kernel == FxKernel::TwoWeights)
+        return kMaxWeight;
+    if (passed.levelRule == FxLevelRule::HalvedTerms) return 16;
+    return -1;
+}
+bool ReadsDestLevel(const FxModeEntry& runs) {
+    return runs.check == FxCheck::LevelAndDest || runs.kernel == FxKernel::TwoWeights;
+}
+
+// A driver copy has no driver on a view: the row of the library's own copy loop (keyed or not)
+// draws it.
+const FxModeEntry* OwnCopy(bool keyed) {
+    const FxKernel kernel = keyed ? FxKernel::CopyKeyed : FxKernel::Copy;
+    for (const FxModeEntry& e : FxModes())
+        if (e.kernel == kernel && !e.Has(kFxModeRotates) && !e.Has(kFxModeFixedFormat)) return &e;
+    return nullptr;
+}
+
+FxResult FromCore(HRESULT hr, const FxModeEntry& runs) {
+    if (hr == DD_OK) return FxResult::Ok;
+    if (hr == DDERR_INVALIDRECT) return FxResult::Rect;
+    if (hr == DDERR_INVALIDPARAMS) return runs.Has(kFxModeRotates) ? FxResult::Scale : FxResult::Level;
+    return FxResult::Context; // the state's tables are missing
 }
 
 } // namespace
@@ -146,25 +240,79 @@ HRESULT RunFrame(FxCall& c) {
 HRESULT FxBlt(FxState& ctx, const DDFxBltArgs& args) {
     if (!args.srcSurface || !args.dstSurface) return DDERR_INVALIDPARAMS;
     FxCall c(ctx, args);
-    const FxModeEntry* passed = FxModeFind(args.mode);
-    c.level = FxEffectiveLevelOf(passed, args.level);
-    if (passed && passed->Has(kFxModeNoOpAtLevel16) && c.level == 16) return DD_OK;
-    if (passed && passed->Has(kFxModeSetsLowLevel)) ctx.lowLevel = c.level < 8 ? 1 : 0;
-    const FxMode mode = passed ? passed->RunsAs(ctx.format) : args.mode;
+    const Numbering n = Number(ctx, args.mode, args.level);
+    if (!Begin(c, n)) return DD_OK;
 
     c.srcDesc.dwSize = kSurfaceDescSize;
     const HRESULT described = args.srcSurface->GetSurfaceDesc(&c.srcDesc);
     if (Failed(described)) return described;
 
-    c.entry = passed && passed->mode == mode ? passed : FxModeFind(mode); // most numbers run as themselves
+    c.entry = n.runs;
     if (!c.entry || !c.entry->draws) return DD_OK;
     if (c.entry->kernel == FxKernel::BltFast) // the driver copies; nothing is locked
         return args.dstSurface->BltFast(args.x, args.y, args.srcSurface, &c.args.srcRect,
                                         DDBLTFAST_WAIT | (c.entry->Has(kFxModeKeyed) ? DDBLTFAST_SRCCOLORKEY : 0u));
-    c.format = c.entry->Has(kFxModeFixedFormat) ? c.entry->format : ctx.format;
-    return RunFrame(c);
+    c.format = ArithmeticOf(*c.entry, ctx);
+    bool draw = false;
+    const HRESULT prepared = Prepare(c, draw);
+    if (prepared != DD_OK || !draw) return prepared;
+    return DrawLocked(c);
 }
 
 HRESULT DDFxBlt(DDFxBltArgs args) { return FxBlt(fxState, args); }
+
+FxResult FxBlt(FxContext& ctx, const ConstView& src, const FxRect& srcRect, const View& dst, std::int32_t x,
+               std::int32_t y, Mode mode, const FxParams& params) {
+    // Everything that can be refused is refused here, before the state or a pixel changes.
+    if (!FxFormatSupported(ctx.format) || !ctx.blendLut) return FxResult::Context;
+    if (const FxResult r = CheckView(src); r != FxResult::Ok) return r;
+    if (const FxResult r = CheckView(dst); r != FxResult::Ok) return r;
+    if (src.format != dst.format || src.format != ctx.format) return FxResult::Format;
+
+    DDFxBltArgs args;
+    args.x = x;
+    args.y = y;
+    args.mode = FxModeNumber(mode);
+    args.level = params.level;
+    args.destLevel = params.destLevel;
+    args.angle = params.angle;
+    args.scale = params.scale;
+    const std::int64_t right = static_cast<std::int64_t>(srcRect.x) + srcRect.width;
+    const std::int64_t bottom = static_cast<std::int64_t>(srcRect.y) + srcRect.height;
+    if (srcRect.width < 0 || srcRect.height < 0 || right > kInt32Max || bottom > kInt32Max) return FxResult::Rect;
+    args.srcRect = {srcRect.x, srcRect.y, static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)};
+
+    const Numbering n = Number(ctx, args.mode, args.level);
+    const FxModeEntry* runs = n.runs;
+    if (!n.passed || !runs || !runs->draws) return FxResult::Mode;
+    if (runs->Has(kFxModeFixedFormat) && runs->format != ctx.format) return FxResult::Format;
+    const std::int32_t limit = LevelLimit(*n.passed, *runs);
+    if (limit >= 0 && (args.level < 0 || n.level < 0 || n.level > limit)) return FxResult::Level;
+    if (ReadsDestLevel(*runs) && !WeightInRange(args.destLevel)) return FxResult::DestLevel;
+    if (runs->kernel == FxKernel::BltFast) runs = OwnCopy(runs->Has(kFxModeKeyed));
+    if (!runs) return FxResult::Mode;
+
+    FxCall c(ctx, args);
+    if (!Begin(c, n)) return FxResult::Ok;
+    Describe(src, c.srcDesc);
+    Describe(dst, c.dstDesc);
+    c.entry = runs;
+    c.format = ArithmeticOf(*runs, ctx);
+    bool draw = false;
+    const HRESULT prepared = Prepare(c, draw);
+    if (prepared != DD_OK || !draw) return FromCore(prepared, *runs);
+    Draw(c);
+    return FromCore(c.refused, *runs);
+}
+
+const char* FxResultName(FxResult result) {
+    switch (result) {
+#define FX_RESULT_TEXT(name, cname, number, text) \
+    case FxResult::name: return text;
+        FX_RESULT_LIST(FX_RESULT_TEXT)
+#undef FX_RESULT_TEXT
+    }
+    return "unknown result";
+}
 
 } // namespace fx

@@ -7,6 +7,10 @@
 // different contexts may run at the same time on different surfaces. Both are one code path; the
 // classic calls are FxBlt on fxState.
 //
+// A caller with plain framebuffers in memory draws through views instead of surfaces: fx/view.h
+// (View, ConstView, the named modes fx::Mode, FxResult) and, from C, fx/fx_c.h. The view blit runs
+// the same code path after checks of its own (fx/view.h).
+//
 // Argument rules (what the library does where a caller's values do not fit):
 //  - An empty or inverted source rectangle draws nothing and returns DD_OK.
 //  - A source rectangle that does not lie inside the source surface is refused with
@@ -35,6 +39,7 @@
 #include <iterator>
 #include <span>
 
+#include "fx/fx_export.h"
 #include "fx/surface.h"
 
 namespace fx {
@@ -132,23 +137,23 @@ struct FxState {
 // The state of one user of the library (format, key, level terms, per-call and rotation scratch).
 using FxContext = FxState;
 
-extern FxState fxState;
+extern FX_API FxState fxState;
 
 // Sets up `ctx` for `format` and the colour key. Another format shows the message
 // "Bad Mode...555 or 565 supported", keeps the format masks as they were and returns
 // DDERR_INVALIDPARAMS; the remaining set-up still runs. A second call reuses the tables.
-HRESULT FxInit(FxContext& ctx, FxFormat format, std::uint16_t colorKey);
+FX_API HRESULT FxInit(FxContext& ctx, FxFormat format, std::uint16_t colorKey);
 // The same for fxState, `format` 555 or 565.
-HRESULT DDFxInit(std::int32_t format, std::uint16_t colorKey);
+FX_API HRESULT DDFxInit(std::int32_t format, std::uint16_t colorKey);
 
 // Chooses the level terms for `level` 0..16 (16 acts as 15); other levels change nothing.
-void FxSetLevel(FxContext& ctx, std::int32_t level);
-void DDFxSetLevel(std::int32_t level); // on fxState
+FX_API void FxSetLevel(FxContext& ctx, std::int32_t level);
+FX_API void DDFxSetLevel(std::int32_t level); // on fxState
 
 // Draws args.srcRect of the source at (x, y) of the destination in args.mode. Returns DD_OK or
 // the failure of the surface operation that stopped it (see the argument rules above).
-HRESULT FxBlt(FxContext& ctx, const DDFxBltArgs& args);
-HRESULT DDFxBlt(DDFxBltArgs args); // on fxState
+FX_API HRESULT FxBlt(FxContext& ctx, const DDFxBltArgs& args);
+FX_API HRESULT DDFxBlt(DDFxBltArgs args); // on fxState
 
 // ---- the mode table ----------------------------------------------------------------------------
 
@@ -210,15 +215,15 @@ struct FxModeEntry {
 
 // Every mode number the library knows, in ascending order: the named modes, the 555 variants and
 // the numbers that only pass through the numbering (78, 79).
-std::span<const FxModeEntry> FxModes();
+FX_API std::span<const FxModeEntry> FxModes();
 // The entry for `mode`, or null for a number outside the table.
-const FxModeEntry* FxModeFind(FxMode mode);
+FX_API const FxModeEntry* FxModeFind(FxMode mode);
 // The title name of `mode`, or null when the number has none.
-const char* FxModeName(FxMode mode);
+FX_API const char* FxModeName(FxMode mode);
 // The number `mode` runs as in `format` (itself for a number outside the table).
-FxMode FxModeRunsAs(FxMode mode, FxFormat format);
+FX_API FxMode FxModeRunsAs(FxMode mode, FxFormat format);
 // The effective level of `level` for `mode` as passed (halved for a number outside the table).
-std::int32_t FxEffectiveLevel(FxMode mode, std::int32_t level);
+FX_API std::int32_t FxEffectiveLevel(FxMode mode, std::int32_t level);
 
 // Pixel-loop paths. Every path gives the same pixels; Scalar runs every formula one pixel at a
 // time, Sse2, Avx2 and Avx512 (AVX-512BW) are the vector loops of x86-64, Neon (Advanced SIMD) the
@@ -233,19 +238,19 @@ constexpr const char* FxPathName(FxPath path) {
     const auto i = static_cast<std::size_t>(path);
     return i < std::size(kNames) ? kNames[i] : nullptr;
 }
-bool FxPathSupported(FxPath path); // built in and the processor has the instructions
+FX_API bool FxPathSupported(FxPath path); // built in and the processor has the instructions
 // Switches to `path` and returns DD_OK, or returns DDERR_INVALIDPARAMS and keeps the current path
 // when `path` is not supported here.
-HRESULT FxSetPath(FxPath path);
-FxPath FxGetPath();
+FX_API HRESULT FxSetPath(FxPath path);
+FX_API FxPath FxGetPath();
 
 // Messages the library shows. The platform layer replaces the default (a line on stderr).
 constexpr std::uint32_t kFxMessageError = 0x10;
 using FxMessageBoxFn = void (*)(const char* text, const char* caption, std::uint32_t style);
 using FxDebugOutputFn = void (*)(const char* text);
-void FxSetMessageBox(FxMessageBoxFn fn);   // null restores the default
-void FxSetDebugOutput(FxDebugOutputFn fn); // null restores the default
-void FxMessageBox(const char* text, const char* caption, std::uint32_t style);
-void FxDebugOutput(const char* text);
+FX_API void FxSetMessageBox(FxMessageBoxFn fn);   // null restores the default
+FX_API void FxSetDebugOutput(FxDebugOutputFn fn); // null restores the default
+FX_API void FxMessageBox(const char* text, const char* caption, std::uint32_t style);
+FX_API void FxDebugOutput(const char* text);
 
 } // namespace fx

@@ -10,14 +10,15 @@
 #include <new>
 #include <vector>
 
+#include "fx/fx_export.h"
 #include "fx/surface.h"
 
 namespace fx {
 
 // The pixel format record of a 16-bit RGB surface: 565 or 555.
-DDPIXELFORMAT FxPixelFormat(std::int32_t format);
+FX_API DDPIXELFORMAT FxPixelFormat(std::int32_t format);
 
-class MemorySurface final : public Surface {
+class FX_API MemorySurface final : public Surface {
 public:
     // A zeroed width × height surface in `format` (565 or 555), pitch 2 × width rounded up to 4
     // bytes. Returns null for a non-positive size, an unknown format or when memory runs out.

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "fx/fx_export.h"
+
 namespace fx {
 
 using HRESULT = std::int32_t;
@@ -129,7 +131,7 @@ struct DDBLTFX {
 
 // The operations the library, the demo and the copy benchmark use. Every method returns DD_OK or
 // a failure code; none throws.
-class Surface {
+class FX_API Surface {
 public:
     virtual ~Surface() = default;
 

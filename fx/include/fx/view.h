@@ -1,0 +1,96 @@
+// Lumora FX — blits between plain views of caller memory.
+//
+// A View is a framebuffer the caller owns: the top-left pixel, the size in pixels, the pitch
+// (bytes from one row to the next) and the pixel format. A ConstView is the same over memory that
+// is only read (a sprite in flash, say). Nothing is locked or called through a virtual function:
+// the blit draws straight into the memory, on the same code path as DDFxBlt.
+//
+//   static fx::FxContext ctx;                        // 16 KB: static or on the heap
+//   fx::FxInit(ctx, fx::FxFormat::Rgb565, 0x001F);   // format and colour key, once
+//   fx::View screen(framebuffer, 320, 240, 640);
+//   fx::ConstView sprite(spritePixels, 64, 64, 128);
+//   fx::FxResult r = fx::FxBlt(ctx, sprite, sprite.bounds(), screen, 100, 80, fx::Mode::BlendHalfKeyed);
+//   if (r != fx::FxResult::Ok) std::puts(fx::FxResultName(r));
+//
+// Rules of the view blit (the classic argument rules of fx.h hold where nothing else is said):
+//  - Both views and the context are in one format (FxFormat), one the library draws; a mode of
+//    three digits (the 555 arithmetic) takes 555 views only. Otherwise FxResult::Format.
+//  - Every failure is found before anything is drawn and has its own FxResult (fx/fx_names.h);
+//    a number that draws nothing is FxResult::Mode (DDFxBlt answers DD_OK for it).
+//  - The levels are checked against the ranges of fx/fx_names.h (DDFxBlt lets modes 30, 32, 52
+//    and 60 fall back to the previous call's level terms instead).
+//  - The source rectangle must lie inside the source view (an empty one draws nothing); the
+//    destination area is clipped to the destination view.
+//  - The driver copies 0, 4 and 10 have no driver on a view: they draw as 5 and 12 (10 with the
+//    context's colour key), clipped like every other mode.
+#pragma once
+
+#include <cstdint>
+
+#include "fx/fx.h"
+#include "fx/fx_export.h"
+#include "fx/fx_names.h"
+#include "fx/modes.h"
+
+namespace fx {
+
+// A rectangle by its top-left corner and size, in pixels.
+struct FxRect {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+// Writable caller memory: `pitch` bytes per row, at least 2 × width.
+struct View {
+    void* pixels = nullptr;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t pitch = 0;
+    FxFormat format = FxFormat::Rgb565;
+
+    constexpr View() = default;
+    constexpr View(void* px, std::int32_t w, std::int32_t h, std::int32_t pitchBytes,
+                   FxFormat f = FxFormat::Rgb565)
+        : pixels(px), width(w), height(h), pitch(pitchBytes), format(f) {}
+    constexpr FxRect bounds() const { return {0, 0, width, height}; }
+};
+
+// Caller memory that is only read; every View is one.
+struct ConstView {
+    const void* pixels = nullptr;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t pitch = 0;
+    FxFormat format = FxFormat::Rgb565;
+
+    constexpr ConstView() = default;
+    constexpr ConstView(const void* px, std::int32_t w, std::int32_t h, std::int32_t pitchBytes,
+                        FxFormat f = FxFormat::Rgb565)
+        : pixels(px), width(w), height(h), pitch(pitchBytes), format(f) {}
+    constexpr ConstView(const View& v) : pixels(v.pixels), width(v.width), height(v.height), pitch(v.pitch), format(v.format) {}
+    constexpr FxRect bounds() const { return {0, 0, width, height}; }
+};
+
+// The parameters of a mode (what each mode reads: fx/fx_names.h).
+struct FxParams {
+    std::int32_t level = 0;
+    std::int32_t destLevel = 0;
+    std::int32_t angle = 0;   // whole degrees, rotation modes
+    std::int32_t scale = 128; // 128 = natural size, rotation modes
+};
+
+#define FX_RESULT_ENUMERATOR(name, cname, number, text) name = number,
+enum class FxResult : std::int32_t { FX_RESULT_LIST(FX_RESULT_ENUMERATOR) };
+#undef FX_RESULT_ENUMERATOR
+
+// A short text for `result` ("pitch is smaller than a row"); "unknown result" for another value.
+FX_API const char* FxResultName(FxResult result);
+
+// Draws `srcRect` of `src` with its top-left corner at (x, y) of `dst` in `mode`. FxResult::Ok,
+// or the reason nothing was drawn. `ctx` is set up by FxInit in the views' format.
+FX_API FxResult FxBlt(FxContext& ctx, const ConstView& src, const FxRect& srcRect, const View& dst, std::int32_t x,
+                      std::int32_t y, Mode mode, const FxParams& params = {});
+
+} // namespace fx

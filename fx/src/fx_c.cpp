@@ -1,0 +1,80 @@
+// Lumora FX — the C interface: each call is the view blit of fx/view.h (or FxInit) on the context
+// it is given; nothing here draws or decides anything of its own.
+#include "fx/fx_c.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <type_traits>
+
+#include "fx/view.h"
+
+struct fx_context {
+    fx::FxState state;
+};
+
+namespace {
+
+static_assert(sizeof(fx_context) <= FX_CONTEXT_SIZE, "FX_CONTEXT_SIZE in fx_c.h is too small for a context");
+static_assert(alignof(fx_context) <= FX_CONTEXT_ALIGN, "FX_CONTEXT_ALIGN in fx_c.h is too small for a context");
+static_assert(sizeof(fx_context_memory) >= FX_CONTEXT_SIZE && alignof(fx_context_memory) >= FX_CONTEXT_ALIGN);
+// A placed context is never destroyed: the caller just stops using its memory.
+static_assert(std::is_trivially_destructible_v<fx_context>);
+
+// The C numbers are those of the C++ enumerations.
+static_assert(FX_FORMAT_NONE == static_cast<int>(fx::FxFormat::None));
+static_assert(FX_FORMAT_RGB565 == static_cast<int>(fx::FxFormat::Rgb565));
+static_assert(FX_FORMAT_RGB555 == static_cast<int>(fx::FxFormat::Rgb555));
+#define FX_C_SAME_MODE(name, cname, number) static_assert(FX_MODE_##cname == static_cast<int>(fx::Mode::name));
+FX_MODE_LIST(FX_C_SAME_MODE)
+#undef FX_C_SAME_MODE
+#define FX_C_SAME_RESULT(name, cname, number, text) \
+    static_assert(FX_##cname == static_cast<int>(fx::FxResult::name));
+FX_RESULT_LIST(FX_C_SAME_RESULT)
+#undef FX_C_SAME_RESULT
+
+fx::ConstView ToView(const fx_const_view& v) {
+    return {v.pixels, v.width, v.height, v.pitch, static_cast<fx::FxFormat>(v.format)};
+}
+fx::View ToView(const fx_view& v) { return {v.pixels, v.width, v.height, v.pitch, static_cast<fx::FxFormat>(v.format)}; }
+
+} // namespace
+
+extern "C" {
+
+fx_context* fx_context_create(void) {
+    void* memory = std::malloc(sizeof(fx_context));
+    return memory ? new (memory) fx_context{} : nullptr;
+}
+
+void fx_context_free(fx_context* ctx) { std::free(ctx); }
+
+fx_context* fx_context_place(void* memory, size_t size) {
+    if (!memory || size < sizeof(fx_context) || reinterpret_cast<std::uintptr_t>(memory) % alignof(fx_context) != 0)
+        return nullptr;
+    return new (memory) fx_context{};
+}
+
+fx_result fx_context_init(fx_context* ctx, fx_format format, uint16_t color_key) {
+    if (!ctx) return FX_ERROR_CONTEXT;
+    const auto f = static_cast<fx::FxFormat>(format);
+    if (!fx::FxFormatSupported(f)) return FX_ERROR_FORMAT;
+    return fx::FxInit(ctx->state, f, color_key) == fx::DD_OK ? FX_OK : FX_ERROR_FORMAT;
+}
+
+fx_result fx_blit(fx_context* ctx, const fx_const_view* src, const fx_rect* src_rect, const fx_view* dst, int32_t x,
+                  int32_t y, fx_mode mode, const fx_params* params) {
+    if (!ctx) return FX_ERROR_CONTEXT;
+    if (!src || !dst) return FX_ERROR_NULL_VIEW;
+    const fx::ConstView source = ToView(*src);
+    const fx::FxRect rect = src_rect ? fx::FxRect{src_rect->x, src_rect->y, src_rect->width, src_rect->height}
+                                     : source.bounds();
+    fx::FxParams p;
+    if (params) p = {params->level, params->dest_level, params->angle, params->scale};
+    return static_cast<fx_result>(
+        fx::FxBlt(ctx->state, source, rect, ToView(*dst), x, y, static_cast<fx::Mode>(mode), p));
+}
+
+const char* fx_result_text(fx_result result) { return fx::FxResultName(static_cast<fx::FxResult>(result)); }
+
+} // extern "C"

@@ -1,0 +1,299 @@
+// The view blit and the C interface: every mode draws on views exactly what DDFxBlt draws on
+// surfaces over the same memory (the reference suite proves DDFxBlt), bad input is refused with
+// its own result and leaves both views and the memory around them as they were, the mode names
+// cover the mode table, and the C calls reach the same blit.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fx/fx_c.h"
+#include "fx/view.h"
+#include "fx_test_support.h"
+
+namespace {
+
+using namespace fx;
+using namespace fxtest;
+
+constexpr std::uint16_t kKey = 0x1F;
+
+// A view over a guarded surface's pixels (the guards stay outside it).
+View ViewOf(GuardedSurface& g) {
+    std::uint16_t* p = &g.at(0, 0);
+    const auto pitch = static_cast<std::int32_t>((&g.at(0, 1) - p) * 2);
+    return View(p, g.width(), g.height(), pitch, static_cast<FxFormat>(g.format()));
+}
+
+FxContext& Ready(FxContext& ctx, int format) {
+    ctx = FxContext{};
+    FxInit(ctx, static_cast<FxFormat>(format), kKey);
+    return ctx;
+}
+
+// ---- names ----------------------------------------------------------------------------------------
+
+TEST(FxViewNames, EveryTableRowHasAModeNameAndEveryNameARow) {
+    std::set<FxMode> named;
+#define FX_TEST_NAMED(name, cname, number) named.insert(FxModeNumber(Mode::name));
+    FX_MODE_LIST(FX_TEST_NAMED)
+#undef FX_TEST_NAMED
+    std::set<FxMode> rows;
+    for (const FxModeEntry& e : FxModes()) rows.insert(e.mode);
+    for (FxMode m : rows) EXPECT_TRUE(named.count(m)) << "mode " << m << " has no name in FX_MODE_LIST";
+    for (FxMode m : named) EXPECT_TRUE(rows.count(m)) << "FX_MODE_LIST names " << m << ", a number outside the table";
+}
+
+TEST(FxViewNames, EveryResultHasATextOfItsOwnInCAndCpp) {
+    std::set<std::string> texts;
+#define FX_TEST_RESULT(name, cname, number, text)                                            \
+    EXPECT_STREQ(FxResultName(FxResult::name), text);                                         \
+    EXPECT_STREQ(fx_result_text(FX_##cname), FxResultName(FxResult::name));                   \
+    EXPECT_TRUE(texts.insert(FxResultName(FxResult::name)).second) << "a text twice: " << text;
+    FX_RESULT_LIST(FX_TEST_RESULT)
+#undef FX_TEST_RESULT
+    EXPECT_STREQ(FxResultName(static_cast<FxResult>(-1)), "unknown result");
+    EXPECT_STREQ(fx_result_text(static_cast<fx_result>(15)), "unknown result");
+}
+
+// ---- views draw what the surfaces draw --------------------------------------------------------------
+
+// One mode over the same memory both ways, seeded cases: rectangles inside the source, positions
+// off every edge (inside the destination for the driver copies, which do not clip), levels inside
+// every mode's range, turns and scales for the rotating modes. Two contexts set up alike see the
+// same sequence of calls, so state a call leaves (level terms, lowLevel) stays alike too.
+void SameAsSurfaces(int format) {
+    FxContext classic, viewed;
+    Ready(classic, format);
+    Ready(viewed, format);
+    const FxFormat f = static_cast<FxFormat>(format);
+    for (const FxModeEntry& e : FxModes()) {
+        const FxModeEntry* runs = FxModeFind(e.RunsAs(f));
+        int drawn = 0, compared = 0;
+        for (std::uint32_t seed = 0; seed < 12; ++seed) {
+            PixelSource px(seed * 977u + static_cast<std::uint32_t>(e.mode));
+            GuardedSurface src(40, 30, format), dstA(37, 23, format, 1), dstB(37, 23, format, 1);
+            px.Fill(src, kKey);
+            px.Fill(dstA, kKey);
+            for (int y = 0; y < dstA.height(); ++y)
+                for (int x = 0; x < dstA.width(); ++x) dstB.at(x, y) = dstA.at(x, y);
+            const DDCOLORKEY surfaceKey{kKey, kKey};
+            src.surface()->SetColorKey(DDCKEY_SRCBLT, &surfaceKey);
+
+            const bool driver = e.Has(kFxModeDriver), rotates = e.Has(kFxModeRotates);
+            const int w = 1 + static_cast<int>(px.Uniform(driver ? 30 : rotates ? 14 : 40));
+            const int h = 1 + static_cast<int>(px.Uniform(driver ? 20 : rotates ? 10 : 30));
+            // A turned rectangle reads around itself: away from the source's edges it mostly fits.
+            const FxRect r = rotates ? FxRect{12 + static_cast<int>(px.Uniform(12)), 9 + static_cast<int>(px.Uniform(8)), w, h}
+                                     : FxRect{static_cast<int>(px.Uniform(static_cast<std::uint32_t>(41 - w))),
+                                              static_cast<int>(px.Uniform(static_cast<std::uint32_t>(31 - h))), w, h};
+            const int x = driver ? static_cast<int>(px.Uniform(static_cast<std::uint32_t>(38 - w)))
+                                 : static_cast<int>(px.Uniform(60)) - 12;
+            const int y = driver ? static_cast<int>(px.Uniform(static_cast<std::uint32_t>(24 - h)))
+                                 : static_cast<int>(px.Uniform(40)) - 8;
+            FxParams p;
+            p.level = std::vector<int>{0, 8, 16, 31}[seed % 4];
+            p.destLevel = std::vector<int>{0, 20, 32}[seed % 3];
+            if (rotates) {
+                p.angle = static_cast<int>(px.Uniform(720)) - 360;
+                p.scale = std::vector<int>{64, 128, 200}[seed % 3];
+            }
+
+            DDFxBltArgs a = Args(src.surface(), dstA.surface(), e.mode, {r.x, r.y, r.x + r.width, r.y + r.height}, x, y,
+                                 p.level);
+            a.destLevel = p.destLevel;
+            a.angle = p.angle;
+            a.scale = p.scale;
+            const std::string what = "mode " + std::to_string(e.mode) + " format " + std::to_string(format) +
+                                     " seed " + std::to_string(seed);
+            const std::vector<std::uint16_t> before = dstB.Pixels();
+            const FxResult got = FxBlt(viewed, ViewOf(src), r, ViewOf(dstB), x, y, static_cast<Mode>(e.mode), p);
+            if (!runs || !runs->draws || (runs->Has(kFxModeFixedFormat) && runs->format != f)) {
+                // A number that draws nothing, or the 555 arithmetic on other views: refused.
+                EXPECT_EQ(got, runs && runs->draws ? FxResult::Format : FxResult::Mode) << what;
+                EXPECT_EQ(dstB.Pixels(), before) << what;
+                continue;
+            }
+            const HRESULT want = FxBlt(classic, a);
+            ++compared;
+            drawn += got == FxResult::Ok ? 1 : 0;
+            EXPECT_EQ(got == FxResult::Ok, want == DD_OK) << what << ": view " << FxResultName(got) << ", surface " << want;
+            if (want == DDERR_INVALIDRECT) {
+                EXPECT_EQ(got, FxResult::Rect) << what;
+            }
+            ASSERT_TRUE(SamePixels(dstA.Pixels(), dstB.Pixels(), dstA.width(), format, what));
+            ASSERT_TRUE(dstB.GuardsIntact()) << what;
+        }
+        EXPECT_TRUE(compared == 0 || drawn >= compared / 2) << "mode " << e.mode << " drew in " << drawn << " of "
+                                                           << compared << " cases";
+    }
+}
+
+TEST(FxViewPerPath, EveryModeDrawsOnViewsWhatItDrawsOnSurfaces565) { SameAsSurfaces(565); }
+TEST(FxViewPerPath, EveryModeDrawsOnViewsWhatItDrawsOnSurfaces555) { SameAsSurfaces(555); }
+
+TEST(FxViewPerPath, AConstSpriteDrawsFromReadOnlyMemory) {
+    static constexpr std::uint16_t kSprite[2 * 3] = {0x001F, 0xFFFF, 0x001F, 0x8410, 0x001F, 0xF800};
+    FxContext ctx;
+    Ready(ctx, 565);
+    GuardedSurface dst(4, 3);
+    const ConstView sprite(kSprite, 3, 2, 6);
+    ASSERT_EQ(FxBlt(ctx, sprite, sprite.bounds(), ViewOf(dst), 1, 1, Mode::KeyedCopy), FxResult::Ok);
+    EXPECT_EQ(dst.Pixels(), (std::vector<std::uint16_t>{0, 0, 0, 0, 0, 0, 0xFFFF, 0, 0, 0x8410, 0, 0xF800}));
+    EXPECT_TRUE(dst.GuardsIntact());
+}
+
+// ---- bad input --------------------------------------------------------------------------------------
+
+// One call of the view blit, changed by a case from a call that draws.
+struct ViewCall {
+    int contextFormat = 565;
+    ConstView src;
+    FxRect rect{0, 0, 8, 6};
+    View dst;
+    int x = 2, y = 1;
+    FxMode mode = 36;
+    FxParams params{16, 16, 0, 128};
+};
+
+struct BadCase {
+    const char* what;
+    std::function<void(ViewCall&)> change;
+    FxResult result;
+};
+
+TEST(FxViewBadInput, EachIsRefusedWithItsOwnResultAndNothingIsTouched) {
+    const BadCase cases[] = {
+        {"null source pixels", [](ViewCall& c) { c.src.pixels = nullptr; }, FxResult::NullView},
+        {"null destination pixels", [](ViewCall& c) { c.dst.pixels = nullptr; }, FxResult::NullView},
+        {"negative source width", [](ViewCall& c) { c.src.width = -1; }, FxResult::ViewSize},
+        {"negative destination height", [](ViewCall& c) { c.dst.height = -4; }, FxResult::ViewSize},
+        {"source pitch one pixel short", [](ViewCall& c) { c.src.pitch = 2 * c.src.width - 2; }, FxResult::Pitch},
+        {"destination pitch one byte short", [](ViewCall& c) { c.dst.pitch = 2 * c.dst.width - 1; }, FxResult::Pitch},
+        {"negative pitch", [](ViewCall& c) { c.dst.pitch = -c.dst.pitch; }, FxResult::Pitch},
+        {"source in another format", [](ViewCall& c) { c.src.format = FxFormat::Rgb555; }, FxResult::Format},
+        {"both views in another format than the context",
+         [](ViewCall& c) { c.src.format = c.dst.format = FxFormat::Rgb555; }, FxResult::Format},
+        {"views in a format the library does not draw",
+         [](ViewCall& c) { c.src.format = c.dst.format = static_cast<FxFormat>(123); }, FxResult::Format},
+        {"the 555 arithmetic on 565 views", [](ViewCall& c) { c.mode = 360; }, FxResult::Format},
+        {"a number outside the table", [](ViewCall& c) { c.mode = 99; }, FxResult::Mode},
+        {"a negative number", [](ViewCall& c) { c.mode = -36; }, FxResult::Mode},
+        {"a named number without a loop", [](ViewCall& c) { c.mode = 1; }, FxResult::Mode},
+        {"a number that only records lowLevel", [](ViewCall& c) { c.mode = 78; }, FxResult::Mode},
+        {"level above 32", [](ViewCall& c) { c.params.level = 33; }, FxResult::Level},
+        {"negative level", [](ViewCall& c) { c.params.level = -1; }, FxResult::Level},
+        {"level terms: level/2 above 16", [](ViewCall& c) { c.mode = 30, c.params.level = 34; }, FxResult::Level},
+        {"level terms: negative level", [](ViewCall& c) { c.mode = 60, c.params.level = -2; }, FxResult::Level},
+        {"lookup table level above 32", [](ViewCall& c) { c.mode = 31, c.params.level = 40; }, FxResult::Level},
+        {"darkening level above 32", [](ViewCall& c) { c.mode = 51, c.params.level = 1000; }, FxResult::Level},
+        {"rotation weight above 32", [](ViewCall& c) { c.mode = 14, c.params.level = 33; }, FxResult::Level},
+        {"destination level above 32", [](ViewCall& c) { c.params.destLevel = 33; }, FxResult::DestLevel},
+        {"rotation destination level negative", [](ViewCall& c) { c.mode = 14, c.params.destLevel = -1; },
+         FxResult::DestLevel},
+        {"scale 0", [](ViewCall& c) { c.mode = 13, c.params.scale = 0; }, FxResult::Scale},
+        {"negative scale", [](ViewCall& c) { c.mode = 14, c.params.scale = -128; }, FxResult::Scale},
+        {"scaled size above 999", [](ViewCall& c) { c.mode = 13, c.params.scale = 128 * 200; }, FxResult::Scale},
+        {"rectangle past the source's right edge", [](ViewCall& c) { c.rect.x = 5; }, FxResult::Rect},
+        {"rectangle above the source", [](ViewCall& c) { c.rect.y = -1; }, FxResult::Rect},
+        {"negative rectangle width", [](ViewCall& c) { c.rect.width = -3; }, FxResult::Rect},
+        {"rectangle end past the int range", [](ViewCall& c) { c.rect = {0x7FFFFFF0, 0, 0x20, 6}; }, FxResult::Rect},
+        {"a turn that reads outside the source", [](ViewCall& c) { c.mode = 13, c.params.angle = 45; },
+         FxResult::Rect},
+        {"context not set up", [](ViewCall& c) { c.contextFormat = 0; }, FxResult::Context},
+    };
+    for (const BadCase& bad : cases) {
+        GuardedSurface src(12, 8), dst(10, 7);
+        PixelSource px(7);
+        px.Fill(src, kKey);
+        px.Fill(dst, kKey);
+        ViewCall call;
+        call.src = ViewOf(src);
+        call.dst = ViewOf(dst);
+        bad.change(call);
+        FxContext ctx;
+        if (call.contextFormat) Ready(ctx, call.contextFormat);
+        const std::vector<std::uint16_t> srcBefore = src.Pixels(), dstBefore = dst.Pixels();
+        EXPECT_EQ(FxBlt(ctx, call.src, call.rect, call.dst, call.x, call.y, static_cast<Mode>(call.mode), call.params),
+                  bad.result)
+            << bad.what;
+        EXPECT_EQ(dst.Pixels(), dstBefore) << bad.what;
+        EXPECT_EQ(src.Pixels(), srcBefore) << bad.what;
+        EXPECT_TRUE(dst.GuardsIntact()) << bad.what;
+        EXPECT_TRUE(src.GuardsIntact()) << bad.what;
+    }
+
+    // The unchanged call draws (so each case above fails by its change alone).
+    GuardedSurface src(12, 8), dst(10, 7);
+    PixelSource(7).Fill(src, kKey);
+    FxContext ctx;
+    Ready(ctx, 565);
+    const ViewCall call;
+    EXPECT_EQ(FxBlt(ctx, ViewOf(src), call.rect, ViewOf(dst), call.x, call.y, static_cast<Mode>(call.mode), call.params),
+              FxResult::Ok);
+    EXPECT_NE(dst.Pixels(), std::vector<std::uint16_t>(70, 0));
+}
+
+// ---- the C interface -----------------------------------------------------------------------------------
+
+TEST(FxCInterface, ContextsInCallerMemoryAndOnTheHeap) {
+    static fx_context_memory memory;
+    EXPECT_EQ(fx_context_place(&memory, sizeof(FxState) - 1), nullptr);
+    EXPECT_EQ(fx_context_place(memory.bytes + 1, sizeof memory - 1), nullptr) << "misaligned";
+    EXPECT_EQ(fx_context_place(nullptr, sizeof memory), nullptr);
+    fx_context* placed = fx_context_place(&memory, sizeof memory);
+    ASSERT_NE(placed, nullptr);
+    fx_context* heap = fx_context_create();
+    ASSERT_NE(heap, nullptr);
+    for (fx_context* ctx : {placed, heap}) {
+        EXPECT_EQ(fx_context_init(ctx, FX_FORMAT_RGB565, kKey), FX_OK);
+        EXPECT_EQ(fx_context_init(ctx, FX_FORMAT_RGB555, kKey), FX_OK);
+        EXPECT_EQ(fx_context_init(ctx, FX_FORMAT_NONE, kKey), FX_ERROR_FORMAT);
+        EXPECT_EQ(fx_context_init(ctx, static_cast<fx_format>(123), kKey), FX_ERROR_FORMAT);
+        EXPECT_EQ(fx_context_init(ctx, FX_FORMAT_RGB565_SWAPPED, kKey) == FX_OK,
+                  FxFormatSupported(static_cast<FxFormat>(FX_FORMAT_RGB565_SWAPPED)));
+    }
+    EXPECT_EQ(fx_context_init(nullptr, FX_FORMAT_RGB565, kKey), FX_ERROR_CONTEXT);
+    fx_context_free(heap);
+    fx_context_free(nullptr);
+}
+
+TEST(FxCInterface, TheCBlitIsTheViewBlit) {
+    GuardedSurface src(9, 5), dstC(11, 6), dstCpp(11, 6);
+    PixelSource px(3);
+    px.Fill(src, kKey);
+    px.Fill(dstC, kKey);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 11; ++x) dstCpp.at(x, y) = dstC.at(x, y);
+    const View s = ViewOf(src), dc = ViewOf(dstC), dcpp = ViewOf(dstCpp);
+    const fx_const_view cs{s.pixels, s.width, s.height, s.pitch, FX_FORMAT_RGB565};
+    const fx_view cd{dc.pixels, dc.width, dc.height, dc.pitch, FX_FORMAT_RGB565};
+    fx_context* ctx = fx_context_create();
+    ASSERT_NE(ctx, nullptr);
+    ASSERT_EQ(fx_context_init(ctx, FX_FORMAT_RGB565, kKey), FX_OK);
+    FxContext cpp;
+    Ready(cpp, 565);
+
+    // A null rectangle is the whole source, null parameters the defaults.
+    EXPECT_EQ(fx_blit(ctx, &cs, nullptr, &cd, 3, -1, FX_MODE_BLEND_HALF_KEYED, nullptr), FX_OK);
+    EXPECT_EQ(FxBlt(cpp, s, s.bounds(), dcpp, 3, -1, Mode::BlendHalfKeyed), FxResult::Ok);
+    const fx_rect r{1, 1, 6, 3};
+    const fx_params p{12, 25, 0, 128};
+    EXPECT_EQ(fx_blit(ctx, &cs, &r, &cd, 0, 2, FX_MODE_BLEND_TWO_WEIGHTS, &p), FX_OK);
+    EXPECT_EQ(FxBlt(cpp, s, {1, 1, 6, 3}, dcpp, 0, 2, Mode::BlendTwoWeights, {12, 25, 0, 128}), FxResult::Ok);
+    EXPECT_TRUE(SamePixels(dstCpp.Pixels(), dstC.Pixels(), 11, 565, "C against C++"));
+
+    const std::vector<std::uint16_t> before = dstC.Pixels();
+    EXPECT_EQ(fx_blit(nullptr, &cs, nullptr, &cd, 0, 0, FX_MODE_COPY, nullptr), FX_ERROR_CONTEXT);
+    EXPECT_EQ(fx_blit(ctx, nullptr, nullptr, &cd, 0, 0, FX_MODE_COPY, nullptr), FX_ERROR_NULL_VIEW);
+    EXPECT_EQ(fx_blit(ctx, &cs, nullptr, nullptr, 0, 0, FX_MODE_COPY, nullptr), FX_ERROR_NULL_VIEW);
+    EXPECT_EQ(fx_blit(ctx, &cs, nullptr, &cd, 0, 0, static_cast<fx_mode>(2), nullptr), FX_ERROR_MODE);
+    EXPECT_EQ(dstC.Pixels(), before);
+    EXPECT_TRUE(dstC.GuardsIntact());
+    fx_context_free(ctx);
+}
+
+} // namespace
