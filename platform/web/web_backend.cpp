@@ -38,8 +38,8 @@ EM_JS(void, lumora_web_put, (const void* rgba, int x, int y, int w, int h), {
 EM_JS(void, lumora_web_dialog_open, (const char* title), {
     Module.lumora.dialogOpen(UTF8ToString(title));
 });
-EM_JS(void, lumora_web_dialog_item, (int kind, int id, const char* text), {
-    Module.lumora.dialogItem(kind, id, UTF8ToString(text));
+EM_JS(void, lumora_web_dialog_item, (int kind, int id, int x, int y, int w, int h, const char* text), {
+    Module.lumora.dialogItem(kind, id, x, y, w, h, UTF8ToString(text));
 });
 EM_ASYNC_JS(int, lumora_web_dialog_next, (), {
     return await Module.lumora.dialogNext();
@@ -223,7 +223,8 @@ INT_PTR RunDialog(WindowObject& dialog, LPARAM initParam) {
     ModalScope modal;
     lumora_web_dialog_open(dialog.dialogTemplate->title);
     for (const DialogItem& item : dialog.dialogTemplate->items)
-        lumora_web_dialog_item(static_cast<int>(item.kind), item.id, item.text);
+        lumora_web_dialog_item(static_cast<int>(item.kind), item.id, item.x, item.y, item.width, item.height,
+                               item.text);
     dialog.dialogProc(&dialog, WM_INITDIALOG, 0, initParam);
     while (!dialog.dialogEnded) detail::SendDialogCommand(&dialog, lumora_web_dialog_next());
     lumora_web_dialog_close();
