@@ -31,7 +31,7 @@ const LumoraPage = (() => {
     $('box-caption').textContent = caption;
     $('box-text').textContent = text;
     $('box-icon').textContent = icons[icon] || '';
-    box.dataset.caption = caption;
+    box.dataset.shown = String(Number(box.dataset.shown || 0) + 1); // boxes shown so far
     return new Promise(resolve => {
       const ok = $('box-ok');
       const close = () => {

@@ -50,6 +50,20 @@ EM_JS(void, lumora_web_dialog_close, (), {
 EM_ASYNC_JS(void, lumora_web_message_box, (const char* caption, const char* text, int icon), {
     await Module.lumora.messageBox(UTF8ToString(caption), UTF8ToString(text), icon);
 });
+// Built with ASYNCIFY, the program's entry returns to the browser at its first wait, and its real
+// return value comes when the last rewound call ends: then the runtime ends with that code (atexit
+// handlers, streams flushed) and the page hears of it.
+EM_JS(void, lumora_web_watch_entry, (), {
+    if (typeof Asyncify !== 'object') return;
+    Asyncify.whenDone().then(code => {
+        try {
+            exit(code, true);
+        } catch (e) {
+            if (!(e instanceof ExitStatus)) throw e;
+        }
+        if (Module.lumora.programEnded) Module.lumora.programEnded(code);
+    });
+});
 // Lets the browser run its tasks (events, timers, painting) and comes back at once.
 EM_ASYNC_JS(void, lumora_web_yield, (), {
     await new Promise(resolve => {
@@ -172,6 +186,7 @@ namespace backend {
 void Start() {
     gDisplayFormat = lumora_web_display_format() == 555 ? 555 : 565;
     gLastYield = emscripten_get_now();
+    lumora_web_watch_entry();
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, OnKey);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, OnKey);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
