@@ -45,8 +45,20 @@
   if (!LumoraPage.start('playground.js', 'playground', { lumora: { playgroundReady } })) return;
   $('controls').addEventListener('input', draw);
   $('controls').addEventListener('change', draw);
+  // The clipboard API needs a secure context (http://127.0.0.1 is one, file:// is not): there the
+  // call is selected and copied the old way.
   $('copy').onclick = () => {
-    const text = $('call').textContent;
-    if (navigator.clipboard) navigator.clipboard.writeText(text).catch(() => { });
+    const copyBySelection = () => {
+      const range = document.createRange();
+      range.selectNodeContents($('call'));
+      const selection = window.getSelection();
+      selection.removeAllRanges();
+      selection.addRange(range);
+      document.execCommand('copy');
+    };
+    if (navigator.clipboard && window.isSecureContext)
+      navigator.clipboard.writeText($('call').textContent).catch(copyBySelection);
+    else
+      copyBySelection();
   };
 })();
