@@ -13,6 +13,9 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -158,7 +161,10 @@ struct ModalScope {
 
 namespace web {
 
-void SetDisplayFormat(int format) { gDisplayFormat = format == 555 ? 555 : 565; }
+void SetDisplayFormat(int format) {
+    PlatformInit(); // the start reads the page's choice; this one comes after it
+    gDisplayFormat = format == 555 ? 555 : 565;
+}
 
 bool DecodeImage(const std::uint8_t* bytes, std::size_t size, std::int32_t& width, std::int32_t& height,
                  std::vector<std::uint32_t>& pixels) {
