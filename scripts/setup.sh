@@ -8,5 +8,6 @@ packages=(
   libsdl2-dev libimgui-dev libgl-dev libgl1-mesa-dri libstb-dev libpixman-1-dev fonts-dejavu-core
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick
+  emscripten nodejs googletest chromium chromium-driver python3-selenium
 )
 install_missing "${packages[@]}"

@@ -34,6 +34,7 @@
 #include "fx/memory_surface.h"
 #include "gallery_layout.h"
 #include "platform/headless.h"
+#include "platform/widen.h"
 
 namespace {
 
@@ -172,20 +173,16 @@ public:
         p[2] = mix(p[2], ink.b);
     }
 
-    // A 16-bit tile at (x, y): each channel widened to 8 bits by repeating its top bits
-    // (5 bits: v << 3 | v >> 2; 6 bits: v << 2 | v >> 4), so 0 stays 0 and full stays 255.
+    // A 16-bit tile at (x, y), each channel widened to 8 bits (platform::Widen16).
     void PutTile(int x, int y, const std::vector<std::uint16_t>& pixels, int format) {
         for (int row = 0; row < kTile; ++row) {
             std::uint8_t* out = At(x, y + row);
             const std::uint16_t* in = pixels.data() + static_cast<std::size_t>(row) * kTile;
             for (int col = 0; col < kTile; ++col, out += 3) {
-                const unsigned p = in[col];
-                const unsigned r = format == 565 ? p >> 11 : (p >> 10) & 0x1F;
-                const unsigned g = format == 565 ? (p >> 5) & 0x3F : (p >> 5) & 0x1F;
-                const unsigned b = p & 0x1F;
-                out[0] = static_cast<std::uint8_t>(r << 3 | r >> 2);
-                out[1] = static_cast<std::uint8_t>(format == 565 ? (g << 2 | g >> 4) : (g << 3 | g >> 2));
-                out[2] = static_cast<std::uint8_t>(b << 3 | b >> 2);
+                const platform::Rgb8 c = platform::Widen16(in[col], format);
+                out[0] = c.r;
+                out[1] = c.g;
+                out[2] = c.b;
             }
         }
     }

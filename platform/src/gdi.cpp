@@ -1,5 +1,8 @@
-// Lumora platform layer — bitmaps decoded by SDL2's BMP loader, memory and surface contexts.
+// Lumora platform layer — bitmaps decoded by SDL2's BMP loader (the browser's on the web
+// backend), memory and surface contexts.
+#ifndef __EMSCRIPTEN__
 #include <SDL.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -269,6 +272,13 @@ std::unique_ptr<BitmapObject> Decode(const char* path, std::int64_t maxPixels) {
     bool read = false;
     const std::vector<std::uint8_t> file = ReadFile(path, 4 * maxPixels + kFileHeadroomBytes, read);
     if (!read || file.empty() || !PlausibleBmp(file, maxPixels)) return nullptr;
+#ifdef __EMSCRIPTEN__
+    auto b = std::make_unique<BitmapObject>();
+    if (!web::DecodeImage(file.data(), file.size(), b->width, b->height, b->pixels) || b->width > kMaxSide ||
+        b->height > kMaxSide || std::int64_t{b->width} * b->height > maxPixels)
+        return nullptr;
+    return b;
+#else
     SDL_Surface* loaded = SDL_LoadBMP_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1);
     if (!loaded) return nullptr;
     SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB888, 0);
@@ -291,6 +301,7 @@ std::unique_ptr<BitmapObject> Decode(const char* path, std::int64_t maxPixels) {
     }
     SDL_FreeSurface(rgb);
     return b;
+#endif
 }
 
 // Nearest-neighbour resize: pixel (i, j) takes (i * w / width, j * h / height).

@@ -1,0 +1,310 @@
+#!/usr/bin/python3
+"""End-to-end test of the web pages in headless Chromium (Debian's python3-selenium and
+chromium-driver).
+
+    test_web.py --site <build>/web/site --reference <lumora_playground_reference> --assets assets
+
+The pages are served on 127.0.0.1 as scripts/web.sh serves them. The demo: the options dialog and
+the "info" box are answered; the title shows mode 0 and a frame rate above 0; the canvas holds
+back.bmp (as the loader gives it natively) everywhere but in one sprite-sized box; SPACE stops the
+picture; F4 (its button) gives mode 30 and its name from the library's table; F12 shows its box;
+ESC ends the program and report.txt appears on the page. The playground: mode 13 at angle 90 is
+compared byte for byte with the same call made natively, in 565 and in 555. Then: the pages from
+file://, a 5-5-5 display, each picture missing (the demo's errors 11 and 12 in the page's box), and
+a browser without WebAssembly.
+"""
+import argparse
+import base64
+import os
+import re
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+from selenium import webdriver
+from selenium.common.exceptions import WebDriverException
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import Select
+
+WIDTH, HEIGHT = 640, 480
+SPRITE = 128  # the sprite's source rectangle is 128 x 128; mode 0 draws it unturned
+TITLE = re.compile(r"^Blit Mode - {2}(\d+), {5}(.*), {7}(\d+) fps$")
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def step(text):
+    print(f"[web] {text}", flush=True)
+
+
+def browser(*extra):
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    for a in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1400,1000",
+              "--allow-file-access-from-files", *extra):
+        options.add_argument(a)
+    return webdriver.Chrome(service=Service(executable_path="/usr/bin/chromedriver"), options=options)
+
+
+def wait(driver, what, condition, timeout=30.0):
+    """Polls condition(driver) until it gives something true; returns it."""
+    end = time.monotonic() + timeout
+    while True:
+        try:
+            value = condition(driver)
+        except WebDriverException:
+            value = None
+        if value:
+            return value
+        if time.monotonic() > end:
+            log = driver.execute_script("var l = document.getElementById('log'); return l ? l.textContent : ''")
+            raise Failure(f"timed out waiting for {what}; page output:\n{log}")
+        time.sleep(0.05)
+
+
+def js(driver, script, *args):
+    return driver.execute_script(script, *args)
+
+
+def wait_title(driver, mode, name, timeout=30.0):
+    """Waits for a title of `mode` and `name` with a frame rate above 0; returns the frame rate."""
+    def ready(d):
+        line, page = js(d, "return [document.getElementById('title').textContent, document.title]")
+        m = TITLE.match(line)
+        return m and int(m.group(1)) == mode and m.group(2) == name and int(m.group(3)) > 0 and (m, page)
+    m, page = wait(driver, f"a title with mode {mode} ({name}) and a frame rate above 0", ready, timeout)
+    # The page's title is the same text (the browser collapses its runs of blanks).
+    check(page == " ".join(m.group(0).split()), f"page title {page!r} is not the title line {m.group(0)!r}")
+    return int(m.group(3))
+
+
+def box(driver):
+    """The open message box as [caption, text, how many boxes were shown], or None."""
+    return js(driver, """var b = document.getElementById('box');
+        return b.open ? [document.getElementById('box-caption').textContent,
+                         document.getElementById('box-text').textContent, Number(b.dataset.shown)] : null""")
+
+
+def answer_box(driver, caption, text):
+    got = wait(driver, f"the box {caption!r}", box)
+    check(got[:2] == [caption, text], f"box {got[:2]!r}, expected {[caption, text]!r}")
+    driver.find_element(By.ID, "box-ok").click()
+    # Closed, or the program's next box is open already.
+    wait(driver, "the box to close", lambda d: (box(d) or [0, 0, 0])[2] != got[2])
+
+
+def answer_dialog(driver):
+    wait(driver, "the options dialog", lambda d: js(d, "return document.getElementById('options').open"))
+    body = driver.find_element(By.ID, "options-body").text
+    for text in ("This program demonstrates various features", "Backbuffer in Video Memory?",
+                 "Sprites in Video Memory?"):
+        check(text in body, f"the dialog lacks {text!r}")
+    boxes = driver.find_elements(By.CSS_SELECTOR, "#options input[type=checkbox]")
+    check(len(boxes) == 2 and not any(b.is_selected() for b in boxes), "two unchecked boxes expected")
+    driver.find_element(By.CSS_SELECTOR, '#options button[data-id="2"]')  # CANCEL is there
+    driver.find_element(By.CSS_SELECTOR, '#options button[data-id="1"]').click()
+
+
+def canvas(driver, element_id):
+    return base64.b64decode(js(driver, "return LumoraPage.canvasBase64(arguments[0])", element_id))
+
+
+def first_difference(a, b):
+    for i in range(0, min(len(a), len(b)), 4):
+        if a[i:i + 4] != b[i:i + 4]:
+            p = i // 4
+            return f"first difference at ({p % WIDTH}, {p // WIDTH}): page {tuple(a[i:i + 4])}, native {tuple(b[i:i + 4])}"
+    return f"sizes {len(a)} and {len(b)}"
+
+
+class Native:
+    def __init__(self, tool, assets, scratch):
+        self.tool, self.assets, self.scratch = tool, assets, scratch
+        out = subprocess.run([tool, "names"], check=True, capture_output=True, text=True).stdout
+        self.names = {int(n): name for n, name in (line.split("\t", 1) for line in out.splitlines())}
+
+    def run(self, *args):
+        out = os.path.join(self.scratch, "native.rgba")
+        subprocess.run([self.tool, args[0], self.assets, *map(str, args[1:]), out], check=True,
+                       stdout=subprocess.DEVNULL)
+        with open(out, "rb") as f:
+            return f.read()
+
+    def background(self, format_):
+        return self.run("background", format_)
+
+    def draw(self, mode, level, dest_level, angle, scale, format_):
+        return self.run("draw", mode, level, dest_level, angle, scale, format_)
+
+
+def demo(driver, base, native):
+    step("demo: options dialog and info box")
+    driver.get(base + "index.html")
+    answer_dialog(driver)
+    answer_box(driver, "info", "Your card uses pixel format 565")
+    fps = wait_title(driver, 0, native.names[0])
+    step(f"demo: title shows mode 0 at {fps} fps")
+
+    background = native.background(565)
+    picture = canvas(driver, "screen")
+    check(len(picture) == WIDTH * HEIGHT * 4, "canvas is not 640 x 480")
+    check(len({picture[i:i + 3] for i in range(0, len(picture), 4 * 97)}) > 100, "the canvas is blank")
+    differ = [i // 4 for i in range(0, len(picture), 4) if picture[i:i + 4] != background[i:i + 4]]
+    check(differ, "no ship on the canvas: it is the background alone")
+    xs, ys = [p % WIDTH for p in differ], [p // WIDTH for p in differ]
+    box_w, box_h = max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+    check(box_w <= SPRITE and box_h <= SPRITE,
+          f"pixels other than back.bmp's spread over {box_w} x {box_h}, more than one {SPRITE} x {SPRITE} sprite")
+    step(f"demo: canvas is back.bmp but for a {box_w} x {box_h} ship at ({min(xs)}, {min(ys)})")
+
+    step("demo: SPACE stops the picture")
+    ActionChains(driver).send_keys(Keys.SPACE).perform()
+    time.sleep(0.3)
+    first = canvas(driver, "screen")
+    time.sleep(0.5)
+    second = canvas(driver, "screen")
+    check(first == second, "the picture still changes after SPACE: " + first_difference(first, second))
+    wait_title(driver, 0, native.names[0])  # frames are still drawn
+
+    step("demo: F4 (its button) gives mode 30")
+    driver.find_element(By.CSS_SELECTOR, '#keys button[data-key="115"]').click()
+    wait_title(driver, 30, native.names[30])
+
+    step("demo: F12 shows its box")
+    driver.find_element(By.CSS_SELECTOR, '#keys button[data-key="123"]').click()
+    answer_box(driver, "Error", "Just Playing With a Message Box")
+
+    step("demo: ESC ends the program and the page shows report.txt")
+    ActionChains(driver).send_keys(Keys.ESCAPE).perform()
+    wait(driver, "report.txt on the page", lambda d: js(d, "return !document.getElementById('report').hidden"))
+    report = driver.find_element(By.ID, "report-text").text
+    for line in ("gSupportsCPUID == 0", "gHasMMXTechnology == 0", 'gSignature == Unknown CPU',
+                 "DDBltRects_mmxcpy == 0.000mS", "Blitting Method =="):
+        check(line in " ".join(report.split()), f"report.txt lacks {line!r}:\n{report}")
+    link = driver.find_element(By.ID, "report-link")
+    check(link.get_attribute("download") == "report.txt" and link.get_attribute("href").startswith("blob:"),
+          "no download link for report.txt")
+    check("exit code 0" in driver.find_element(By.ID, "state").text, "the program did not end with exit code 0")
+
+
+def playground(driver, base, native):
+    step("playground: mode 13 at angle 90 against the same call made natively")
+    driver.get(base + "playground.html")
+    wait(driver, "the playground", lambda d: d.find_element(By.ID, "state").text == "Ready.")
+    options = {int(o.get_attribute("value")): o.text for o in driver.find_elements(By.CSS_SELECTOR, "#mode option")}
+    check(options.keys() == native.names.keys(), "the mode list is not the library's named modes")
+    check(options[13].endswith(native.names[13]), f"mode 13 is listed as {options[13]!r}")
+    Select(driver.find_element(By.ID, "mode")).select_by_value("13")
+    for format_ in (565, 555):
+        drawn = int(js(driver, "return Number(document.getElementById('playground').dataset.drawn)"))
+        driver.find_element(By.CSS_SELECTOR, f'input[name="format"][value="{format_}"]').click()
+        js(driver, """var a = document.getElementById('angle'); a.value = 90;
+                      a.dispatchEvent(new Event('input', {bubbles: true}));""")
+        wait(driver, "a new picture",
+             lambda d: int(js(d, "return Number(document.getElementById('playground').dataset.drawn)")) > drawn)
+        values = {k: int(driver.find_element(By.ID, k).get_attribute("value")) for k in ("level", "destLevel", "angle", "scale")}
+        check(values["angle"] == 90, "the angle slider is not at 90")
+        call = driver.find_element(By.ID, "call").text
+        check(f"fx::DDFxInit({format_}, 31);" in call and ".mode = 13," in call and ".angle = 90," in call,
+              f"the call shown is {call!r}")
+        page = canvas(driver, "playground")
+        expected = native.draw(13, values["level"], values["destLevel"], 90, values["scale"], format_)
+        check(page == expected, f"{format_}: the page's picture is not the native one: " + first_difference(page, expected))
+        step(f"playground: {format_} picture equals the native one ({len(page)} bytes)")
+
+
+def file_page(driver, site, native):
+    step("file://: the self-contained demo starts from the folder")
+    driver.get("file://" + os.path.join(os.path.abspath(site), "index.html"))
+    answer_dialog(driver)
+    answer_box(driver, "info", "Your card uses pixel format 565")
+    wait_title(driver, 0, native.names[0])
+
+
+def bad_input(driver, base):
+    step("555 display")
+    driver.get(base + "index.html?format=555")
+    answer_dialog(driver)
+    answer_box(driver, "info", "Your card uses pixel format 555")
+    for picture, error in (("back.bmp", 11), ("ship04.bmp", 12)):
+        step(f"{picture} missing: error {error}")
+        driver.get(base + "index.html?remove=" + picture)
+        answer_dialog(driver)
+        answer_box(driver, "info", "Your card uses pixel format 565")
+        answer_box(driver, "Blit Mode", f"DirectDraw Init Failed. Error({error}) ")
+        wait(driver, "the program to end", lambda d: "exit code 0" in d.find_element(By.ID, "state").text)
+
+
+def no_webassembly(base):
+    step("a browser without WebAssembly")
+    driver = browser("--js-flags=--jitless")  # V8 without a compiler has no WebAssembly
+    try:
+        for page in ("index.html", "playground.html"):
+            driver.get(base + page)
+            sentence = wait(driver, "the sentence", lambda d: d.find_element(By.ID, "no-wasm").is_displayed()
+                            and d.find_element(By.ID, "no-wasm").text)
+            check("cannot run WebAssembly" in sentence, f"{page}: {sentence!r}")
+    finally:
+        driver.quit()
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--reference", required=True)
+    parser.add_argument("--assets", required=True)
+    args = parser.parse_args()
+
+    port = free_port()
+    server = subprocess.Popen([sys.executable, "-m", "http.server", "--bind", "127.0.0.1", str(port)],
+                              cwd=args.site, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    base = f"http://127.0.0.1:{port}/"
+    started = time.monotonic()
+    try:
+        with tempfile.TemporaryDirectory() as scratch:
+            native = Native(os.path.abspath(args.reference), os.path.abspath(args.assets), scratch)
+            for _ in range(100):  # the server's first answer
+                try:
+                    socket.create_connection(("127.0.0.1", port), timeout=0.1).close()
+                    break
+                except OSError:
+                    time.sleep(0.05)
+            driver = browser()
+            try:
+                demo(driver, base, native)
+                playground(driver, base, native)
+                file_page(driver, args.site, native)
+                bad_input(driver, base)
+            finally:
+                driver.quit()
+            no_webassembly(base)
+    except Failure as e:
+        print(f"[web] FAILED: {e}", flush=True)
+        return 1
+    finally:
+        server.terminate()
+        server.wait()
+    print(f"[web] all passed in {time.monotonic() - started:.1f} s", flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
