@@ -4,8 +4,8 @@
 # interface and view blit, through find_package) and the C program (C99 with every warning an
 # error, a plain Makefile, through pkg-config). Then builds the library once more as a shared
 # library, checks its version and that it exports only the public interface, and builds and runs
-# the same programs against that install. The README's example must be the consumer's source,
-# word for word.
+# the same programs against that install. The examples shown in README.md and docs/library.md
+# must be the programs' sources, word for word.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build/default}"
@@ -14,9 +14,14 @@ trap 'rm -rf "$scratch"' EXIT
 want="corner 0000, centre 7BEF"
 passed=0
 
-awk '/^```cpp$/{on=1; next} /^```$/{if(on) exit} on' README.md > "$scratch/readme_example.cpp"
-diff -u examples/consumer/main.cpp "$scratch/readme_example.cpp" ||
-  { echo "README example differs from examples/consumer/main.cpp" >&2; exit 1; }
+# The first block of the given language in a page must be that example's source, word for word.
+same_as_example() { # page, language, source
+  awk -v open="\`\`\`$2" '$0 == open {on=1; next} /^```$/ {if (on) exit} on' "$1" > "$scratch/page_example"
+  diff -u "$3" "$scratch/page_example" || { echo "$1: its $2 example differs from $3" >&2; exit 1; }
+}
+same_as_example README.md c examples/c/main.c
+same_as_example README.md cpp examples/consumer/view.cpp
+same_as_example docs/library.md cpp examples/consumer/main.cpp
 
 expect() { # name, output
   echo "$1: $2"
