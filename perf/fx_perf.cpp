@@ -30,6 +30,7 @@
 
 #include "fx/fx.h"
 #include "fx/memory_surface.h"
+#include "fx/view.h"
 
 namespace {
 
@@ -531,11 +532,14 @@ template <class Op> void TimedCalls(benchmark::State& state, Op&& op) {
     state.SetItemsProcessed(state.iterations() * kSmallCalls);
 }
 
-void RunSmallFx(benchmark::State& state, int which, fx::FxPath path) {
+// The same calls through the classic interface (DDFxBlt on two memory surfaces) or through views
+// of the same memory on a context of its own (no locks, no virtual calls).
+void RunSmallFx(benchmark::State& state, int which, fx::FxPath path, bool views) {
     const PathScope onPath(path);
     Buffers& b = Shared();
     const int n = kSmallSizes[which];
-    if (fx::DDFxInit(565, kKey) != fx::DD_OK) {
+    static fx::FxContext ctx;
+    if (fx::DDFxInit(565, kKey) != fx::DD_OK || fx::FxInit(ctx, fx::FxFormat::Rgb565, kKey) != fx::DD_OK) {
         state.SkipWithError("DDFxInit failed");
         return;
     }
@@ -547,23 +551,27 @@ void RunSmallFx(benchmark::State& state, int which, fx::FxPath path) {
     a.mode = kSmallModes[which];
     a.level = kLevel;
     a.destLevel = kDestLevel;
+    const fx::ConstView sprite(b.sprite[0].data(), kSpriteSurface, kSpriteSurface, 2 * kSpriteSurface);
+    const fx::View screen(b.dst.data(), kScreenW, kScreenH, 2 * kScreenW);
+    const auto mode = static_cast<fx::Mode>(kSmallModes[which]);
+    const fx::FxParams params{kLevel, kDestLevel};
     const std::vector<SmallCall>& calls = SmallCalls(n);
-    for (const SmallCall& c : calls) {
+    const auto draw = [&](const SmallCall& c) {
+        if (views)
+            return fx::FxBlt(ctx, sprite, {c.srcLeft, c.srcTop, n, n}, screen, c.x, c.y, mode, params) ==
+                   fx::FxResult::Ok;
         a.srcRect = {c.srcLeft, c.srcTop, c.srcLeft + n, c.srcTop + n};
         a.x = c.x;
         a.y = c.y;
-        if (fx::DDFxBlt(a) != fx::DD_OK) {
-            state.SkipWithError("DDFxBlt failed");
+        return fx::DDFxBlt(a) == fx::DD_OK;
+    };
+    for (const SmallCall& c : calls)
+        if (!draw(c)) {
+            state.SkipWithError("the blit failed");
             return;
         }
-    }
     TimedCalls(state, [&] {
-        for (const SmallCall& c : calls) {
-            a.srcRect = {c.srcLeft, c.srcTop, c.srcLeft + n, c.srcTop + n};
-            a.x = c.x;
-            a.y = c.y;
-            fx::DDFxBlt(a);
-        }
+        for (const SmallCall& c : calls) draw(c);
     });
 }
 
@@ -656,8 +664,9 @@ std::string FxPrefix(bool alt, const Paths& paths) {
 std::string ModeBenchName(const ModeRow& m, Shape s, bool alt, const Paths& paths) {
     return FxPrefix(alt, paths) + std::to_string(m.mode) + "/" + std::to_string(kFormats[m.f]) + "/" + kShapeId[s];
 }
-std::string SmallFxName(int which, bool alt, const Paths& paths) {
-    return "small/" + FxPrefix(alt, paths) + std::to_string(kSmallModes[which]) + "/" + std::to_string(kSmallSizes[which]);
+std::string SmallFxName(int which, bool alt, const Paths& paths, bool views) {
+    return "small/" + FxPrefix(alt, paths) + (views ? "view/" : "") + std::to_string(kSmallModes[which]) + "/" +
+           std::to_string(kSmallSizes[which]);
 }
 std::string SmallPeerName(int which) {
     return std::string("small/") + kPeers[static_cast<int>(kSmallPeers[which])].id + "/" + std::to_string(kSmallSizes[which]);
@@ -734,31 +743,33 @@ void PrintTable(const TableReporter& rep, const std::vector<ModeRow>& modes, con
     }
 
     std::printf("\n== many small sprites: %d calls per iteration at varied places (565) ==\n", kSmallCalls);
-    std::printf("%-5s  %-7s  %5s  %12s  %8s  %-24s  %12s  %8s", "mode", "size", "key%", "Mcalls/s", "ns/call",
+    std::printf("%-7s  %-7s  %5s  %12s  %8s  %-24s  %12s  %8s", "mode", "size", "key%", "Mcalls/s", "ns/call",
                 "peer", "Mcalls/s", "speed-up");
     if (paths.hasAlt)
         std::printf("  %16s  %8s  %8s", (std::string(altName) + " Mcalls/s").c_str(), "ns/call", "speed-up");
     std::printf("\n");
     const auto calls = [](double t) { return kSmallCalls / t / 1e6; };
-    for (int which = 0; which < 2; ++which) {
-        const double t = time(SmallFxName(which, false, paths));
-        if (t < 0) continue;
-        const double pt = time(SmallPeerName(which));
-        const int n = kSmallSizes[which];
-        const std::string size = std::to_string(n) + "x" + std::to_string(n);
-        std::printf("%-5d  %-7s  %5.1f  %12.2f  %8.1f  %-24s ", kSmallModes[which], size.c_str(), SmallKeyShare(n),
-                    calls(t), t / kSmallCalls * 1e9, kPeers[static_cast<int>(kSmallPeers[which])].label);
-        if (pt > 0) std::printf("%12.2f", calls(pt));
-        else std::printf("%12s", "-");
-        ratio(pt, t, "  %7.2fx");
-        if (paths.hasAlt) {
-            const double ta = time(SmallFxName(which, true, paths));
-            if (ta > 0) std::printf("  %16.2f  %8.1f", calls(ta), ta / kSmallCalls * 1e9);
-            else std::printf("  %16s  %8s", "-", "-");
-            ratio(pt, ta, "  %7.2fx");
+    for (int which = 0; which < 2; ++which)
+        for (bool views : {false, true}) {
+            const double t = time(SmallFxName(which, false, paths, views));
+            if (t < 0) continue;
+            const double pt = time(SmallPeerName(which));
+            const int n = kSmallSizes[which];
+            const std::string size = std::to_string(n) + "x" + std::to_string(n);
+            const std::string mode = std::to_string(kSmallModes[which]) + (views ? " view" : "");
+            std::printf("%-7s  %-7s  %5.1f  %12.2f  %8.1f  %-24s ", mode.c_str(), size.c_str(), SmallKeyShare(n),
+                        calls(t), t / kSmallCalls * 1e9, kPeers[static_cast<int>(kSmallPeers[which])].label);
+            if (pt > 0) std::printf("%12.2f", calls(pt));
+            else std::printf("%12s", "-");
+            ratio(pt, t, "  %7.2fx");
+            if (paths.hasAlt) {
+                const double ta = time(SmallFxName(which, true, paths, views));
+                if (ta > 0) std::printf("  %16.2f  %8.1f", calls(ta), ta / kSmallCalls * 1e9);
+                else std::printf("  %16s  %8s", "-", "-");
+                ratio(pt, ta, "  %7.2fx");
+            }
+            std::printf("\n");
         }
-        std::printf("\n");
-    }
 
     std::printf("\n== floor and peers (565) ==\n%-26s  %14s  %14s\n", "", "full Mpix/s", "sprite Mpix/s");
     const auto line = [&](const char* label, const std::string& full, const std::string& sprite) {
@@ -863,7 +874,9 @@ int main(int argc, char** argv) {
             for (const ModeRow& m : modes)
                 add(ModeBenchName(m, s, alt, paths), [m, s, path](benchmark::State& st) { RunMode(st, m.mode, m.f, s, path); });
         for (int which = 0; which < 2; ++which)
-            add(SmallFxName(which, alt, paths), [which, path](benchmark::State& st) { RunSmallFx(st, which, path); });
+            for (bool views : {false, true})
+                add(SmallFxName(which, alt, paths, views),
+                    [which, path, views](benchmark::State& st) { RunSmallFx(st, which, path, views); });
     }
     for (int which = 0; which < 2; ++which)
         add(SmallPeerName(which), [which](benchmark::State& st) { RunSmallSdl(st, which); });
