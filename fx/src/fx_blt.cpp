@@ -61,7 +61,7 @@ void ChooseBody(FxCall& c) {
     const FxState& s = c.ctx;
     const FxModeEntry& e = *c.entry;
     FxRowTerms& t = c.terms;
-    t.key = s.colorKey;
+    t.key = FxStoredKey(s.format, s.colorKey);
     t.level = static_cast<std::uint16_t>(c.level);
     t.destLevel = static_cast<std::uint16_t>(c.args.destLevel);
     if (e.Has(kFxModeReadsLowLevel)) t.shift = s.lowLevel;
@@ -83,7 +83,7 @@ void ChooseBody(FxCall& c) {
     const auto kernel = static_cast<std::size_t>(e.kernel);
     const std::size_t slot = kernel + (kFxKernelTermSets[kernel] ? FxTermSet(t) : 0) +
                              (kFxKernelHalving[kernel] && e.Has(kFxModeReadsLowLevel) ? 1 : 0);
-    c.body = FxActiveBodies().body[slot][FxFormatIndex(c.format)];
+    c.body = FxActiveBodies().body[slot][FxBodyColumn(c.format, s.format)];
 }
 
 HRESULT RunFrame(FxCall& c) {

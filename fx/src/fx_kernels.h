@@ -8,13 +8,15 @@
 #include <cstdint>
 
 #include "fx/fx.h"
+#include "fx_format.h"
 
 namespace fx {
 
 // Every kernel, with the drivers that run its op on a vector path and on the scalar path, and the
 // op itself (simd/ops/*.h). One line here and one op make a kernel.
-//   X   the op is one type for every format
-//   XF  the op is a template over the format traits: one body per format
+//   X   the op is one type for every format: one body per byte order (one in all if the op passes
+//       pixels through unchanged)
+//   XF  the op is a template over the format traits: one body per format and byte order
 //   XT  the op is a template over the 16 sets of level terms that are not 0 (FxTermSet): one body
 //       per set, so a body computes only the terms the call's level has
 //   XL  as XF, in two forms: Op::For<F> and Op::Halving<F>, which first halves the brightness by
@@ -102,7 +104,7 @@ struct FxRows {
 
 // What a body needs of its call, set once per call.
 struct FxRowTerms {
-    std::uint16_t key = 0;
+    std::uint16_t key = 0;      // the colour key as the pixels store it (byte-swapped in a swapped set-up)
     std::uint16_t mask[4] = {}; // the kernel's 16-bit masks (halfMask, level terms, ...)
     std::uint16_t level = 0;    // weights, 0..32 where a body takes them
     std::uint16_t destLevel = 0;
@@ -119,9 +121,10 @@ constexpr std::size_t FxTermSet(const FxRowTerms& t) {
 // at most once with the value its op gives, nothing outside the rectangle touched.
 using FxRowBody = void (*)(const FxRows& rows, const FxRowTerms& t);
 
-// One path's bodies: [kernel (plus term set)][FxFormatIndex].
+// One path's bodies: [kernel (plus term set)][FxBodyColumn]; a format's own column is its
+// FxFormatIndex.
 struct FxBodyTable {
-    FxRowBody body[kFxKernelCount][kFxFormatCount] = {};
+    FxRowBody body[kFxKernelCount][kFxBodyColumns] = {};
 };
 
 // The pixel-loop paths built for this target, slowest first: the namespace of its compilation of

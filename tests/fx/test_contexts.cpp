@@ -149,8 +149,8 @@ struct Pair {
     DDFxBltArgs Call(FxMode mode, std::uint32_t n) { return CallArgs(src.surface(), dst.surface(), mode, n); }
 };
 
-// For every number that draws and both formats: a call on a fresh context returns what DDFxBlt
-// returns after DDFxInit in the same format, draws the same pixels and leaves the same per-call
+// For every number that draws and every format: a call on a fresh context returns what DDFxBlt
+// returns after DDFxInit (FxInit on fxState for the byte-swapped 565) in the same format, draws the same pixels and leaves the same per-call
 // fields and level terms; the context call leaves fxState alone.
 TEST(FxContexts, AContextDrawsWhatTheClassicInterfaceDraws) {
     for (FxFormat format : kFxFormats) {
@@ -161,7 +161,8 @@ TEST(FxContexts, AContextDrawsWhatTheClassicInterfaceDraws) {
                 const std::string what = "mode " + std::to_string(mode) + " format " + std::to_string(f) + " call " +
                                          std::to_string(n);
                 fxState = FxState{}; // as fresh as the context
-                ASSERT_EQ(DDFxInit(f, kKey), DD_OK);
+                // DDFxInit takes 565 and 555; the byte-swapped format comes to fxState through FxInit.
+                ASSERT_EQ(format == FxFormat::Rgb565Swapped ? FxInit(fxState, format, kKey) : DDFxInit(f, kKey), DD_OK);
                 Pair classic(f, seed);
                 const HRESULT classicResult = DDFxBlt(classic.Call(mode, n));
                 const FxState after = fxState;
