@@ -81,8 +81,7 @@ void ChooseBody(FxCall& c) {
         break;
     }
     const auto kernel = static_cast<std::size_t>(e.kernel);
-    const std::size_t slot = kernel + (kFxKernelTermSets[kernel] ? FxTermSet(t) : 0) +
-                             (kFxKernelHalving[kernel] && e.Has(kFxModeReadsLowLevel) ? 1 : 0);
+    const std::size_t slot = kernel + (kFxKernelTermSets[kernel] ? FxTermSet(t) : 0);
     c.body = FxActiveBodies().body[slot][FxBodyColumn(c.format, s.format)];
 }
 

@@ -50,14 +50,10 @@ constexpr FxBodyTable Build() {
     PutFormats<FX_DRIVER(vector, scalar), __VA_ARGS__>(t, Slot(FxKernel::k), FxBodyFormats{});
 #define FX_PUT_SETS(k, vector, scalar, ...) \
     PutSets<FX_DRIVER(vector, scalar), __VA_ARGS__>(t, Slot(FxKernel::k), std::make_index_sequence<16>{});
-#define FX_PUT_HALVING(k, vector, scalar, ...)                                                         \
-    PutFormats<FX_DRIVER(vector, scalar), __VA_ARGS__::template For>(t, Slot(FxKernel::k), FxBodyFormats{}); \
-    PutFormats<FX_DRIVER(vector, scalar), __VA_ARGS__::template Halving>(t, Slot(FxKernel::k) + 1, FxBodyFormats{});
-    FX_KERNELS(FX_PUT, FX_PUT_FORMATS, FX_PUT_SETS, FX_PUT_HALVING)
+    FX_KERNELS(FX_PUT, FX_PUT_FORMATS, FX_PUT_SETS)
 #undef FX_PUT
 #undef FX_PUT_FORMATS
 #undef FX_PUT_SETS
-#undef FX_PUT_HALVING
     return t;
 }
 
