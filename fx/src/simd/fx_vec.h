@@ -12,7 +12,8 @@
 // 32-bit ARM) on 128-bit vectors (fx::neon), and the pixels after the last whole vector of a
 // row run one at a time with the same op. Everything here has internal linkage, so the
 // compilations never share a function. Adding an instruction set means a namespace and width
-// below, its Bits / Min / MulHi where the generic forms are slow, and one compilation in the build.
+// below, its Bits / Min / MulHi / SwapBytes where the generic forms are slow, and one compilation in
+// the build.
 #pragma once
 
 #include <concepts>
@@ -79,7 +80,7 @@ inline std::uint32_t Load32(const std::uint8_t* p) {
 inline void Store32(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, sizeof v); }
 
 // The pixel's two bytes swapped (of its low 16 bits; above them 0), and the same for both pixels of
-// a pair.
+// a pair (in masks and shifts, which compilers vectorise and turn into ARM's rev16).
 inline Word SwapBytes(Word p) { return ((p & 0xFFu) << 8) | ((p >> 8) & 0xFFu); }
 inline std::uint32_t SwapPairBytes(std::uint32_t p) { return ((p & 0x00FF00FFu) << 8) | ((p >> 8) & 0x00FF00FFu); }
 
