@@ -86,7 +86,7 @@ using Fmt565Swapped = FxRgbFormat<FxFormat::Rgb565Swapped, 11, 6, true>;
 using Fmt555Swapped = FxRgbFormat<FxFormat::Rgb555, 10, 5, true>;
 
 // Every format the library draws, in the order of FxFormatIndex; a new format is one line here
-// (and in FxFormat).
+// (and in FxFormat; a byte-swapped one in FxSwappedFormat / FxNativeFormat too).
 template <class... F> struct FxFormatList {};
 using FxFormats = FxFormatList<Fmt565, Fmt555, Fmt565Swapped>;
 
@@ -94,7 +94,8 @@ using FxFormats = FxFormatList<Fmt565, Fmt555, Fmt565Swapped>;
 // over swapped pixels. A call runs the column of its arithmetic (the format of the set-up, or the
 // fixed format of a 555 number) in the byte order of its set-up.
 using FxBodyFormats = FxFormatList<Fmt565, Fmt555, Fmt565Swapped, Fmt555Swapped>;
-constexpr int kFxBodyColumns = 4;
+template <class... F> constexpr int FxFormatCount(FxFormatList<F...>) { return sizeof...(F); }
+constexpr int kFxBodyColumns = FxFormatCount(FxBodyFormats{});
 
 struct FxBodyColumnKey {
     FxFormat arithmetic; // native
@@ -109,9 +110,8 @@ constexpr int FxBodyColumn(FxFormat arithmetic, FxFormat stored) {
     constexpr auto keys = FxBodyColumnKeys(FxBodyFormats{});
     const FxFormat native = FxNativeFormat(arithmetic);
     const bool swapped = FxSwappedFormat(stored);
-    for (int i = 0; i < kFxBodyColumns; ++i)
-        if (keys[static_cast<std::size_t>(i)].arithmetic == native && keys[static_cast<std::size_t>(i)].swapped == swapped)
-            return i;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (keys[i].arithmetic == native && keys[i].swapped == swapped) return static_cast<int>(i);
     return 0;
 }
 // The key of a set-up of `stored` as its pixels hold it (what the drivers compare with).
@@ -138,7 +138,6 @@ template <class... F> constexpr bool FxSameFormats(FxFormatList<F...>) {
     return ((kFxFormats[i++] == F::format) && ...) && sizeof...(F) == kFxFormatCount;
 }
 static_assert(FxSameFormats(FxFormats{}), "FxFormats lists the formats of kFxFormats, in the same order");
-static_assert(FxBodyColumnKeys(FxBodyFormats{}).size() == kFxBodyColumns);
 constexpr bool FxFormatsLeadTheColumns() {
     for (FxFormat f : kFxFormats)
         if (FxBodyColumn(f, f) != FxFormatIndex(f)) return false;
