@@ -49,9 +49,10 @@ using FxMode = std::int32_t;
 // the 565 result with each pixel's bytes swapped, the same numbers running the same arithmetic as
 // in a 565 set-up (the 555 numbers too: 555 arithmetic, bytes swapped). Its colour key is given to
 // FxInit as the ordinary 565 value; a surface's own key (SetColorKey, for the destination's
-// BltFast in mode 10) is compared with the pixels as stored. A MemorySurface of this format
-// describes its pixels by the masks of the stored 16-bit words (red 0x00F8, green 0xE007, blue
-// 0x1F00).
+// BltFast in mode 10) is compared with the pixels as stored. The blits draw in the state's format
+// and do not read the surfaces' pixel formats, so any Surface over such memory serves; a
+// MemorySurface of 5650 describes its pixels by the masks of the stored 16-bit words (red 0x00F8,
+// green 0xE007, blue 0x1F00).
 enum class FxFormat : std::int32_t { None = 0, Rgb565 = 565, Rgb555 = 555, Rgb565Swapped = 5650 };
 constexpr FxFormat kFxFormats[] = {FxFormat::Rgb565, FxFormat::Rgb555, FxFormat::Rgb565Swapped};
 constexpr int kFxFormatCount = static_cast<int>(std::size(kFxFormats));
