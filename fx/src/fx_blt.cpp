@@ -66,7 +66,7 @@ void ChooseBody(FxCall& c) {
     const FxState& s = c.ctx;
     const FxModeEntry& e = *c.entry;
     FxRowTerms& t = c.terms;
-    t.key = s.colorKey;
+    t.key = FxStoredKey(s.format, s.colorKey);
     t.level = static_cast<std::uint16_t>(c.level);
     t.destLevel = static_cast<std::uint16_t>(c.args.destLevel);
     if (e.Has(kFxModeReadsLowLevel)) t.shift = s.lowLevel;
@@ -86,9 +86,8 @@ void ChooseBody(FxCall& c) {
         break;
     }
     const auto kernel = static_cast<std::size_t>(e.kernel);
-    const std::size_t slot = kernel + (kFxKernelTermSets[kernel] ? FxTermSet(t) : 0) +
-                             (kFxKernelHalving[kernel] && e.Has(kFxModeReadsLowLevel) ? 1 : 0);
-    c.body = FxActiveBodies().body[slot][FxFormatIndex(c.format)];
+    const std::size_t slot = kernel + (kFxKernelTermSets[kernel] ? FxTermSet(t) : 0);
+    c.body = FxActiveBodies().body[slot][FxBodyColumn(c.format, s.format)];
 }
 
 // Before any pixel: the per-call fields, the level terms, the row's checks and the body. `draw`

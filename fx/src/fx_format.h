@@ -8,6 +8,11 @@
 // Spread layout (32 bits), blue 21-25, green 10-15 (565) or 10-14 (555), red 0-4, with carry room
 // above each field:
 //   565: ....BBBBB.....GGGGGG.....RRRRR     555: ....BBBBB......GGGGG.....RRRRR
+//
+// Byte order: a format is stored either as the host's 16-bit words or with the two bytes of every
+// pixel swapped (565 swapped). Every op computes on native values (the traits' Native); the
+// drivers turn a swapped pixel native after loading it and back before storing it, and compare it
+// with the key as stored.
 #pragma once
 
 #include <array>
@@ -17,10 +22,25 @@
 
 namespace fx {
 
+// The pixel with its two bytes swapped (its own inverse: the step from memory and back).
+constexpr std::uint16_t FxSwapBytes(std::uint16_t p) { return static_cast<std::uint16_t>((p >> 8) | (p << 8)); }
+
+// Whether a format's pixels are stored with their bytes swapped, and the format of the same
+// channels in the host's byte order.
+constexpr bool FxSwappedFormat(FxFormat f) { return f == FxFormat::Rgb565Swapped; }
+constexpr FxFormat FxNativeFormat(FxFormat f) { return FxSwappedFormat(f) ? FxFormat::Rgb565 : f; }
+
 // A 16-bit RGB format with 5-bit red and blue: red at bit `RedShift`, green of `GreenBits` bits at
-// bit 5, blue at bit 0.
-template <FxFormat Format, int RedShift, int GreenBits> struct FxRgbFormat {
+// bit 5, blue at bit 0, stored in the host's byte order or, with `Swapped`, each pixel's bytes
+// swapped. Every channel fact below is of the native value.
+template <FxFormat Format, int RedShift, int GreenBits, bool Swapped = false> struct FxRgbFormat {
     static constexpr FxFormat format = Format;
+    static constexpr bool swapped = Swapped;
+    // The same channels in the host's byte order: the traits the ops compute with.
+    using Native = FxRgbFormat<FxNativeFormat(Format), RedShift, GreenBits>;
+    // A pixel as stored from its native value, and back.
+    static constexpr std::uint16_t Stored(std::uint16_t p) { return Swapped ? FxSwapBytes(p) : p; }
+
     static constexpr int redShift = RedShift;
     static constexpr int greenBits = GreenBits;
     static constexpr std::uint32_t greenValueMax = (1u << GreenBits) - 1u; // 63 or 31
@@ -60,11 +80,44 @@ template <FxFormat Format, int RedShift, int GreenBits> struct FxRgbFormat {
 
 using Fmt565 = FxRgbFormat<FxFormat::Rgb565, 11, 6>;
 using Fmt555 = FxRgbFormat<FxFormat::Rgb555, 10, 5>;
+using Fmt565Swapped = FxRgbFormat<FxFormat::Rgb565Swapped, 11, 6, true>;
+// Not a format of its own: the 555 arithmetic over byte-swapped pixels, what a 555 number (which
+// runs 555 in every set-up) runs in a 565-swapped set-up.
+using Fmt555Swapped = FxRgbFormat<FxFormat::Rgb555, 10, 5, true>;
 
 // Every format the library draws, in the order of FxFormatIndex; a new format is one line here
-// (and in FxFormat).
+// (and in FxFormat; a byte-swapped one in FxSwappedFormat / FxNativeFormat too).
 template <class... F> struct FxFormatList {};
-using FxFormats = FxFormatList<Fmt565, Fmt555>;
+using FxFormats = FxFormatList<Fmt565, Fmt555, Fmt565Swapped>;
+
+// The columns of the pixel loops' body tables: the formats in their order, then the 555 arithmetic
+// over swapped pixels. A call runs the column of its arithmetic (the format of the set-up, or the
+// fixed format of a 555 number) in the byte order of its set-up.
+using FxBodyFormats = FxFormatList<Fmt565, Fmt555, Fmt565Swapped, Fmt555Swapped>;
+template <class... F> constexpr int FxFormatCount(FxFormatList<F...>) { return sizeof...(F); }
+constexpr int kFxBodyColumns = FxFormatCount(FxBodyFormats{});
+
+struct FxBodyColumnKey {
+    FxFormat arithmetic; // native
+    bool swapped;
+};
+template <class... F> constexpr std::array<FxBodyColumnKey, sizeof...(F)> FxBodyColumnKeys(FxFormatList<F...>) {
+    return {{{F::Native::format, F::swapped}...}};
+}
+// The body column of `arithmetic` (a format or a fixed format of the mode table) over the pixels of
+// a set-up of `stored`; 0 for a format that is not set up.
+constexpr int FxBodyColumn(FxFormat arithmetic, FxFormat stored) {
+    constexpr auto keys = FxBodyColumnKeys(FxBodyFormats{});
+    const FxFormat native = FxNativeFormat(arithmetic);
+    const bool swapped = FxSwappedFormat(stored);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (keys[i].arithmetic == native && keys[i].swapped == swapped) return static_cast<int>(i);
+    return 0;
+}
+// The key of a set-up of `stored` as its pixels hold it (what the drivers compare with).
+constexpr std::uint16_t FxStoredKey(FxFormat stored, std::uint16_t key) {
+    return FxSwappedFormat(stored) ? FxSwapBytes(key) : key;
+}
 
 // A channel that passed its maximum becomes its maximum (all ones): blue, then green, then red.
 template <class F> constexpr std::uint32_t FxSaturate(std::uint32_t v) {
@@ -85,5 +138,11 @@ template <class... F> constexpr bool FxSameFormats(FxFormatList<F...>) {
     return ((kFxFormats[i++] == F::format) && ...) && sizeof...(F) == kFxFormatCount;
 }
 static_assert(FxSameFormats(FxFormats{}), "FxFormats lists the formats of kFxFormats, in the same order");
+constexpr bool FxFormatsLeadTheColumns() {
+    for (FxFormat f : kFxFormats)
+        if (FxBodyColumn(f, f) != FxFormatIndex(f)) return false;
+    return true;
+}
+static_assert(FxFormatsLeadTheColumns(), "a format's own body column is its FxFormatIndex");
 
 } // namespace fx

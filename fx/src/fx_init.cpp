@@ -28,7 +28,8 @@ void DefaultDebugOutput(const char*) {}
 FxMessageBoxFn messageBoxFn = DefaultMessageBox;
 FxDebugOutputFn debugOutputFn = DefaultDebugOutput;
 
-// The masks of each format, from its traits.
+// The masks of each format, from its traits (of the native values: a swapped format has its
+// native format's masks, which the ops apply after the drivers turned the pixels native).
 struct FormatMasks {
     std::uint32_t half, green, redMax, greenMax, blueMax, redOverflow, greenOverflow, blueOverflow;
 };
@@ -78,8 +79,11 @@ HRESULT FxInit(FxState& s, FxFormat format, std::uint16_t colorKey) {
     return result;
 }
 
+// The classic call knows 565 and 555: any other number, the byte-swapped format's too, is a format
+// it does not know.
 HRESULT DDFxInit(std::int32_t format, std::uint16_t colorKey) {
-    return FxInit(fxState, static_cast<FxFormat>(format), colorKey);
+    const auto f = static_cast<FxFormat>(format);
+    return FxInit(fxState, f == FxFormat::Rgb565 || f == FxFormat::Rgb555 ? f : FxFormat::None, colorKey);
 }
 
 void FxSetLevel(FxState& s, std::int32_t level) {

@@ -8,46 +8,46 @@
 #include <cstdint>
 
 #include "fx/fx.h"
+#include "fx_format.h"
 
 namespace fx {
 
 // Every kernel, with the drivers that run its op on a vector path and on the scalar path, and the
 // op itself (simd/ops/*.h). One line here and one op make a kernel.
-//   X   the op is one type for every format
-//   XF  the op is a template over the format traits: one body per format
+//   X   the op is one type for every format: one body per byte order (one in all if the op passes
+//       pixels through unchanged)
+//   XF  the op is a template over the format traits: one body per format and byte order
 //   XT  the op is a template over the 16 sets of level terms that are not 0 (FxTermSet): one body
 //       per set, so a body computes only the terms the call's level has
-//   XL  as XF, in two forms: Op::For<F> and Op::Halving<F>, which first halves the brightness by
-//       lowLevel (the rows that read it, kFxModeReadsLowLevel, run the second)
-#define FX_KERNELS(X, XF, XT, XL)                                    \
-    X(Copy, MoveRows, MoveRows, CopyOp)                          \
-    X(CopyKeyed, Keyed, Keyed, CopyOp)                           \
-    X(Half, Plain, PairsFromAligned, HalfOp)                     \
-    XT(Levels, Keyed, Keyed, LevelsOp)                           \
-    X(Add, Keyed, Keyed, AddOp)                                  \
-    X(HalfKeyed, Keyed, Keyed, HalfOp)                           \
-    XF(Lut, LookupKeyed, Keyed, LutOp)                           \
-    XF(Mul, Keyed, Keyed, MulOp)                                 \
-    XF(AddSat, Keyed, Keyed, AddSatOp)                           \
-    XF(TwoWeights, Keyed, Keyed, TwoWeightsOp)                   \
-    X(DarkenHalf, Plain, PairsOddFirst, ShiftOp<1>)              \
-    X(DarkenQuarter, Plain, PairsOddFirst, ShiftOp<2>)           \
-    X(DarkenQuarterKeyed, Keyed, Keyed, ShiftOp<2>)              \
-    XF(DarkenMul, Keyed, Keyed, DarkenMulOp)                     \
-    XT(DarkenShares, Keyed, Keyed, DarkenSharesOp)               \
-    XT(Shadow, Keyed, Keyed, ShadowOp)                           \
-    X(LightenNoCheck, Keyed, Keyed, LightenNoCheckOp)            \
-    X(ShadowHalf, Keyed, Keyed, ShadowHalfOp)                    \
-    XF(LightenCheck, Keyed, Keyed, LightenCheckOp)               \
-    XF(LightenVariable, Keyed, Keyed, LightenVariableOp)         \
-    XL(ReplaceBlue, Keyed, Keyed, ReplaceOp<kHueBlue>)           \
-    XL(ReplaceGreen, Keyed, Keyed, ReplaceOp<kHueGreen>)         \
-    XL(ReplaceRed, Keyed, Keyed, ReplaceOp<kHueRed>)             \
-    XL(ReplaceBlueGreen, Keyed, Keyed, ReplaceOp<kHueBlueGreen>) \
-    XL(ReplaceBlueRed, Keyed, Keyed, ReplaceOp<kHueBlueRed>)     \
-    XL(ReplaceRedGreen, Keyed, Keyed, ReplaceOp<kHueRedGreen>)   \
-    XL(ReplaceGrey, Keyed, Keyed, ReplaceOp<kHueGrey>)           \
-    XL(ReplaceOrange, Keyed, Keyed, ReplaceOp<kHueOrange>)
+#define FX_KERNELS(X, XF, XT)                                        \
+    X(Copy, MoveRows, MoveRows, CopyOp)                              \
+    X(CopyKeyed, Keyed, Keyed, CopyOp)                               \
+    X(Half, Plain, PairsFromAligned, HalfOp)                         \
+    XT(Levels, Keyed, Keyed, LevelsOp)                               \
+    X(Add, Keyed, Keyed, AddOp)                                      \
+    X(HalfKeyed, Keyed, Keyed, HalfOp)                               \
+    XF(Lut, LookupKeyed, Keyed, LutOp)                               \
+    XF(Mul, Keyed, Keyed, MulOp)                                     \
+    XF(AddSat, Keyed, Keyed, AddSatOp)                               \
+    XF(TwoWeights, Keyed, Keyed, TwoWeightsOp)                       \
+    X(DarkenHalf, Plain, PairsOddFirst, ShiftOp<1>)                  \
+    X(DarkenQuarter, Plain, PairsOddFirst, ShiftOp<2>)               \
+    X(DarkenQuarterKeyed, Keyed, Keyed, ShiftOp<2>)                  \
+    XF(DarkenMul, Keyed, Keyed, DarkenMulOp)                         \
+    XT(DarkenShares, Keyed, Keyed, DarkenSharesOp)                   \
+    XT(Shadow, Keyed, Keyed, ShadowOp)                               \
+    X(LightenNoCheck, Keyed, Keyed, LightenNoCheckOp)                \
+    X(ShadowHalf, Keyed, Keyed, ShadowHalfOp)                        \
+    XF(LightenCheck, Keyed, Keyed, LightenCheckOp)                   \
+    XF(LightenVariable, Keyed, Keyed, LightenVariableOp)             \
+    XF(ReplaceBlue, Keyed, Keyed, ReplaceOp<kHueBlue>::Of)           \
+    XF(ReplaceGreen, Keyed, Keyed, ReplaceOp<kHueGreen>::Of)         \
+    XF(ReplaceRed, Keyed, Keyed, ReplaceOp<kHueRed>::Of)             \
+    XF(ReplaceBlueGreen, Keyed, Keyed, ReplaceOp<kHueBlueGreen>::Of) \
+    XF(ReplaceBlueRed, Keyed, Keyed, ReplaceOp<kHueBlueRed>::Of)     \
+    XF(ReplaceRedGreen, Keyed, Keyed, ReplaceOp<kHueRedGreen>::Of)   \
+    XF(ReplaceGrey, Keyed, Keyed, ReplaceOp<kHueGrey>::Of)           \
+    XF(ReplaceOrange, Keyed, Keyed, ReplaceOp<kHueOrange>::Of)
 
 // The hues of the replacement kernels: which shifted copies of the brightness they add up.
 enum FxHue : unsigned {
@@ -58,36 +58,24 @@ enum FxHue : unsigned {
 
 #define FX_KERNEL_NAME(k, ...) k,
 #define FX_KERNEL_NAME_SETS(k, ...) k, k##LastSet = k + 15,
-#define FX_KERNEL_NAME_HALVING(k, ...) k, k##Halving,
 enum class FxKernel : std::uint8_t {
-    FX_KERNELS(FX_KERNEL_NAME, FX_KERNEL_NAME, FX_KERNEL_NAME_SETS, FX_KERNEL_NAME_HALVING)
+    FX_KERNELS(FX_KERNEL_NAME, FX_KERNEL_NAME, FX_KERNEL_NAME_SETS)
     Count,        // the size of a body table
     None = Count, // the number draws nothing
     BltFast,      // the destination's BltFast does the work (modes 0, 4, 10)
 };
 #undef FX_KERNEL_NAME
 #undef FX_KERNEL_NAME_SETS
-#undef FX_KERNEL_NAME_HALVING
 constexpr std::size_t kFxKernelCount = static_cast<std::size_t>(FxKernel::Count);
 
-// Whether a kernel's bodies come one per set of level terms, and whether it has a second form that
-// halves by lowLevel (in the next slot).
+// Whether a kernel's bodies come one per set of level terms.
 #define FX_KERNEL_NO(k, ...) false,
 #define FX_KERNEL_YES_SETS(k, ...) true, FX_KERNEL_NO_15
-#define FX_KERNEL_NO_SETS(k, ...) false, FX_KERNEL_NO_15
 #define FX_KERNEL_NO_15 false, false, false, false, false, false, false, false, false, false, false, false, false, false, false,
-#define FX_KERNEL_YES_TWIN(k, ...) true, false,
-#define FX_KERNEL_NO_TWIN(k, ...) false, false,
-constexpr bool kFxKernelTermSets[kFxKernelCount] = {
-    FX_KERNELS(FX_KERNEL_NO, FX_KERNEL_NO, FX_KERNEL_YES_SETS, FX_KERNEL_NO_TWIN)};
-constexpr bool kFxKernelHalving[kFxKernelCount] = {
-    FX_KERNELS(FX_KERNEL_NO, FX_KERNEL_NO, FX_KERNEL_NO_SETS, FX_KERNEL_YES_TWIN)};
+constexpr bool kFxKernelTermSets[kFxKernelCount] = {FX_KERNELS(FX_KERNEL_NO, FX_KERNEL_NO, FX_KERNEL_YES_SETS)};
 #undef FX_KERNEL_NO
 #undef FX_KERNEL_YES_SETS
-#undef FX_KERNEL_NO_SETS
 #undef FX_KERNEL_NO_15
-#undef FX_KERNEL_YES_TWIN
-#undef FX_KERNEL_NO_TWIN
 
 // The rectangle a body draws: top-left pixels of both locked surfaces, their pitches in bytes,
 // pixels per row and rows.
@@ -102,11 +90,11 @@ struct FxRows {
 
 // What a body needs of its call, set once per call.
 struct FxRowTerms {
-    std::uint16_t key = 0;
+    std::uint16_t key = 0;      // the colour key as the pixels store it (byte-swapped in a swapped set-up)
     std::uint16_t mask[4] = {}; // the kernel's 16-bit masks (halfMask, level terms, ...)
     std::uint16_t level = 0;    // weights, 0..32 where a body takes them
     std::uint16_t destLevel = 0;
-    std::uint16_t shift = 0;    // modes 700..770: lowLevel
+    std::uint16_t shift = 0;    // the replacement's brightness shift: lowLevel for 700..770, else 0
     const std::uint16_t* plane = nullptr; // modes 31/310: blendLut's plane for the level
 };
 
@@ -125,9 +113,10 @@ using FxRowBody = void (*)(const FxRows& rows, const FxRowTerms& t);
 using FxGatherRun = void (*)(const std::uint8_t* row, const std::int32_t* offset, std::int32_t count,
                              std::uint16_t* out, bool high);
 
-// One path's bodies: [kernel (plus term set)][FxFormatIndex]; its gather where it has a vector one.
+// One path's bodies: [kernel (plus term set)][FxBodyColumn] (a format's own column is its
+// FxFormatIndex); its gather where it has a vector one.
 struct FxBodyTable {
-    FxRowBody body[kFxKernelCount][kFxFormatCount] = {};
+    FxRowBody body[kFxKernelCount][kFxBodyColumns] = {};
     FxGatherRun gather = nullptr;
 };
 

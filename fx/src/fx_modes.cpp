@@ -17,11 +17,17 @@ using C = FxCheck;
 constexpr std::uint16_t kKeyed = kFxModeKeyed;
 constexpr std::uint16_t kRotates = kFxModeKeyed | kFxModeRotates;
 
+// The runsAs columns below are in the order of kFxFormats.
+static_assert(kFxFormatCount == 3 && kFxFormats[0] == FxFormat::Rgb565 && kFxFormats[1] == FxFormat::Rgb555 &&
+              kFxFormats[2] == FxFormat::Rgb565Swapped);
+
 // A number of the classic numbering: in 555 it runs as `as555` (itself where one loop serves both
-// formats), in every other format as itself, with the arithmetic of the format set up.
+// formats), in every other format as itself (565 byte-swapped runs what 565 runs), with the
+// arithmetic of the format set up.
 constexpr FxModeEntry Mode(FxMode mode, const char* name, FxFamily family, FxLevelRule rule, std::uint16_t flags,
                            FxMode as555, K kernel, T terms = T::None, C check = C::None) {
-    return {mode, name, family, rule, flags, {mode, as555}, FxFormat::None, kernel != K::None, kernel, terms, check};
+    return {mode, name, family, rule, flags, {mode, as555, mode}, FxFormat::None, kernel != K::None, kernel, terms,
+            check};
 }
 constexpr FxModeEntry Both(FxMode mode, const char* name, FxFamily family, FxLevelRule rule, std::uint16_t flags,
                            K kernel, T terms = T::None, C check = C::None) {
@@ -32,7 +38,7 @@ constexpr FxModeEntry Both(FxMode mode, const char* name, FxFamily family, FxLev
 constexpr FxModeEntry Variant555(FxMode mode, FxFamily family, std::uint16_t flags, K kernel, T terms = T::None,
                                  C check = C::None) {
     return {mode,   nullptr, family,     FxLevelRule::Halved, static_cast<std::uint16_t>(flags | kFxModeFixedFormat),
-            {mode, mode}, FxFormat::Rgb555, true, kernel, terms, check};
+            {mode, mode, mode}, FxFormat::Rgb555, true, kernel, terms, check};
 }
 
 constexpr auto kAsPassed = FxLevelRule::AsPassed;

@@ -100,8 +100,9 @@ namespace {
 struct Masks {
     std::uint32_t red, green, blue;
 };
+// The channels of the 16-bit words as stored (a byte-swapped format's masks are swapped too).
 template <class F> struct MasksOf {
-    static constexpr Masks value{F::redMask, F::greenMask, F::blueMask};
+    static constexpr Masks value{F::Stored(F::redMask), F::Stored(F::greenMask), F::Stored(F::blueMask)};
 };
 } // namespace
 

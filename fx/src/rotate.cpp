@@ -3,6 +3,8 @@
 //   13   keyed copy (both formats)
 //   14   keyed blend, 565 arithmetic: min(cs × level / 32 + cd × destLevel / 32, max) per channel
 //   140  the same blend in 555 arithmetic
+// In a byte-swapped set-up the walk moves the pixels as stored; the blends turn them native for the
+// arithmetic and back (the bodies' drivers, or KeyedBlend).
 //
 // Mapping. Per call, in floating point: the source position (x0, y0) of the destination's top-left
 // pixel, the rectangle's top-left corner turned about its centre. Then two tables of whole-pixel
@@ -94,14 +96,16 @@ struct KeyedCopy {
 // weights 0..32), on spread pixels:
 //   u = ((spread(s) × level) mod 2^32 >> 5) & fields, v the same for d and destLevel,
 //   result = pack(saturate(u + v)).
+// F is the body column's traits: the key is compared as stored, the arithmetic is on native values.
 template <class F> struct KeyedBlend {
+    using N = typename F::Native;
     std::uint16_t key;
     std::uint32_t level, destLevel;
     void operator()(std::uint16_t s, std::uint8_t* d) const {
         if (s == key) return;
-        const std::uint32_t u = ((F::Spread(s) * level) >> 5) & F::fields;
-        const std::uint32_t v = ((F::Spread(Load16(d)) * destLevel) >> 5) & F::fields;
-        Store16(d, F::Pack(FxSaturate<F>(u + v)));
+        const std::uint32_t u = ((N::Spread(F::Stored(s)) * level) >> 5) & N::fields;
+        const std::uint32_t v = ((N::Spread(F::Stored(Load16(d))) * destLevel) >> 5) & N::fields;
+        Store16(d, F::Stored(N::Pack(FxSaturate<N>(u + v))));
     }
 };
 
@@ -226,22 +230,23 @@ template <class F> void DrawBlend(FxCall& call, bool gather) {
     if (gather && level >= 0 && level <= 32 && destLevel >= 0 && destLevel <= 32) {
         Walk(call, KeyedCopy{}, call.body);
     } else {
-        Walk(call, KeyedBlend<F>{call.ctx.colorKey, static_cast<std::uint32_t>(level), static_cast<std::uint32_t>(destLevel)});
+        Walk(call, KeyedBlend<F>{call.terms.key, static_cast<std::uint32_t>(level), static_cast<std::uint32_t>(destLevel)});
     }
 }
 template <class F> struct BlendWalk {
     static constexpr void (*value)(FxCall&, bool) = DrawBlend<F>;
 };
-constexpr auto kBlendWalks = FxPerFormat<BlendWalk>();
+constexpr auto kBlendWalks = FxPerFormat<BlendWalk>(FxBodyFormats{});
 
 } // namespace
 
+// The key is the one the body was given (as the pixels store it): a copy compares stored pixels.
 void FxRotateDraw(FxCall& call) {
-    const int format = FxFormatIndex(call.format);
-    const bool gather = call.body != scalar::kBodies.body[static_cast<std::size_t>(call.entry->kernel)][format];
-    if (call.entry->kernel != FxKernel::CopyKeyed) kBlendWalks[static_cast<std::size_t>(format)](call, gather);
+    const int column = FxBodyColumn(call.format, call.ctx.format);
+    const bool gather = call.body != scalar::kBodies.body[static_cast<std::size_t>(call.entry->kernel)][column];
+    if (call.entry->kernel != FxKernel::CopyKeyed) kBlendWalks[static_cast<std::size_t>(column)](call, gather);
     else if (gather) Walk(call, KeyedCopy{}, call.body);
-    else Walk(call, KeyedCopy{call.ctx.colorKey});
+    else Walk(call, KeyedCopy{call.terms.key});
 }
 
 HRESULT FxRotatePrepare(FxState& s, const DDFxBltArgs& a, bool stepLimit, const DDSURFACEDESC& src,

@@ -499,6 +499,14 @@ void RotationWalk(const ModeModel& m, const Call& c, const GuardedSurface& src, 
 
 bool OddAddress(const std::uint16_t* p) { return (reinterpret_cast<std::uintptr_t>(p) & 3u) != 0; }
 
+std::uint16_t SwapBytes(std::uint16_t p) { return static_cast<std::uint16_t>(((p & 0xFF) << 8) | (p >> 8)); }
+
+// Every pixel of the surface (not its guards) with its two bytes swapped.
+void SwapStored(GuardedSurface& s) {
+    for (int y = 0; y < s.height(); ++y)
+        for (int x = 0; x < s.width(); ++x) s.at(x, y) = SwapBytes(s.at(x, y));
+}
+
 } // namespace
 
 // ---- the registry and the prediction ------------------------------------------------------------
@@ -513,7 +521,8 @@ const ModeModel* FindModel(FxMode mode) {
 
 std::string Describe(const Call& c) {
     const RECT& r = c.rect;
-    std::string s = "mode " + std::to_string(c.mode) + " format " + std::to_string(c.format) + " level " +
+    std::string s = "mode " + std::to_string(c.mode) + " format " + std::to_string(c.format) +
+                    (c.swapped ? " byte-swapped" : "") + " level " +
                     std::to_string(c.level) + " destLevel " + std::to_string(c.destLevel) + " prevLevel " +
                     std::to_string(c.prevLevel) + " key " + Hex(c.key) + " lowLevel " + std::to_string(c.lowLevel);
     if (c.surfaceKey != c.key) s += " source surface key " + Hex(c.surfaceKey);
@@ -575,14 +584,23 @@ Expected Predict(const ModeModel& m, const Call& c, const GuardedSurface& src, c
     fxState.colorKey = c.key;
     DDFxSetLevel(c.prevLevel);
     fxState.lowLevel = static_cast<std::uint8_t>(c.lowLevel);
-    const DDCOLORKEY surfaceKey{c.surfaceKey, c.surfaceKey};
+    const std::uint16_t storedSurfaceKey = c.swapped ? SwapBytes(c.surfaceKey) : c.surfaceKey;
+    const DDCOLORKEY surfaceKey{storedSurfaceKey, storedSurfaceKey};
     if (src.surface()->SetColorKey(DDCKEY_SRCBLT, &surfaceKey) != DD_OK)
         return ::testing::AssertionFailure() << "SetColorKey failed";
     DDFxBltArgs a = Args(src.surface(), dst.surface(), c.mode, c.rect, c.x, c.y, c.level);
     a.destLevel = c.destLevel;
     a.angle = c.angle;
     a.scale = c.scale;
+    if (c.swapped) {
+        SwapStored(src);
+        SwapStored(dst);
+    }
     const HRESULT hr = DDFxBlt(a);
+    if (c.swapped) { // back to the models' values: the comparison below is the 565 one
+        SwapStored(src);
+        SwapStored(dst);
+    }
 
     const std::string ctx = Describe(c) + ", " + what;
     const int f = ArithmeticFormat(c.mode, c.format);
@@ -614,15 +632,28 @@ Expected Predict(const ModeModel& m, const Call& c, const GuardedSurface& src, c
 
 // ---- drivers ------------------------------------------------------------------------------------
 
-void RandomSurfaces(const ModeModel& m, int format) {
-    ASSERT_EQ(DDFxInit(format, 31), DD_OK);
+HRESULT InitSetUp(int setUp) {
+    return setUp == 5650 ? FxInit(fxState, FxFormat::Rgb565Swapped, 31) : DDFxInit(setUp, 31);
+}
+
+Call CallIn(FxMode mode, int setUp) {
+    Call c;
+    c.mode = mode;
+    c.format = setUp == 5650 ? 565 : setUp;
+    c.swapped = setUp == 5650;
+    return c;
+}
+
+// The surfaces of a byte-swapped set-up are described as such; their pixels are the models' until
+// CheckCall stores them swapped.
+void RandomSurfaces(const ModeModel& m, int setUp) {
+    ASSERT_EQ(InitSetUp(setUp), DD_OK);
     for (int seed = 0; seed < 67 * 39; ++seed) {
         PixelSource rng(static_cast<std::uint32_t>(seed));
         const int w = 1 + seed % 67;
         const int k = seed / 67; // 0..38: each width meets all four alignments
-        Call c;
-        c.mode = m.mode;
-        c.format = format;
+        Call c = CallIn(m.mode, setUp);
+        const int format = c.format;
         c.level = -3 + seed % 39;
         c.destLevel = -3 + static_cast<int>(rng.Uniform(39));
         c.prevLevel = static_cast<int>(rng.Uniform(17));
@@ -632,8 +663,8 @@ void RandomSurfaces(const ModeModel& m, int format) {
         const int h = 1 + static_cast<int>(rng.Uniform(3));
         const bool dstOdd = k % 2 != 0, srcOdd = (k / 2) % 2 != 0;
         const bool pastRight = seed % 11 == 5, beforeLeft = seed % 13 == 6;
-        GuardedSurface src(w + 4, h + 1, format, static_cast<int>(rng.Uniform(4)));
-        GuardedSurface dst(pastRight ? w : w + 3, h + 2, format, static_cast<int>(rng.Uniform(4)));
+        GuardedSurface src(w + 4, h + 1, setUp, static_cast<int>(rng.Uniform(4)));
+        GuardedSurface dst(pastRight ? w : w + 3, h + 2, setUp, static_cast<int>(rng.Uniform(4)));
         rng.Fill(src, seed % 10 == 2 ? c.surfaceKey : c.key);
         rng.Fill(dst, c.key);
         int sx = static_cast<int>(rng.Uniform(3));
@@ -650,19 +681,18 @@ void RandomSurfaces(const ModeModel& m, int format) {
     fxState.colorKey = 31;
 }
 
-void RandomRotations(const ModeModel& m, int format) {
-    ASSERT_EQ(DDFxInit(format, 31), DD_OK);
+void RandomRotations(const ModeModel& m, int setUp) {
+    ASSERT_EQ(InitSetUp(setUp), DD_OK);
     for (std::uint32_t seed = 1; seed <= 100; ++seed) {
         PixelSource rng(seed * 7919u + static_cast<std::uint32_t>(m.mode));
-        Call c;
-        c.mode = m.mode;
-        c.format = format;
+        Call c = CallIn(m.mode, setUp);
+        const int format = c.format;
         const int rw = 1 + static_cast<int>(rng.Uniform(90)), rh = 1 + static_cast<int>(rng.Uniform(90));
         const int margin = std::max(rw, rh) / 2 + 6;
         const int left = margin + static_cast<int>(rng.Uniform(3)), top = margin + static_cast<int>(rng.Uniform(3));
         c.rect = RECT{left, top, left + rw, top + rh};
         GuardedSurface src(left + rw + margin + static_cast<int>(rng.Uniform(4)),
-                           top + rh + margin + static_cast<int>(rng.Uniform(4)), format,
+                           top + rh + margin + static_cast<int>(rng.Uniform(4)), setUp,
                            static_cast<int>(rng.Uniform(4)));
         switch (rng.Uniform(10)) {
         case 0: c.scale = 1 + static_cast<int>(rng.Uniform(16)); break;
@@ -675,7 +705,7 @@ void RandomRotations(const ModeModel& m, int format) {
         const bool screen = rng.Uniform(5) == 0;
         const int dw = screen ? 640 : 20 + static_cast<int>(rng.Uniform(200));
         const int dh = screen ? 480 : 20 + static_cast<int>(rng.Uniform(150));
-        GuardedSurface dst(dw, dh, format, static_cast<int>(rng.Uniform(4)));
+        GuardedSurface dst(dw, dh, setUp, static_cast<int>(rng.Uniform(4)));
         c.x = -40 + static_cast<int>(rng.Uniform(static_cast<std::uint32_t>(dw + 80)));
         c.y = -40 + static_cast<int>(rng.Uniform(static_cast<std::uint32_t>(dh + 80)));
         // Weights 0..32 after the level rule, now and then outside.
@@ -693,20 +723,19 @@ void RandomRotations(const ModeModel& m, int format) {
     fxState.colorKey = 31;
 }
 
-void EveryPixel(const ModeModel& m, int format) {
+void EveryPixel(const ModeModel& m, int setUp) {
     ASSERT_TRUE(m.allPixels) << "mode " << m.mode << " has no all-pixel calls";
-    ASSERT_EQ(DDFxInit(format, 31), DD_OK);
-    for (const AllPixels& p : m.allPixels(m.mode, format)) {
-        GuardedSurface src(256, 256, format, 1), dst(256, 256, format, 2);
+    ASSERT_EQ(InitSetUp(setUp), DD_OK);
+    const Call call = CallIn(m.mode, setUp);
+    for (const AllPixels& p : m.allPixels(m.mode, call.format)) {
+        GuardedSurface src(256, 256, setUp, 1), dst(256, 256, setUp, 2);
         for (int y = 0; y < 256; ++y)
             for (int x = 0; x < 256; ++x) {
                 const auto v = static_cast<std::uint16_t>(y * 256 + x);
                 src.at(x, y) = p.sourceVaries ? v : p.other;
                 dst.at(x, y) = p.sourceVaries ? p.other : v;
             }
-        Call c;
-        c.mode = m.mode;
-        c.format = format;
+        Call c = call;
         c.level = p.level;
         c.destLevel = p.destLevel;
         c.prevLevel = p.prevLevel;

@@ -9,6 +9,11 @@
 // The drivers run a model against the real DDFxBlt over guarded surfaces and report the mode,
 // format, levels, key, seed, rectangle, path, the first differing (x, y) and the source,
 // destination-before, got and expected pixels channel by channel.
+//
+// Set-ups: 565 and 555 (DDFxInit), and 5650, the byte-swapped 565 (FxInit on fxState): its calls
+// are the 565 calls, the models' 565 pixels stored with their bytes swapped in both surfaces (the
+// state's key given as the 565 value, the source surface's own key as stored), and the result must
+// be the 565 result with its bytes swapped.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -43,7 +48,8 @@ int TermsLevel(int effectiveLevel, int prevLevel);
 
 struct Call {
     FxMode mode = 0;               // as passed to DDFxBlt
-    int format = 565;              // the format DDFxInit was given
+    int format = 565;              // the format DDFxInit was given (565 for a byte-swapped set-up)
+    bool swapped = false;          // the set-up is the byte-swapped 565: the surfaces store every pixel swapped
     int level = 0;                 // as passed
     int destLevel = 0;             // as passed
     int prevLevel = 0;             // the level of the DDFxSetLevel call made just before (0..16)
@@ -113,24 +119,33 @@ Expected Predict(const ModeModel& m, const Call& c, const GuardedSurface& src, c
 
 // Sets the state as the call says (colour key, DDFxSetLevel(prevLevel), lowLevel, the source's own
 // key), runs the call through DDFxBlt and compares the result, every destination pixel, the source
-// and the guards of both surfaces with the model. DDFxInit(c.format, ...) must have run. `what`
+// and the guards of both surfaces with the model. The set-up of c (InitSetUp) must have run. With
+// c.swapped the surfaces hold the models' pixels; they are stored swapped for the call only. `what`
 // names the case (e.g. the seed).
 ::testing::AssertionResult CheckCall(const ModeModel& m, const Call& c, GuardedSurface& src, GuardedSurface& dst,
                                      const std::string& what);
 
 // ---- drivers ------------------------------------------------------------------------------------
 
+// The set-ups the drivers take: 565, 555, and 5650 for the byte-swapped 565.
+inline constexpr int kSetUps[] = {565, 555, 5650};
+// Sets fxState up for `setUp` with the key 31: DDFxInit, or FxInit for the byte-swapped 565 (which
+// DDFxInit does not take).
+HRESULT InitSetUp(int setUp);
+// A call of `mode` in `setUp`: the models' format (565 for 5650) and whether it is byte-swapped.
+Call CallIn(FxMode mode, int setUp);
+
 // Case number = seed, 67 × 39 cases: widths 1..67 against levels -3..35 (every pair once, the two
 // counts being coprime), every width with both destination and both source alignments, padded
 // pitches, 1..3 rows, pixels biased toward 0, the channel maxima and the key; now and then another
 // key, another source-surface key and a destination that reaches past an edge of the surface.
-void RandomSurfaces(const ModeModel& m, int format);
+void RandomSurfaces(const ModeModel& m, int setUp);
 // 100 random rotation calls: rectangles 1..90 on a side, scales down to 1 and up past the 999-pixel
 // limit, angles from the whole int range, destinations from 20 × 20 to the 640 × 480 screen,
 // positions off every edge, now and then weights outside 0..32 and another key.
-void RandomRotations(const ModeModel& m, int format);
-// The model's all-pixel calls for `format`.
-void EveryPixel(const ModeModel& m, int format);
+void RandomRotations(const ModeModel& m, int setUp);
+// The model's all-pixel calls for the set-up's format.
+void EveryPixel(const ModeModel& m, int setUp);
 
 // ---- one pixel ----------------------------------------------------------------------------------
 

@@ -149,9 +149,10 @@ struct Pair {
     DDFxBltArgs Call(FxMode mode, std::uint32_t n) { return CallArgs(src.surface(), dst.surface(), mode, n); }
 };
 
-// For every number that draws and both formats: a call on a fresh context returns what DDFxBlt
-// returns after DDFxInit in the same format, draws the same pixels and leaves the same per-call
-// fields and level terms; the context call leaves fxState alone.
+// For every number that draws and every format: a call on a fresh context returns what DDFxBlt
+// returns after DDFxInit (FxInit on fxState for the byte-swapped 565) in the same format, draws the
+// same pixels and leaves the same per-call fields and level terms; the context call leaves fxState
+// alone.
 TEST(FxContexts, AContextDrawsWhatTheClassicInterfaceDraws) {
     for (FxFormat format : kFxFormats) {
         const int f = static_cast<int>(format);
@@ -161,7 +162,8 @@ TEST(FxContexts, AContextDrawsWhatTheClassicInterfaceDraws) {
                 const std::string what = "mode " + std::to_string(mode) + " format " + std::to_string(f) + " call " +
                                          std::to_string(n);
                 fxState = FxState{}; // as fresh as the context
-                ASSERT_EQ(DDFxInit(f, kKey), DD_OK);
+                // DDFxInit takes 565 and 555; the byte-swapped format comes to fxState through FxInit.
+                ASSERT_EQ(format == FxFormat::Rgb565Swapped ? FxInit(fxState, format, kKey) : DDFxInit(f, kKey), DD_OK);
                 Pair classic(f, seed);
                 const HRESULT classicResult = DDFxBlt(classic.Call(mode, n));
                 const FxState after = fxState;
@@ -214,6 +216,40 @@ TEST(FxContexts, Draws565And555SurfacesSideBySide) {
             ASSERT_EQ(DDFxBlt(alone.Call(modes[n % modes.size()], n)), results[i][n]) << "format " << f << " call " << n;
             ASSERT_EQ(Hash(alone.dst), hashes[i][n]) << "format " << f << " call " << n << " mode " << modes[n % modes.size()];
         }
+    }
+}
+
+// The byte-swapped 565 as a panel's framebuffer holds it: each pixel's high byte (red and the top
+// of green) first in memory. Worked examples over the bytes, the key given as the 565 value.
+TEST(FxContexts, ByteSwappedFormatDrawsBigEndianBytes) {
+    struct Row {
+        FxMode mode;
+        int level;
+        std::uint16_t src, dst, want; // 565 values; the buffers hold them high byte first
+    };
+    const Row rows[] = {
+        {12, 0, 0xF800, 0x1234, 0xF800}, // keyed copy: red arrives as 0xF8 0x00
+        {12, 0, 0x001F, 0x1234, 0x1234}, // the key (blue) leaves the destination
+        {40, 0, 0xF81F, 0x0000, 0x780F}, // darken 50%: each channel halved
+        {34, 16, 0xF800, 0x07E0, 0x7BE0}, // half red, half green
+        {35, 0, 0x8410, 0x8410, 0xFFFF}, // addition saturating every channel
+        {70, 16, 0xF800, 0x0000, 0x001F}, // replace blue: the red brightness in blue
+    };
+    FxContext ctx;
+    ASSERT_EQ(FxInit(ctx, FxFormat::Rgb565Swapped, 0x001F), DD_OK);
+    for (const Row& r : rows) {
+        std::uint16_t srcWord, dstWord;
+        const std::uint8_t srcBytes[2] = {static_cast<std::uint8_t>(r.src >> 8), static_cast<std::uint8_t>(r.src)};
+        const std::uint8_t dstBytes[2] = {static_cast<std::uint8_t>(r.dst >> 8), static_cast<std::uint8_t>(r.dst)};
+        std::memcpy(&srcWord, srcBytes, 2);
+        std::memcpy(&dstWord, dstBytes, 2);
+        auto src = MemorySurface::Wrap(&srcWord, 1, 1, 2, 5650);
+        auto dst = MemorySurface::Wrap(&dstWord, 1, 1, 2, 5650);
+        ASSERT_TRUE(src && dst);
+        ASSERT_EQ(FxBlt(ctx, Args(src.get(), dst.get(), r.mode, RECT{0, 0, 1, 1}, 0, 0, r.level)), DD_OK);
+        std::uint8_t got[2];
+        std::memcpy(got, &dstWord, 2);
+        EXPECT_EQ(got[0] << 8 | got[1], r.want) << "mode " << r.mode << " source " << Channels(r.src, 565);
     }
 }
 

@@ -61,6 +61,29 @@ TEST(MemorySurface, LockDescribesAndRefusesASecondLock) {
     EXPECT_EQ(t->pitch(), 4);
 }
 
+// Each format's description: the channel masks of the 16-bit words as stored, so the byte-swapped
+// 565 has the 565 masks with their bytes swapped.
+TEST(MemorySurface, DescribesEveryFormatByTheMasksOfItsStoredWords) {
+    struct Row {
+        std::int32_t format;
+        std::uint32_t red, green, blue;
+    };
+    for (const Row& r : {Row{565, 0xF800, 0x07E0, 0x001F}, Row{555, 0x7C00, 0x03E0, 0x001F},
+                         Row{5650, 0x00F8, 0xE007, 0x1F00}}) {
+        SCOPED_TRACE(r.format);
+        auto s = MemorySurface::Create(2, 2, r.format);
+        ASSERT_TRUE(s);
+        DDPIXELFORMAT pf;
+        pf.dwSize = kPixelFormatSize;
+        ASSERT_EQ(s->GetPixelFormat(&pf), DD_OK);
+        EXPECT_EQ(pf.dwFlags, DDPF_RGB);
+        EXPECT_EQ(pf.dwRGBBitCount, 16u);
+        EXPECT_EQ(pf.dwRBitMask, r.red);
+        EXPECT_EQ(pf.dwGBitMask, r.green);
+        EXPECT_EQ(pf.dwBBitMask, r.blue);
+    }
+}
+
 class DriverCopy : public ::testing::Test {
 protected:
     void SetUp() override {

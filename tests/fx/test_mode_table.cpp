@@ -41,6 +41,8 @@ TEST(FxModeTableShape, NumbersAscendAndRenumberingIsOneStepToAVariantOfTheSameEf
             EXPECT_EQ(e.name, nullptr) << Row(e);
             for (FxFormat f : kFxFormats) EXPECT_EQ(e.RunsAs(f), e.mode) << Row(e);
         }
+        EXPECT_EQ(e.RunsAs(FxFormat::Rgb565Swapped), e.RunsAs(FxFormat::Rgb565))
+            << Row(e) << ": the byte-swapped 565 runs what 565 runs";
     }
 }
 
@@ -55,8 +57,8 @@ TEST(FxModeTableShape, FlagsTermsAndChecksMatchTheKernel) {
         EXPECT_EQ(sets, readsTerms) << Row(e) << ": a kernel over level terms reads them";
         EXPECT_EQ(e.levelRule == FxLevelRule::HalvedTerms, readsTerms) << Row(e) << ": the terms are chosen where read";
         EXPECT_EQ(e.check == FxCheck::LevelAndLut, e.kernel == FxKernel::Lut) << Row(e);
-        const bool halving = e.kernel < FxKernel::Count && kFxKernelHalving[static_cast<std::size_t>(e.kernel)];
-        EXPECT_TRUE(!e.Has(kFxModeReadsLowLevel) || halving) << Row(e) << ": reads lowLevel with a kernel that cannot";
+        EXPECT_TRUE(!e.Has(kFxModeReadsLowLevel) || e.family == FxFamily::Replace)
+            << Row(e) << ": reads lowLevel with a kernel that cannot";
         EXPECT_TRUE(!e.Has(kFxModeNoOpAtLevel16) || e.levelRule != FxLevelRule::AsPassed) << Row(e);
         if (e.draws && e.name) {
             EXPECT_NE(e.family, FxFamily::None) << Row(e);
@@ -73,11 +75,43 @@ TEST(FxModeTableShape, EveryDrawingRowHasABodyOnEveryPathInEveryFormat) {
         for (const FxModeEntry& e : FxModes()) {
             if (!e.draws || e.kernel == FxKernel::BltFast) continue;
             const auto k = static_cast<std::size_t>(e.kernel);
-            const std::size_t sets = kFxKernelTermSets[k] ? 16 : kFxKernelHalving[k] ? 2 : 1;
+            const std::size_t sets = kFxKernelTermSets[k] ? 16 : 1;
             for (std::size_t s = 0; s < sets; ++s)
-                for (int f = 0; f < kFxFormatCount; ++f)
+                for (int f = 0; f < kFxBodyColumns; ++f)
                     EXPECT_NE(bodies.body[k + s][f], nullptr)
-                        << Row(e) << " path " << static_cast<int>(path) << " term set " << s << " format " << f;
+                        << Row(e) << " path " << static_cast<int>(path) << " term set " << s << " column " << f;
+        }
+    }
+    FxSetPath(saved);
+}
+
+// The body columns: each format's own column is its FxFormatIndex; a 555 number in a byte-swapped
+// set-up runs a column of its own (555 arithmetic, bytes swapped); any other number runs its
+// set-up's column. The copies (d = s) move the bytes as they are: one body serves both byte orders.
+// Every other kernel has a body of its own for the swapped pixels.
+TEST(FxModeTableShape, BodyColumnsPerFormatAndByteOrder) {
+    for (FxFormat f : kFxFormats) EXPECT_EQ(FxBodyColumn(f, f), FxFormatIndex(f)) << static_cast<int>(f);
+    const int swapped555 = FxBodyColumn(FxFormat::Rgb555, FxFormat::Rgb565Swapped);
+    for (FxFormat f : kFxFormats) EXPECT_NE(swapped555, FxFormatIndex(f));
+    EXPECT_EQ(FxBodyColumn(FxFormat::Rgb555, FxFormat::Rgb565), FxFormatIndex(FxFormat::Rgb555));
+    EXPECT_EQ(FxBodyColumn(FxFormat::None, FxFormat::None), 0);
+    EXPECT_EQ(FxStoredKey(FxFormat::Rgb565Swapped, 0xF81F), 0x1FF8);
+    EXPECT_EQ(FxStoredKey(FxFormat::Rgb565, 0xF81F), 0xF81F);
+
+    const int c565 = FxFormatIndex(FxFormat::Rgb565), c555 = FxFormatIndex(FxFormat::Rgb555);
+    const int c565s = FxFormatIndex(FxFormat::Rgb565Swapped);
+    const FxPath saved = FxGetPath();
+    for (FxPath path : kFxPaths) {
+        if (!FxPathSupported(path)) continue;
+        ASSERT_EQ(FxSetPath(path), DD_OK);
+        const FxBodyTable& bodies = FxActiveBodies();
+        for (const FxModeEntry& e : FxModes()) {
+            if (!e.draws || e.kernel == FxKernel::BltFast) continue;
+            const auto k = static_cast<std::size_t>(e.kernel);
+            const bool copies = e.kernel == FxKernel::Copy || e.kernel == FxKernel::CopyKeyed;
+            const std::string what = Row(e) + " path " + FxPathName(path);
+            EXPECT_EQ(bodies.body[k][c565s] == bodies.body[k][c565], copies) << what;
+            EXPECT_EQ(bodies.body[k][swapped555] == bodies.body[k][c555], copies) << what;
         }
     }
     FxSetPath(saved);

@@ -71,17 +71,17 @@ TEST(FxPathApi, TheLibraryStartsOnTheFastestPathTheProcessorHas) {
 
 constexpr std::uint16_t kKey = 0x1F;
 
-// Alternating runs of 1..40 key pixels and 1..40 picture pixels.
-void FillSprite(GuardedSurface& s, PixelSource& rng) {
-    bool key = false;
+// Alternating runs of 1..40 key pixels (`key`, as the surface stores it) and 1..40 picture pixels.
+void FillSprite(GuardedSurface& s, PixelSource& rng, std::uint16_t key) {
+    bool inKey = false;
     int left = 0;
     for (int y = 0; y < s.height(); ++y)
         for (int x = 0; x < s.width(); ++x) {
             if (left-- <= 0) {
-                key = !key;
+                inKey = !inKey;
                 left = 1 + static_cast<int>(rng.Uniform(40));
             }
-            s.at(x, y) = key ? kKey : rng.Next(s.format(), kKey);
+            s.at(x, y) = inKey ? key : rng.Next(s.format(), key);
         }
 }
 
@@ -92,8 +92,10 @@ struct Drawn {
 
 TEST(FxPathsPerPath, EveryModeDrawsTheScalarPixelsOnEveryPath) {
     PathGuard guard;
-    for (int format : {565, 555}) {
-        ASSERT_EQ(DDFxInit(format, kKey), DD_OK);
+    for (FxFormat f : kFxFormats) { // the byte-swapped 565 stores the key with its bytes swapped
+        const int format = static_cast<int>(f);
+        const std::uint16_t storedKey = f == FxFormat::Rgb565Swapped ? static_cast<std::uint16_t>(kKey << 8) : kKey;
+        ASSERT_EQ(FxInit(fxState, f, kKey), DD_OK);
         for (const FxModeEntry& e : FxModes()) {
             if (!e.draws) continue;
             const bool rotation = e.Has(kFxModeRotates);
@@ -102,9 +104,9 @@ TEST(FxPathsPerPath, EveryModeDrawsTheScalarPixelsOnEveryPath) {
                 const auto run = [&](FxPath path) {
                     PixelSource rng(seed);
                     GuardedSurface src(240, 120, format), dst(240, 120, format, 5);
-                    FillSprite(src, rng);
-                    rng.Fill(dst, kKey);
-                    const DDCOLORKEY key{kKey, kKey}; // the source's own key, for the driver's keyed copy (10)
+                    FillSprite(src, rng, storedKey);
+                    rng.Fill(dst, storedKey);
+                    const DDCOLORKEY key{storedKey, storedKey}; // the source's own key, for the driver's keyed copy (10)
                     EXPECT_EQ(src.surface()->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
                     DDFxBltArgs a = rotation ? Args(src.surface(), dst.surface(), e.mode, {90, 30, 150, 90}, 4, 3, level)
                                              : Args(src.surface(), dst.surface(), e.mode, {5, 3, 226, 117}, 21, 1, level);
@@ -140,7 +142,7 @@ TEST(FxPathsPerPath, KeyedCopyOntoItselfWithinARowMatchesTheScalarPath) {
     const auto run = [](FxPath path, bool blt) {
         PixelSource rng(7);
         GuardedSurface s(100, 3);
-        FillSprite(s, rng);
+        FillSprite(s, rng, kKey);
         const DDCOLORKEY key{kKey, kKey};
         EXPECT_EQ(s.surface()->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
         EXPECT_EQ(FxSetPath(path), DD_OK);

@@ -1,7 +1,8 @@
-// Every mode number the mode table says draws, passed in a 565 and in a 555 set-up (the 555
-// numbers too, named directly), against its model in the reference registry: random surfaces or
-// random rotation calls, and the all-pixel calls the model lists. A number that draws without a
-// model fails here, so no mode joins the table untested.
+// Every mode number the mode table says draws, passed in a 565, a 555 and a byte-swapped 565
+// set-up (the 555 numbers too, named directly), against its model in the reference registry:
+// random surfaces or random rotation calls, and the all-pixel calls the model lists; in the
+// byte-swapped set-up against the 565 model's result with the bytes swapped. A number that draws
+// without a model fails here, so no mode joins the table untested.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,30 +16,30 @@ using namespace fxref;
 
 struct ModeFormat {
     FxMode mode;
-    int format;
+    int format; // a set-up of kSetUps
 };
 
 std::string Name(const ::testing::TestParamInfo<ModeFormat>& p) {
     return "mode" + std::to_string(p.param.mode) + "_" + std::to_string(p.param.format);
 }
 
-// Each number of `rows` that `keep` takes, in their order, in both set-ups.
-template <class Rows, class Keep> std::vector<ModeFormat> InBothSetUps(const Rows& rows, Keep keep) {
+// Each number of `rows` that `keep` takes, in their order, in every set-up.
+template <class Rows, class Keep> std::vector<ModeFormat> InEverySetUp(const Rows& rows, Keep keep) {
     std::vector<ModeFormat> v;
     for (const auto& row : rows)
         if (keep(row))
-            for (int format : {565, 555}) v.push_back({row.mode, format});
+            for (int setUp : kSetUps) v.push_back({row.mode, setUp});
     return v;
 }
 
 // Every number that draws, in table order.
 std::vector<ModeFormat> DrawingNumbers() {
-    return InBothSetUps(FxModes(), [](const FxModeEntry& e) { return e.draws; });
+    return InEverySetUp(FxModes(), [](const FxModeEntry& e) { return e.draws; });
 }
 
 // The numbers whose model lists all-pixel calls.
 std::vector<ModeFormat> AllPixelNumbers() {
-    return InBothSetUps(Models(), [](const ModeModel& m) { return m.allPixels; });
+    return InEverySetUp(Models(), [](const ModeModel& m) { return m.allPixels; });
 }
 
 class ReferencePerPath : public ::testing::TestWithParam<ModeFormat> {};

@@ -38,6 +38,16 @@ TEST(FxInit, MasksForEachFormat) {
         EXPECT_EQ(fxState.greenOverflow, r.greenOverflow);
         EXPECT_EQ(fxState.blueOverflow, 0xC000000u);
     }
+    // The byte-swapped 565 has the 565 masks: its ops compute on native values.
+    ASSERT_EQ(DDFxInit(565, 31), DD_OK);
+    FxContext swapped;
+    ASSERT_EQ(FxInit(swapped, FxFormat::Rgb565Swapped, 0xF81F), DD_OK);
+    EXPECT_EQ(swapped.format, FxFormat::Rgb565Swapped);
+    EXPECT_EQ(swapped.colorKey, 0xF81F); // kept as given
+    for (auto m : {&FxState::halfMask, &FxState::quarterMask, &FxState::eighthMask, &FxState::sixteenthMask,
+                   &FxState::greenMask, &FxState::blueMask, &FxState::greenMax, &FxState::greenOverflow,
+                   &FxState::redOverflow, &FxState::blueMax})
+        EXPECT_EQ(swapped.*m, fxState.*m);
     // Full red halves to 15 in both pixels of a 565 pair and nothing leaks into green.
     EXPECT_EQ((0xF800F800u >> 1) & 0x7BEF7BEFu, 0x78007800u);
 }
@@ -56,12 +66,18 @@ TEST(FxInit, UnsupportedFormatShowsBoxAndKeepsMasks) {
     ASSERT_TRUE(fxState.blendLut); // the rest of the set-up still ran
     EXPECT_EQ(fxState.cosTable[0], 128);
 
-    ASSERT_EQ(DDFxInit(555, 31), DD_OK);
-    lastMessage.clear();
-    DDFxInit(24, 31);
-    EXPECT_EQ(lastMessage, "Bad Mode...555 or 565 supported");
-    EXPECT_EQ(fxState.format, FxFormat::Rgb555); // the earlier format's masks stay
-    EXPECT_EQ(fxState.halfMask, 0x3DEF3DEFu);
+    // The classic call knows 565 and 555 only: the byte-swapped format's number is as unknown to
+    // it as any other.
+    for (std::int32_t other : {24, 5650}) {
+        SCOPED_TRACE(other);
+        ASSERT_EQ(DDFxInit(555, 31), DD_OK);
+        lastMessage.clear();
+        EXPECT_EQ(DDFxInit(other, 7), DDERR_INVALIDPARAMS);
+        EXPECT_EQ(lastMessage, "Bad Mode...555 or 565 supported");
+        EXPECT_EQ(fxState.format, FxFormat::Rgb555); // the earlier format's masks stay
+        EXPECT_EQ(fxState.halfMask, 0x3DEF3DEFu);
+        EXPECT_EQ(fxState.colorKey, 7);
+    }
     FxSetMessageBox(nullptr);
 }
 

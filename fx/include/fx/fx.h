@@ -47,9 +47,19 @@ namespace fx {
 // The effect mode numbers. Names and every other fact of a number are in the mode table (FxModes).
 using FxMode = std::int32_t;
 
-// The pixel formats, by the numbers DDFxInit takes. None: not set up (draws as the first format).
-enum class FxFormat : std::int32_t { None = 0, Rgb565 = 565, Rgb555 = 555 };
-constexpr FxFormat kFxFormats[] = {FxFormat::Rgb565, FxFormat::Rgb555};
+// The pixel formats. 565 and 555 by the numbers DDFxInit takes; None: not set up (draws as the
+// first format). Rgb565Swapped is 565 with the two bytes of every pixel swapped: on the
+// little-endian machines the library runs on, the big-endian 565 that SPI panel controllers take.
+// Only FxInit sets it up (DDFxInit refuses it as any other number); every mode then draws exactly
+// the 565 result with each pixel's bytes swapped, the same numbers running the same arithmetic as
+// in a 565 set-up (the 555 numbers too: 555 arithmetic, bytes swapped). Its colour key is given to
+// FxInit as the ordinary 565 value; a surface's own key (SetColorKey, for the destination's
+// BltFast in mode 10) is compared with the pixels as stored. The blits draw in the state's format
+// and do not read the surfaces' pixel formats, so any Surface over such memory serves; a
+// MemorySurface of 5650 describes its pixels by the masks of the stored 16-bit words (red 0x00F8,
+// green 0xE007, blue 0x1F00).
+enum class FxFormat : std::int32_t { None = 0, Rgb565 = 565, Rgb555 = 555, Rgb565Swapped = 5650 };
+constexpr FxFormat kFxFormats[] = {FxFormat::Rgb565, FxFormat::Rgb555, FxFormat::Rgb565Swapped};
 constexpr int kFxFormatCount = static_cast<int>(std::size(kFxFormats));
 constexpr bool FxFormatSupported(FxFormat format) {
     for (FxFormat f : kFxFormats)
@@ -88,8 +98,8 @@ constexpr int kRotationStepsSize = 1000;
 // pointers below lead to them once FxInit / DDFxInit has run. fxState is the classic interface's
 // state; an FxContext is another one.
 struct FxState {
-    FxFormat format = FxFormat::None; // 555 or 565
-    std::uint16_t colorKey = 0;
+    FxFormat format = FxFormat::None; // 555, 565 or 565 byte-swapped
+    std::uint16_t colorKey = 0;       // as a 565 / 555 value (not byte-swapped)
 
     // (p >> n) & mask takes 1/2, 1/4, 1/8, 1/16 of every channel of a pixel or a pixel pair.
     std::uint32_t halfMask = 0;
@@ -139,11 +149,12 @@ using FxContext = FxState;
 
 extern FX_API FxState fxState;
 
-// Sets up `ctx` for `format` and the colour key. Another format shows the message
-// "Bad Mode...555 or 565 supported", keeps the format masks as they were and returns
+// Sets up `ctx` for `format` (any of kFxFormats) and the colour key. Another format shows the
+// message "Bad Mode...555 or 565 supported", keeps the format masks as they were and returns
 // DDERR_INVALIDPARAMS; the remaining set-up still runs. A second call reuses the tables.
 FX_API HRESULT FxInit(FxContext& ctx, FxFormat format, std::uint16_t colorKey);
-// The same for fxState, `format` 555 or 565.
+// The same for fxState, `format` 555 or 565 (any other number, 5650 too, as FxInit does with a
+// format it does not know).
 FX_API HRESULT DDFxInit(std::int32_t format, std::uint16_t colorKey);
 
 // Chooses the level terms for `level` 0..16 (16 acts as 15); other levels change nothing.

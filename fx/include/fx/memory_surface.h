@@ -15,12 +15,13 @@
 
 namespace fx {
 
-// The pixel format record of a 16-bit RGB surface: 565 or 555.
+// The pixel format record of a 16-bit RGB surface: 565, 555 or 5650 (565 byte-swapped, whose
+// masks are those of the stored words).
 FX_API DDPIXELFORMAT FxPixelFormat(std::int32_t format);
 
 class FX_API MemorySurface final : public Surface {
 public:
-    // A zeroed width × height surface in `format` (565 or 555), pitch 2 × width rounded up to 4
+    // A zeroed width × height surface in `format` (565, 555 or 5650), pitch 2 × width rounded up to 4
     // bytes. Returns null for a non-positive size, an unknown format or when memory runs out.
     static std::unique_ptr<MemorySurface> Create(std::int32_t width, std::int32_t height,
                                                  std::int32_t format = 565,

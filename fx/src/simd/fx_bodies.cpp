@@ -1,5 +1,5 @@
 // Lumora FX — one pixel-loop path's table of bodies: every kernel of FX_KERNELS run by its driver,
-// in every format. This unit is compiled once per path (see fx_vec.h); the table it exports is the
+// in every format and byte order. This unit is compiled once per path (see fx_vec.h); the table it exports is the
 // path's whole contribution to the library.
 #include "fx_vec.h"
 #include "ops/blend_masks.h"
@@ -15,18 +15,24 @@ namespace {
 
 constexpr std::size_t Slot(FxKernel k) { return static_cast<std::size_t>(k); }
 
-// The same body in every format.
-template <template <class> class Driver, class Op> constexpr void Put(FxBodyTable& t, std::size_t slot) {
-    for (auto& body : t.body[slot]) body = &Driver<Op>::Run;
+// The same op in every column: one body per byte order, one in all for an op that passes pixels
+// through unchanged.
+template <template <class, bool> class Driver, class Op, class... F>
+constexpr void PutColumns(FxBodyTable& t, std::size_t slot, FxFormatList<F...>) {
+    std::size_t i = 0;
+    ((t.body[slot][i++] = &Driver<Op, F::swapped && !PassesPixels<Op>()>::Run), ...);
 }
-// Op<F> in each format F.
-template <template <class> class Driver, template <class> class Op, class... F>
+template <template <class, bool> class Driver, class Op> constexpr void Put(FxBodyTable& t, std::size_t slot) {
+    PutColumns<Driver, Op>(t, slot, FxBodyFormats{});
+}
+// Op<F> in each column: the op of the column's native traits, the driver of its byte order.
+template <template <class, bool> class Driver, template <class> class Op, class... F>
 constexpr void PutFormats(FxBodyTable& t, std::size_t slot, FxFormatList<F...>) {
     std::size_t i = 0;
-    ((t.body[slot][i++] = &Driver<Op<F>>::Run), ...);
+    ((t.body[slot][i++] = &Driver<Op<typename F::Native>, F::swapped>::Run), ...);
 }
 // Op<Set> for the 16 sets of level terms, the same in every format.
-template <template <class> class Driver, template <unsigned> class Op, std::size_t... Set>
+template <template <class, bool> class Driver, template <unsigned> class Op, std::size_t... Set>
 constexpr void PutSets(FxBodyTable& t, std::size_t slot, std::index_sequence<Set...>) {
     (Put<Driver, Op<static_cast<unsigned>(Set)>>(t, slot + Set), ...);
 }
@@ -41,18 +47,14 @@ constexpr FxBodyTable Build() {
     FxBodyTable t{};
 #define FX_PUT(k, vector, scalar, ...) Put<FX_DRIVER(vector, scalar), __VA_ARGS__>(t, Slot(FxKernel::k));
 #define FX_PUT_FORMATS(k, vector, scalar, ...) \
-    PutFormats<FX_DRIVER(vector, scalar), __VA_ARGS__>(t, Slot(FxKernel::k), FxFormats{});
+    PutFormats<FX_DRIVER(vector, scalar), __VA_ARGS__>(t, Slot(FxKernel::k), FxBodyFormats{});
 #define FX_PUT_SETS(k, vector, scalar, ...) \
     PutSets<FX_DRIVER(vector, scalar), __VA_ARGS__>(t, Slot(FxKernel::k), std::make_index_sequence<16>{});
-#define FX_PUT_HALVING(k, vector, scalar, ...)                                                         \
-    PutFormats<FX_DRIVER(vector, scalar), __VA_ARGS__::template For>(t, Slot(FxKernel::k), FxFormats{}); \
-    PutFormats<FX_DRIVER(vector, scalar), __VA_ARGS__::template Halving>(t, Slot(FxKernel::k) + 1, FxFormats{});
-    FX_KERNELS(FX_PUT, FX_PUT_FORMATS, FX_PUT_SETS, FX_PUT_HALVING)
+    FX_KERNELS(FX_PUT, FX_PUT_FORMATS, FX_PUT_SETS)
     t.gather = GatherRun();
 #undef FX_PUT
 #undef FX_PUT_FORMATS
 #undef FX_PUT_SETS
-#undef FX_PUT_HALVING
     return t;
 }
 

@@ -12,7 +12,8 @@
 // 32-bit ARM) on 128-bit vectors (fx::neon), and the pixels after the last whole vector of a
 // row run one at a time with the same op. Everything here has internal linkage, so the
 // compilations never share a function. Adding an instruction set means a namespace and width
-// below, its Bits / Min / MulHi where the generic forms are slow, and one compilation in the build.
+// below, its Bits / Min / MulHi / SwapBytes where the generic forms are slow, and one compilation in
+// the build.
 #pragma once
 
 #include <concepts>
@@ -78,6 +79,11 @@ inline std::uint32_t Load32(const std::uint8_t* p) {
 }
 inline void Store32(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, sizeof v); }
 
+// The pixel's two bytes swapped (of its low 16 bits; above them 0), and the same for both pixels of
+// a pair (in masks and shifts, which compilers vectorise and turn into ARM's rev16).
+inline Word SwapBytes(Word p) { return ((p & 0xFFu) << 8) | ((p >> 8) & 0xFFu); }
+inline std::uint32_t SwapPairBytes(std::uint32_t p) { return ((p & 0x00FF00FFu) << 8) | ((p >> 8) & 0x00FF00FFu); }
+
 // x in every pixel of W.
 template <class W> inline W Splat(std::uint32_t x) {
     if constexpr (std::is_same_v<W, Word>) return x & 0xFFFFu;
@@ -109,16 +115,27 @@ using Raw = __m512i;
 inline unsigned Bits(M m) { return static_cast<unsigned>(_mm512_movepi16_mask(__builtin_bit_cast(Raw, m))); }
 inline V Min(V a, V b) { return __builtin_bit_cast(V, _mm512_min_epi16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
 inline V MulHi(V a, V b) { return __builtin_bit_cast(V, _mm512_mulhi_epu16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
+inline V SwapBytes(V p) {
+    const Raw order = _mm512_set4_epi32(0x0E0F0C0D, 0x0A0B0809, 0x06070405, 0x02030001);
+    return __builtin_bit_cast(V, _mm512_shuffle_epi8(__builtin_bit_cast(Raw, p), order));
+}
 #elif FX_VEC_BYTES == 32
 using Raw = __m256i;
 inline unsigned Bits(M m) { return static_cast<unsigned>(_mm256_movemask_epi8(__builtin_bit_cast(Raw, m))); }
 inline V Min(V a, V b) { return __builtin_bit_cast(V, _mm256_min_epi16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
 inline V MulHi(V a, V b) { return __builtin_bit_cast(V, _mm256_mulhi_epu16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
+inline V SwapBytes(V p) {
+    const Raw order = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8,
+                                       11, 10, 13, 12, 15, 14);
+    return __builtin_bit_cast(V, _mm256_shuffle_epi8(__builtin_bit_cast(Raw, p), order));
+}
 #else
 using Raw = __m128i;
 inline unsigned Bits(M m) { return static_cast<unsigned>(_mm_movemask_epi8(__builtin_bit_cast(Raw, m))); }
 inline V Min(V a, V b) { return __builtin_bit_cast(V, _mm_min_epi16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
 inline V MulHi(V a, V b) { return __builtin_bit_cast(V, _mm_mulhi_epu16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
+// SSE2 has no byte shuffle: the 16-bit rotate by 8 (two shifts and an or).
+inline V SwapBytes(V p) { return (p << 8) | (p >> 8); }
 #endif
 #elif defined(FX_VEC_NEON)
 // NEON has no movemask: Bits is not 0 where a lane of the mask is set (the largest lane; 32-bit ARM
@@ -147,6 +164,7 @@ inline V MulHi(V a, V b) {
     return __builtin_bit_cast(V, vcombine_u16(vshrn_n_u32(low, 16), vshrn_n_u32(high, 16)));
 #endif
 }
+inline V SwapBytes(V p) { return __builtin_bit_cast(V, vrev16q_u8(__builtin_bit_cast(uint8x16_t, p))); }
 #else
 // The generic forms, for a target without its own section here.
 typedef std::uint32_t Wide __attribute__((vector_size(FX_VEC_BYTES * 2)));
@@ -159,9 +177,24 @@ inline V Min(V a, V b) { return a < b ? a : b; }
 inline V MulHi(V a, V b) {
     return __builtin_convertvector((__builtin_convertvector(a, Wide) * __builtin_convertvector(b, Wide)) >> 16, V);
 }
+inline V SwapBytes(V p) { return (p << 8) | (p >> 8); }
 #endif
 
 #endif
+
+// ---- byte order ------------------------------------------------------------------------------------
+//
+// A driver of a byte-swapped format turns every pixel it loads native before an op sees it and
+// every value an op gives back before it stores it: the same step both ways. It compares source
+// pixels with the key as stored (FxRowTerms::key), before the step.
+template <bool Swapped, class W> inline W Order(W p) {
+    if constexpr (Swapped) return SwapBytes(p);
+    else return p;
+}
+template <bool Swapped> inline std::uint32_t OrderPair(std::uint32_t p) {
+    if constexpr (Swapped) return SwapPairBytes(p);
+    else return p;
+}
 
 // ---- what an op may declare --------------------------------------------------------------------
 
@@ -169,6 +202,11 @@ inline V MulHi(V a, V b) {
 // for it where the key rule does not force a read.
 struct FromSource {};
 template <class Op> constexpr bool SourceOnly() { return std::is_base_of_v<FromSource, Op>; }
+
+// An op that gives d = s derives from MovesPixels: the stored bytes move unchanged, so its body
+// for the host's byte order serves a swapped format too (the key is compared as stored).
+struct MovesPixels {};
+template <class Op> constexpr bool PassesPixels() { return std::is_base_of_v<MovesPixels, Op>; }
 
 // An op whose formula holds for most pixels only names the others in Refuse(s) and gives their
 // value by Exact(s, d); a vector with such a pixel goes one pixel at a time.
@@ -180,26 +218,33 @@ concept Refusing = requires(const Op& op, Word s) {
 
 // ---- one pixel at a time -----------------------------------------------------------------------
 
-template <class Op> inline std::uint16_t Pixel(const Op& op, Word s, const std::uint16_t* d) {
+// The op's value for the native source s over the stored destination *d (read only if the op
+// needs it).
+template <bool Swapped, class Op> inline Word NativePixel(const Op& op, Word s, const std::uint16_t* d) {
     if constexpr (Refusing<Op>) {
-        if (op.Refuse(s)) return op.Exact(s, *d);
+        if (op.Refuse(s)) return op.Exact(s, Order<Swapped>(Word{*d}));
     }
-    if constexpr (SourceOnly<Op>()) return static_cast<std::uint16_t>(op(s, Word{0}));
-    else return static_cast<std::uint16_t>(op(s, Word{*d}));
+    if constexpr (SourceOnly<Op>()) return op(s, Word{0});
+    else return op(s, Order<Swapped>(Word{*d}));
+}
+// The stored pixel for the stored source s over *d.
+template <bool Swapped, class Op> inline std::uint16_t Pixel(const Op& op, Word s, const std::uint16_t* d) {
+    return static_cast<std::uint16_t>(Order<Swapped>(NativePixel<Swapped>(op, Order<Swapped>(s), d)));
 }
 
 // d = op(s, d) under every source pixel that is not the key; a key pixel's destination is neither
 // read nor written.
-template <class Op>
+template <bool Swapped, class Op>
 inline void KeyedPixels(const Op& op, const std::uint16_t* s, std::uint16_t* d, std::int32_t n, std::uint16_t key) {
     for (std::int32_t i = 0; i < n; ++i) {
         const Word p = s[i];
-        if (p != key) d[i] = Pixel(op, p, d + i);
+        if (p != key) d[i] = Pixel<Swapped>(op, p, d + i);
     }
 }
 
-template <class Op> inline void PlainPixels(const Op& op, const std::uint16_t* s, std::uint16_t* d, std::int32_t n) {
-    for (std::int32_t i = 0; i < n; ++i) d[i] = Pixel(op, s[i], d + i);
+template <bool Swapped, class Op>
+inline void PlainPixels(const Op& op, const std::uint16_t* s, std::uint16_t* d, std::int32_t n) {
+    for (std::int32_t i = 0; i < n; ++i) d[i] = Pixel<Swapped>(op, s[i], d + i);
 }
 
 // row(s, d, width) for every row of the rectangle, top to bottom. The sizes are read once: the
@@ -220,16 +265,18 @@ template <class RowFn> inline void ForRows(const FxRows& r, RowFn&& row) {
 
 #if FX_VEC_BYTES == 0
 // The scalar path: one pixel at a time.
-template <class Op> struct Keyed {
+template <class Op, bool Swapped> struct Keyed {
     static void Run(const FxRows& r, const FxRowTerms& t) {
         const Op op(t);
-        ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) { KeyedPixels(op, s, d, w, t.key); });
+        ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
+            KeyedPixels<Swapped>(op, s, d, w, t.key);
+        });
     }
 };
-template <class Op> struct Plain {
+template <class Op, bool Swapped> struct Plain {
     static void Run(const FxRows& r, const FxRowTerms& t) {
         const Op op(t);
-        ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) { PlainPixels(op, s, d, w); });
+        ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) { PlainPixels<Swapped>(op, s, d, w); });
     }
 };
 #elif FX_VEC_BYTES == 64
@@ -237,7 +284,7 @@ template <class Op> struct Plain {
 // neither reads nor writes its destination, and an op of s alone reads no destination at all. The
 // row's tail is one more vector under a shorter mask (masked-off lanes touch no memory), except for
 // an op that refuses pixels, whose tail goes one pixel at a time.
-template <class Op> struct Keyed {
+template <class Op, bool Swapped> struct Keyed {
     static void Run(const FxRows& r, const FxRowTerms& t) {
         const Op op(t);
         const Raw key = _mm512_set1_epi16(static_cast<short>(t.key));
@@ -245,30 +292,32 @@ template <class Op> struct Keyed {
             const auto draw = [&](std::int32_t i, __mmask32 lanes) {
                 const Raw sr = _mm512_maskz_loadu_epi16(lanes, s + i);
                 const __mmask32 put = _mm512_mask_cmpneq_epi16_mask(lanes, sr, key);
-                const V sv = __builtin_bit_cast(V, sr);
+                const V sv = Order<Swapped>(__builtin_bit_cast(V, sr));
                 V dv{};
-                if constexpr (!SourceOnly<Op>()) dv = __builtin_bit_cast(V, _mm512_maskz_loadu_epi16(put, d + i));
+                if constexpr (!SourceOnly<Op>())
+                    dv = Order<Swapped>(__builtin_bit_cast(V, _mm512_maskz_loadu_epi16(put, d + i)));
+                const V out = Order<Swapped>(V(op(sv, dv)));
                 if constexpr (SourceOnly<Op>()) {
                     // A whole vector without a key pixel is a plain store (a masked one costs more).
                     if (put == lanes && lanes == ~__mmask32{0}) {
-                        Store(d + i, op(sv, dv));
+                        Store(d + i, out);
                         return;
                     }
                 }
-                _mm512_mask_storeu_epi16(d + i, put, __builtin_bit_cast(Raw, op(sv, dv)));
+                _mm512_mask_storeu_epi16(d + i, put, __builtin_bit_cast(Raw, out));
             };
             std::int32_t i = 0;
             for (; i + kLanes <= w; i += kLanes) {
                 if constexpr (Refusing<Op>) {
                     const V sv = Load(s + i);
-                    if (Bits(op.Refuse(sv) & (sv != Splat<V>(t.key))) != 0) {
-                        KeyedPixels(op, s + i, d + i, kLanes, t.key);
+                    if (Bits(op.Refuse(Order<Swapped>(sv)) & (sv != Splat<V>(t.key))) != 0) {
+                        KeyedPixels<Swapped>(op, s + i, d + i, kLanes, t.key);
                         continue;
                     }
                 }
                 draw(i, ~__mmask32{0});
             }
-            if constexpr (Refusing<Op>) KeyedPixels(op, s + i, d + i, w - i, t.key);
+            if constexpr (Refusing<Op>) KeyedPixels<Swapped>(op, s + i, d + i, w - i, t.key);
             else if (i < w) draw(i, static_cast<__mmask32>((1u << (w - i)) - 1u));
         });
     }
@@ -277,7 +326,7 @@ template <class Op> struct Keyed {
 // Every vector reads d, selects d = (s == key) ? d : op(s, d) and stores it back, without a branch
 // on the key (at the edges of key areas branches mispredict often enough to cost more than the
 // destination reads they would save): every pixel keeps the value the key rule gives it.
-template <class Op> struct Keyed {
+template <class Op, bool Swapped> struct Keyed {
     static void Run(const FxRows& r, const FxRowTerms& t) {
         const Op op(t);
         const std::uint16_t key16 = t.key; // read once: the stores could alias t
@@ -288,22 +337,23 @@ template <class Op> struct Keyed {
                 const V sv = Load(s + i);
                 const M isKey = sv == key;
                 if constexpr (Refusing<Op>) {
-                    if (Bits(op.Refuse(sv) & ~isKey) != 0) {
-                        KeyedPixels(op, s + i, d + i, kLanes, key16);
+                    if (Bits(op.Refuse(Order<Swapped>(sv)) & ~isKey) != 0) {
+                        KeyedPixels<Swapped>(op, s + i, d + i, kLanes, key16);
                         continue;
                     }
                 }
                 if constexpr (SourceOnly<Op>()) {
                     // A vector without a key pixel is stored as it comes, without reading d.
                     if (Bits(isKey) == 0) {
-                        Store(d + i, op(sv, sv));
+                        const V native = Order<Swapped>(sv);
+                        Store(d + i, Order<Swapped>(V(op(native, native))));
                         continue;
                     }
                 }
                 const V dv = Load(d + i);
-                Store(d + i, Select(isKey, dv, op(sv, dv)));
+                Store(d + i, Select(isKey, dv, Order<Swapped>(V(op(Order<Swapped>(sv), Order<Swapped>(dv))))));
             }
-            KeyedPixels(op, s + i, d + i, w - i, key16);
+            KeyedPixels<Swapped>(op, s + i, d + i, w - i, key16);
         });
     }
 };
@@ -313,7 +363,7 @@ template <class Op> struct Keyed {
 // by lane, each result merged with the old pixel by the key mask and stored straight into its
 // destination pixel (a vector gather, or reloading the looked-up values as a vector, is slower
 // than plain loads on the processors we measured).
-template <class Op> struct LookupKeyed {
+template <class Op, bool Swapped> struct LookupKeyed {
     static void Run(const FxRows& r, const FxRowTerms& t) {
         const Op op(t);
         ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
@@ -324,7 +374,7 @@ template <class Op> struct LookupKeyed {
                 const V sv = Load(s + i);
                 const V dv = Load(d + i);
                 const V isKey = __builtin_bit_cast(V, sv == key);
-                const auto index = op.Indices(sv, dv);
+                const auto index = op.Indices(Order<Swapped>(sv), Order<Swapped>(dv));
                 std::uint16_t ir[kLanes], ig[kLanes], ib[kLanes], old[kLanes], keep[kLanes];
                 Store(ir, index.r);
                 Store(ig, index.g);
@@ -332,33 +382,34 @@ template <class Op> struct LookupKeyed {
                 Store(old, dv & isKey);
                 Store(keep, ~isKey);
                 for (std::int32_t k = 0; k < kLanes; ++k) {
-                    const Word v = Op::Join(op.plane[ir[k]], op.plane[ig[k]], op.plane[ib[k]]);
+                    const Word v = Order<Swapped>(Op::Join(op.plane[ir[k]], op.plane[ig[k]], op.plane[ib[k]]));
                     d[i + k] = static_cast<std::uint16_t>(old[k] | (v & keep[k]));
                 }
             }
 #endif
-            KeyedPixels(op, s + i, d + i, w - i, t.key);
+            KeyedPixels<Swapped>(op, s + i, d + i, w - i, t.key);
         });
     }
 };
 
 #if FX_VEC_BYTES > 0
-template <class Op> struct Plain {
+template <class Op, bool Swapped> struct Plain {
     static void Run(const FxRows& r, const FxRowTerms& t) {
         const Op op(t);
         ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
             std::int32_t i = 0;
-            for (; i + kLanes <= w; i += kLanes) Store(d + i, op(Load(s + i), Load(d + i)));
-            PlainPixels(op, s + i, d + i, w - i);
+            for (; i + kLanes <= w; i += kLanes)
+                Store(d + i, Order<Swapped>(V(op(Order<Swapped>(Load(s + i)), Order<Swapped>(Load(d + i))))));
+            PlainPixels<Swapped>(op, s + i, d + i, w - i);
         });
     }
 };
 #endif
 
-// An unchanged copy: each row is one block move (every pixel written once, nothing beyond the row).
-// Rows that follow each other without a gap on both sides, in areas that do not overlap, are one
-// block: the rectangle is then a single move.
-template <class Op> struct MoveRows {
+// An unchanged copy, the bytes as they are in either order: each row is one block move (every
+// pixel written once, nothing beyond the row). Rows that follow each other without a gap on both
+// sides, in areas that do not overlap, are one block: the rectangle is then a single move.
+template <class Op, bool> struct MoveRows {
     static void Run(const FxRows& r, const FxRowTerms&) {
         const std::size_t bytes = 2 * static_cast<std::size_t>(r.width);
         if (r.height > 1 && r.srcPitch == static_cast<std::ptrdiff_t>(bytes) && r.dstPitch == r.srcPitch) {
@@ -416,17 +467,20 @@ constexpr FxGatherRun GatherRun() { return nullptr; } // the walk reads the pixe
 //
 // These walks are the modes' own definition: destination-aligned 32-bit pixel pairs, the left pixel
 // in the low half, with the op's 16-bit mask doubled for the pair. On a pair the shift by n moves
-// the right pixel's low bits into the top of the left one, and the doubled mask drops them.
+// the right pixel's low bits into the top of the left one, and the doubled mask drops them. A
+// swapped format turns both pixels of a pair native first (OrderPair).
 
 // Mode 20: a lone first pixel aligns the pairs, an odd pixel is left at the end.
-template <class Op> struct PairsFromAligned {
+template <class Op, bool Swapped> struct PairsFromAligned {
     static void Run(const FxRows& r, const FxRowTerms& t) {
         const std::uint32_t half = t.mask[0], half2 = half * 0x10001u;
         ForRows(r, [half, half2](const std::uint16_t* s16, std::uint16_t* d16, std::int32_t w) {
             const auto* s = reinterpret_cast<const std::uint8_t*>(s16);
             auto* d = reinterpret_cast<std::uint8_t*>(d16);
             const auto one = [half](const std::uint8_t* from, std::uint8_t* to) {
-                Store16(to, static_cast<std::uint16_t>(((Load16(from) >> 1) & half) + ((Load16(to) >> 1) & half)));
+                const Word v = ((Order<Swapped>(Word{Load16(from)}) >> 1) & half) +
+                               ((Order<Swapped>(Word{Load16(to)}) >> 1) & half);
+                Store16(to, static_cast<std::uint16_t>(Order<Swapped>(v)));
             };
             std::int32_t i = 0;
             if ((reinterpret_cast<std::uintptr_t>(d) & 3u) != 0) {
@@ -435,7 +489,8 @@ template <class Op> struct PairsFromAligned {
             }
             for (; i + 1 < w; i += 2) {
                 const std::size_t at = 2 * static_cast<std::size_t>(i);
-                Store32(d + at, ((Load32(s + at) >> 1) & half2) + ((Load32(d + at) >> 1) & half2));
+                Store32(d + at, OrderPair<Swapped>(((OrderPair<Swapped>(Load32(s + at)) >> 1) & half2) +
+                                                   ((OrderPair<Swapped>(Load32(d + at)) >> 1) & half2)));
             }
             if (i < w) one(s + 2 * static_cast<std::size_t>(i), d + 2 * static_cast<std::size_t>(i));
         });
@@ -445,7 +500,7 @@ template <class Op> struct PairsFromAligned {
 // Modes 40, 41, d = (s >> Op::kShift) & mask: an odd first pixel alone; then, if the destination
 // is 2 past a 4-byte boundary, one pixel alone and one owed at the end; the pairs in between with
 // every store 4-byte aligned.
-template <class Op> struct PairsOddFirst {
+template <class Op, bool Swapped> struct PairsOddFirst {
     static void Run(const FxRows& r, const FxRowTerms& t) {
         constexpr int shift = Op::kShift;
         const std::uint32_t mask16 = t.mask[0], mask = mask16 * 0x10001u;
@@ -453,7 +508,8 @@ template <class Op> struct PairsOddFirst {
             const auto* s = reinterpret_cast<const std::uint8_t*>(sp);
             auto* d = reinterpret_cast<std::uint8_t*>(dp);
             const auto one = [mask16](const std::uint8_t* from, std::uint8_t* to) {
-                Store16(to, static_cast<std::uint16_t>((std::uint32_t{Load16(from)} >> shift) & mask16));
+                const Word v = (Order<Swapped>(Word{Load16(from)}) >> shift) & mask16;
+                Store16(to, static_cast<std::uint16_t>(Order<Swapped>(v)));
             };
             if (w & 1) {
                 one(s, d);
@@ -469,7 +525,8 @@ template <class Op> struct PairsOddFirst {
                 --pairs;
                 owed = true;
             }
-            for (std::int32_t i = 0; i < pairs; ++i) Store32(d + 4 * i, (Load32(s + 4 * i) >> shift) & mask);
+            for (std::int32_t i = 0; i < pairs; ++i)
+                Store32(d + 4 * i, OrderPair<Swapped>((OrderPair<Swapped>(Load32(s + 4 * i)) >> shift) & mask));
             if (owed) one(s + 4 * pairs, d + 4 * pairs);
         });
     }

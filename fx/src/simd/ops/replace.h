@@ -1,7 +1,7 @@
 // Lumora FX — ops of the colour replacement family, 70..77 / 700..770: every source pixel that is
 // not the key becomes one hue whose brightness is the source's red; the destination is not read.
-//   v = s >> redShift, then >> lowLevel for 700..770 (the *Low kernels; 555 bit 15 of s enters v
-//                                      as 32)
+//   v = (s >> redShift) >> shift       shift: lowLevel for 700..770, 0 for the others (555 bit 15
+//                                      of s enters v as 32)
 //   the hue adds up, mod 2^16:  blue v   green v << G   orange green (v >> 1) << G   red v << R
 // with R the red shift and G where green's top five bits start (565: 6, which gives green 2v and
 // keeps it as bright as the 5-bit channels; 555: 5).
@@ -12,13 +12,14 @@
 namespace fx::FX_PATH_NS {
 namespace {
 
+// One body serves the numbers that halve by lowLevel and the others (shift 0): a shift by a
+// register costs less than the bodies a second form would take in every format and byte order.
 template <unsigned Hue> struct ReplaceOp {
-    template <class F, bool Halving> struct Of : FromSource {
+    template <class F> struct Of : FromSource {
         int low;
         explicit Of(const FxRowTerms& t) : low(t.shift) {}
         template <class W> W operator()(W s, W) const {
-            W v = s >> F::redShift;
-            if constexpr (Halving) v = v >> low;
+            const W v = (s >> F::redShift) >> low;
             W out{};
             if constexpr ((Hue & kHueBlue) != 0) out += v;
             if constexpr ((Hue & kHueGreen) != 0) out += v << F::greenTopShift;
@@ -27,8 +28,6 @@ template <unsigned Hue> struct ReplaceOp {
             return out;
         }
     };
-    template <class F> using For = Of<F, false>;
-    template <class F> using Halving = Of<F, true>;
 };
 
 } // namespace
