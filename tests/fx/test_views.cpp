@@ -80,7 +80,9 @@ void SameAsSurfaces(int format) {
             px.Fill(dstA, kKey);
             for (int y = 0; y < dstA.height(); ++y)
                 for (int x = 0; x < dstA.width(); ++x) dstB.at(x, y) = dstA.at(x, y);
-            const DDCOLORKEY surfaceKey{kKey, kKey};
+            // A surface's own key is in its pixel format (stored bytes); the context's is a 565 value.
+            const std::uint16_t stored = format == 5650 ? static_cast<std::uint16_t>(kKey << 8 | kKey >> 8) : kKey;
+            const DDCOLORKEY surfaceKey{stored, stored};
             src.surface()->SetColorKey(DDCKEY_SRCBLT, &surfaceKey);
 
             const bool driver = e.Has(kFxModeDriver), rotates = e.Has(kFxModeRotates);
@@ -134,6 +136,7 @@ void SameAsSurfaces(int format) {
 
 TEST(FxViewPerPath, EveryModeDrawsOnViewsWhatItDrawsOnSurfaces565) { SameAsSurfaces(565); }
 TEST(FxViewPerPath, EveryModeDrawsOnViewsWhatItDrawsOnSurfaces555) { SameAsSurfaces(555); }
+TEST(FxViewPerPath, EveryModeDrawsOnViewsWhatItDrawsOnSurfaces565Swapped) { SameAsSurfaces(5650); }
 
 TEST(FxViewPerPath, AConstSpriteDrawsFromReadOnlyMemory) {
     static constexpr std::uint16_t kSprite[2 * 3] = {0x001F, 0xFFFF, 0x001F, 0x8410, 0x001F, 0xF800};

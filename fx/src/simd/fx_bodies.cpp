@@ -31,10 +31,18 @@ constexpr void PutFormats(FxBodyTable& t, std::size_t slot, FxFormatList<F...>) 
     std::size_t i = 0;
     ((t.body[slot][i++] = &Driver<Op<typename F::Native>, F::swapped>::Run), ...);
 }
-// Op<Set> for the 16 sets of level terms, the same in every format.
+// Op<Set> for the 16 sets of level terms, the same in every format. The byte-swapped columns take
+// the body of all four terms for every set: a term whose mask is 0 adds nothing, so the pixels are
+// the same, from one body instead of sixteen (the swapped format pays a few operations a vector).
+constexpr unsigned kAllTerms = 15;
+template <template <class, bool> class Driver, template <unsigned> class Op, unsigned Set, class... F>
+constexpr void PutSet(FxBodyTable& t, std::size_t slot, FxFormatList<F...>) {
+    std::size_t i = 0;
+    ((t.body[slot][i++] = F::swapped ? &Driver<Op<kAllTerms>, true>::Run : &Driver<Op<Set>, false>::Run), ...);
+}
 template <template <class, bool> class Driver, template <unsigned> class Op, std::size_t... Set>
 constexpr void PutSets(FxBodyTable& t, std::size_t slot, std::index_sequence<Set...>) {
-    (Put<Driver, Op<static_cast<unsigned>(Set)>>(t, slot + Set), ...);
+    (PutSet<Driver, Op, static_cast<unsigned>(Set)>(t, slot + Set, FxBodyFormats{}), ...);
 }
 
 #if FX_VEC_BYTES == 0
