@@ -1,7 +1,9 @@
 // Lumora FX — the mode table: every fact of every mode number in one row. The prologue, the
 // dispatch, the frame, the demo's keys and title, the gallery, the benchmarks and the tests all
 // read it; nothing else in the library names a mode number.
-#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 
 #include "fx_internal.h"
 
@@ -120,16 +122,27 @@ constexpr bool Ascending() {
         if (kModes[i - 1].mode >= kModes[i].mode) return false;
     return true;
 }
-static_assert(Ascending(), "the mode table is searched by bisection");
+static_assert(Ascending(), "the mode table is in ascending order");
+
+// Every number up to the table's highest, mapped to its row's index + 1 (0: no row), made from the
+// table by the compiler: a call finds its row with one load instead of a search.
+constexpr FxMode kHighestMode = kModes[std::size(kModes) - 1].mode;
+constexpr auto kRowOf = [] {
+    static_assert(std::size(kModes) < 255, "a row index fits a byte");
+    std::array<std::uint8_t, kHighestMode + 1> rows{};
+    for (std::size_t i = 0; i < std::size(kModes); ++i)
+        rows[static_cast<std::size_t>(kModes[i].mode)] = static_cast<std::uint8_t>(i + 1);
+    return rows;
+}();
 
 } // namespace
 
 std::span<const FxModeEntry> FxModes() { return kModes; }
 
 const FxModeEntry* FxModeFind(FxMode mode) {
-    const auto* it = std::lower_bound(std::begin(kModes), std::end(kModes), mode,
-                                      [](const FxModeEntry& e, FxMode m) { return e.mode < m; });
-    return (it != std::end(kModes) && it->mode == mode) ? it : nullptr;
+    if (mode < 0 || mode > kHighestMode) return nullptr;
+    const std::uint8_t row = kRowOf[static_cast<std::size_t>(mode)];
+    return row ? &kModes[row - 1] : nullptr;
 }
 
 const char* FxModeName(FxMode mode) {
