@@ -163,6 +163,79 @@ inline V MulHi(V a, V b) {
 
 #endif
 
+// ---- a 32 × 32 table that is a row plus a column -------------------------------------------------
+//
+// SumPlane(p) reads a plane of 32 × 32 16-bit entries with p[a × 32 + b] = p[a × 32] + p[b] (every
+// entry the sum of the one in its row at b = 0 and the one in its column at a = 0), entries below
+// 256. At(a, b) gives p[a × 32 + b] for the low five bits of a and b. A scalar word reads the entry
+// itself; a vector looks up the two 32-entry terms in registers (Lookup32), read from the plane's
+// first column and first row once per call, and adds them.
+#if FX_VEC_BYTES > 0
+#if defined(FX_VEC_X86) && FX_VEC_BYTES == 64
+// One vpermw: the low five bits of each index lane pick one of the 32 entries.
+struct Lut32 {
+    Raw t;
+};
+inline Lut32 MakeLut32(const std::uint16_t (&e)[32]) { return {_mm512_loadu_si512(e)}; }
+inline V Lookup32(const Lut32& l, V i) {
+    return __builtin_bit_cast(V, _mm512_permutexvar_epi16(__builtin_bit_cast(Raw, i), l.t));
+}
+#elif defined(FX_VEC_X86) && FX_VEC_BYTES == 32
+// Two pshufb over the byte entries 0-15 and 16-31 in every 128-bit half. j = index + 0xF070 sets
+// bit 7 of the low byte exactly for entries 16-31 (pshufb gives 0 there) and of the high byte
+// always; flipping the low byte's bit 7 picks the other half of the table.
+struct Lut32 {
+    Raw low, high;
+};
+inline Lut32 MakeLut32(const std::uint16_t (&e)[32]) {
+    std::uint8_t b[32];
+    for (int k = 0; k < 32; ++k) b[k] = static_cast<std::uint8_t>(e[k]);
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16));
+    return {_mm256_broadcastsi128_si256(lo), _mm256_broadcastsi128_si256(hi)};
+}
+inline V Lookup32(const Lut32& l, V i) {
+    const Raw j = __builtin_bit_cast(Raw, (i & 31) + 0xF070);
+    const Raw other = _mm256_xor_si256(j, _mm256_set1_epi16(0x0080));
+    return __builtin_bit_cast(V, _mm256_or_si256(_mm256_shuffle_epi8(l.low, j), _mm256_shuffle_epi8(l.high, other)));
+}
+#else
+#define FX_VEC_NO_LUT32 1
+#endif
+#endif
+
+class SumPlane {
+public:
+    explicit SumPlane(const std::uint16_t* plane) : p_(plane) {
+#if FX_VEC_BYTES > 0 && !defined(FX_VEC_NO_LUT32)
+        std::uint16_t first[32];
+        for (int k = 0; k < 32; ++k) first[k] = plane[32 * k];
+        row_ = MakeLut32(first);
+        for (int k = 0; k < 32; ++k) first[k] = plane[k];
+        column_ = MakeLut32(first);
+#endif
+    }
+    Word At(Word a, Word b) const { return p_[((a & 31u) << 5) | (b & 31u)]; }
+#if FX_VEC_BYTES > 0
+    V At(V a, V b) const {
+#if defined(FX_VEC_NO_LUT32)
+        // No byte shuffle across 32 entries here: one entry per lane.
+        V v{};
+        for (std::int32_t k = 0; k < kLanes; ++k) v[k] = p_[((a[k] & 31u) << 5) | (b[k] & 31u)];
+        return v;
+#else
+        return Lookup32(row_, a) + Lookup32(column_, b);
+#endif
+    }
+#endif
+
+private:
+    const std::uint16_t* p_;
+#if FX_VEC_BYTES > 0 && !defined(FX_VEC_NO_LUT32)
+    Lut32 row_, column_;
+#endif
+};
+
 // ---- what an op may declare --------------------------------------------------------------------
 
 // An op whose result does not depend on d derives from FromSource: no driver reads the destination
@@ -290,39 +363,6 @@ template <class Op> struct Keyed {
     }
 };
 #endif
-
-// An op over table lookups (LutOp): Indices(s, d) for whole vectors, then the lookups and Join lane
-// by lane, each result merged with the old pixel by the key mask and stored straight into its
-// destination pixel (a vector gather, or reloading the looked-up values as a vector, is slower
-// than plain loads on the processors we measured).
-template <class Op> struct LookupKeyed {
-    static void Run(const FxRows& r, const FxRowTerms& t) {
-        const Op op(t);
-        ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
-            std::int32_t i = 0;
-#if FX_VEC_BYTES > 0
-            const V key = Splat<V>(t.key);
-            for (; i + kLanes <= w; i += kLanes) {
-                const V sv = Load(s + i);
-                const V dv = Load(d + i);
-                const V isKey = __builtin_bit_cast(V, sv == key);
-                const auto index = op.Indices(sv, dv);
-                std::uint16_t ir[kLanes], ig[kLanes], ib[kLanes], old[kLanes], keep[kLanes];
-                Store(ir, index.r);
-                Store(ig, index.g);
-                Store(ib, index.b);
-                Store(old, dv & isKey);
-                Store(keep, ~isKey);
-                for (std::int32_t k = 0; k < kLanes; ++k) {
-                    const Word v = Op::Join(op.plane[ir[k]], op.plane[ig[k]], op.plane[ib[k]]);
-                    d[i + k] = static_cast<std::uint16_t>(old[k] | (v & keep[k]));
-                }
-            }
-#endif
-            KeyedPixels(op, s + i, d + i, w - i, t.key);
-        });
-    }
-};
 
 #if FX_VEC_BYTES > 0
 template <class Op> struct Plain {

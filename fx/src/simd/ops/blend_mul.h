@@ -22,22 +22,14 @@ namespace {
 //   blue × L                 = (p & 31) × L
 template <class F> constexpr std::uint32_t kRedScale = 1u << (11 - F::redShift);
 
-// The three table indices c5(s) × 32 + c5(d), then the pixel from the three looked-up values.
+// Each channel pair (the top five bits of c and e) is one entry of the level's plane.
 template <class F> struct LutOp {
     static constexpr int g5 = F::greenTopShift;
-    template <class W> struct Index {
-        W r, g, b;
-    };
-    const std::uint16_t* plane;
+    SumPlane plane;
     explicit LutOp(const FxRowTerms& t) : plane(t.plane) {}
-    template <class W> Index<W> Indices(W s, W d) const {
-        return {(F::R(s) << 5) | F::R(d), (((s & F::greenMask) >> g5) << 5) | ((d & F::greenMask) >> g5),
-                (F::B(s) << 5) | F::B(d)};
-    }
-    static Word Join(Word r, Word g, Word b) { return (r << F::redShift) | (g << g5) | b; }
-    Word operator()(Word s, Word d) const {
-        const Index<Word> i = Indices(s, d);
-        return Join(plane[i.r], plane[i.g], plane[i.b]);
+    template <class W> W operator()(W s, W d) const {
+        return (plane.At(s >> F::redShift, d >> F::redShift) << F::redShift) | (plane.At(s >> g5, d >> g5) << g5) |
+               plane.At(s, d);
     }
 };
 
