@@ -163,31 +163,52 @@ inline V MulHi(V a, V b) {
 
 #endif
 
+// v >> n. On AVX-512 the 512-bit shifts issue on one port and the multiplies on two, so there it
+// is the high half of v × 2^(16 − n).
+template <int N> inline Word ShiftDown(Word v) { return v >> N; }
+#if FX_VEC_BYTES > 0
+template <int N> inline V ShiftDown(V v) {
+    if constexpr (N == 0) return v;
+#if defined(FX_VEC_X86) && FX_VEC_BYTES == 64
+    else return MulHi(v, Splat<V>(1u << (16 - N)));
+#else
+    else return v >> N;
+#endif
+}
+#endif
+
 // ---- a 32 × 32 table that is a row plus a column -------------------------------------------------
 //
-// SumPlane(p) reads a plane of 32 × 32 16-bit entries with p[a × 32 + b] = p[a × 32] + p[b] (every
-// entry the sum of the one in its row at b = 0 and the one in its column at a = 0), entries below
-// 256. At(a, b) gives p[a × 32 + b] for the low five bits of a and b. A scalar word reads the entry
-// itself; a vector looks up the two 32-entry terms in registers (Lookup32), read from the plane's
-// first column and first row once per call, and adds them.
+// SumPlane<Shift...>(p) reads a plane of 32 × 32 16-bit entries with p[a × 32 + b] = p[a × 32] +
+// p[b] (every entry the sum of the one in its row at b = 0 and the one in its column at a = 0),
+// entries below 256. At<Shift>(s, d) gives p[a × 32 + b] << Shift, a and b the five bits of s and d
+// at bit Shift, and Entries(s, d) all of them, OR-ed (the channels of one pixel, each at its own
+// bits). A scalar word reads the entry itself; a vector looks up the two 32-entry terms in
+// registers (Lookup32), read from the plane's first column and first row once per call, and adds
+// them (the sum stays below 256, so it carries into nothing).
 #if FX_VEC_BYTES > 0
 #if defined(FX_VEC_X86) && FX_VEC_BYTES == 64
-// One vpermw: the low five bits of each index lane pick one of the 32 entries.
+// One vpermw: the low five bits of each index lane pick one of the 32 16-bit entries, so a table
+// may hold its entries already shifted into place.
+constexpr bool kLut32Wide = true;
 struct Lut32 {
     Raw t;
 };
-inline Lut32 MakeLut32(const std::uint16_t (&e)[32]) { return {_mm512_loadu_si512(e)}; }
+inline Lut32 MakeLut32(const std::uint16_t (&e)[32], int shift) {
+    return {_mm512_sll_epi16(_mm512_loadu_si512(e), _mm_cvtsi32_si128(shift))};
+}
 inline V Lookup32(const Lut32& l, V i) {
     return __builtin_bit_cast(V, _mm512_permutexvar_epi16(__builtin_bit_cast(Raw, i), l.t));
 }
 #elif defined(FX_VEC_X86) && FX_VEC_BYTES == 32
-// Two pshufb over the byte entries 0-15 and 16-31 in every 128-bit half. j = index + 0xF070 sets
-// bit 7 of the low byte exactly for entries 16-31 (pshufb gives 0 there) and of the high byte
+// Two pshufb over the byte entries 0-15 and 16-31 in every 128-bit half. j = (index & 31) + 0xF070
+// sets bit 7 of the low byte exactly for entries 16-31 (pshufb gives 0 there) and of the high byte
 // always; flipping the low byte's bit 7 picks the other half of the table.
+constexpr bool kLut32Wide = false;
 struct Lut32 {
     Raw low, high;
 };
-inline Lut32 MakeLut32(const std::uint16_t (&e)[32]) {
+inline Lut32 MakeLut32(const std::uint16_t (&e)[32], int) {
     std::uint8_t b[32];
     for (int k = 0; k < 32; ++k) b[k] = static_cast<std::uint8_t>(e[k]);
     const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
@@ -204,35 +225,64 @@ inline V Lookup32(const Lut32& l, V i) {
 #endif
 #endif
 
-class SumPlane {
+template <int... Shift> class SumPlane {
 public:
     explicit SumPlane(const std::uint16_t* plane) : p_(plane) {
 #if FX_VEC_BYTES > 0 && !defined(FX_VEC_NO_LUT32)
-        std::uint16_t first[32];
-        for (int k = 0; k < 32; ++k) first[k] = plane[32 * k];
-        row_ = MakeLut32(first);
-        for (int k = 0; k < 32; ++k) first[k] = plane[k];
-        column_ = MakeLut32(first);
+        std::uint16_t row[32], column[32];
+        for (int k = 0; k < 32; ++k) {
+            row[k] = plane[32 * k];
+            column[k] = plane[k];
+        }
+        for (std::size_t k = 0; k < kTables; ++k) {
+            const int shift = kLut32Wide ? kShifts[k] : 0;
+            row_[k] = MakeLut32(row, shift);
+            column_[k] = MakeLut32(column, shift);
+        }
 #endif
     }
-    Word At(Word a, Word b) const { return p_[((a & 31u) << 5) | (b & 31u)]; }
+    template <int S> Word At(Word s, Word d) const {
+        return static_cast<Word>(p_[(((s >> S) & 31u) << 5) | ((d >> S) & 31u)]) << S;
+    }
 #if FX_VEC_BYTES > 0
-    V At(V a, V b) const {
+    template <int S> V At(V s, V d) const {
 #if defined(FX_VEC_NO_LUT32)
-        // No byte shuffle across 32 entries here: one entry per lane.
+        // No 32-entry shuffle here: one entry per lane.
         V v{};
-        for (std::int32_t k = 0; k < kLanes; ++k) v[k] = p_[((a[k] & 31u) << 5) | (b[k] & 31u)];
+        for (std::int32_t k = 0; k < kLanes; ++k) v[k] = static_cast<std::uint16_t>(At<S>(Word{s[k]}, Word{d[k]}));
         return v;
 #else
-        return Lookup32(row_, a) + Lookup32(column_, b);
+        if constexpr (kLut32Wide) {
+            constexpr std::size_t k = Table<S>();
+            return Lookup32(row_[k], ShiftDown<S>(s)) + Lookup32(column_[k], ShiftDown<S>(d));
+        } else {
+            return (Lookup32(row_[0], ShiftDown<S>(s)) + Lookup32(column_[0], ShiftDown<S>(d))) << S;
+        }
 #endif
     }
 #endif
+    template <class W> W Entries(W s, W d) const {
+#if FX_VEC_BYTES > 0 && !defined(FX_VEC_NO_LUT32)
+        // Entries in place: the row terms of all channels OR-ed, plus the column terms OR-ed.
+        if constexpr (kLut32Wide && std::is_same_v<W, V>)
+            return (Lookup32(row_[Table<Shift>()], ShiftDown<Shift>(s)) | ...) +
+                   (Lookup32(column_[Table<Shift>()], ShiftDown<Shift>(d)) | ...);
+        else
+#endif
+            return (At<Shift>(s, d) | ...);
+    }
 
 private:
     const std::uint16_t* p_;
 #if FX_VEC_BYTES > 0 && !defined(FX_VEC_NO_LUT32)
-    Lut32 row_, column_;
+    static constexpr int kShifts[] = {Shift...};
+    static constexpr std::size_t kTables = kLut32Wide ? sizeof...(Shift) : 1;
+    template <int S> static constexpr std::size_t Table() {
+        std::size_t k = 0;
+        while (kShifts[k] != S) ++k;
+        return k;
+    }
+    Lut32 row_[kTables], column_[kTables];
 #endif
 };
 

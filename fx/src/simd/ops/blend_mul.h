@@ -25,11 +25,10 @@ template <class F> constexpr std::uint32_t kRedScale = 1u << (11 - F::redShift);
 // Each channel pair (the top five bits of c and e) is one entry of the level's plane.
 template <class F> struct LutOp {
     static constexpr int g5 = F::greenTopShift;
-    SumPlane plane;
+    SumPlane<F::redShift, g5, 0> plane;
     explicit LutOp(const FxRowTerms& t) : plane(t.plane) {}
     template <class W> W operator()(W s, W d) const {
-        return (plane.At(s >> F::redShift, d >> F::redShift) << F::redShift) | (plane.At(s >> g5, d >> g5) << g5) |
-               plane.At(s, d);
+        return plane.Entries(s, d);
     }
 };
 
