@@ -87,6 +87,10 @@ template <class W> inline W Splat(std::uint32_t x) {
 inline Word Min(Word a, Word b) { return a < b ? a : b; }
 // (a × b) >> 16 of 16-bit values.
 inline Word MulHi(Word a, Word b) { return (a * b) >> 16; }
+// Unsigned minimum, and a + b at most 2^16 − 1 (a word has room for the whole sum: SatSum below
+// takes its minimum with a channel's maximum, which gives the lanes' value).
+inline Word MinU(Word a, Word b) { return a < b ? a : b; }
+inline Word AddSat(Word a, Word b) { return a + b; }
 
 #if FX_VEC_BYTES > 0
 constexpr std::int32_t kLanes = FX_VEC_BYTES / 2;
@@ -109,16 +113,24 @@ using Raw = __m512i;
 inline unsigned Bits(M m) { return static_cast<unsigned>(_mm512_movepi16_mask(__builtin_bit_cast(Raw, m))); }
 inline V Min(V a, V b) { return __builtin_bit_cast(V, _mm512_min_epi16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
 inline V MulHi(V a, V b) { return __builtin_bit_cast(V, _mm512_mulhi_epu16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
+inline V MinU(V a, V b) { return __builtin_bit_cast(V, _mm512_min_epu16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
+inline V AddSat(V a, V b) { return __builtin_bit_cast(V, _mm512_adds_epu16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
+inline V MulLo(V a, V b) { return __builtin_bit_cast(V, _mm512_mullo_epi16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
 #elif FX_VEC_BYTES == 32
 using Raw = __m256i;
 inline unsigned Bits(M m) { return static_cast<unsigned>(_mm256_movemask_epi8(__builtin_bit_cast(Raw, m))); }
 inline V Min(V a, V b) { return __builtin_bit_cast(V, _mm256_min_epi16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
 inline V MulHi(V a, V b) { return __builtin_bit_cast(V, _mm256_mulhi_epu16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
+inline V MinU(V a, V b) { return __builtin_bit_cast(V, _mm256_min_epu16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
+inline V AddSat(V a, V b) { return __builtin_bit_cast(V, _mm256_adds_epu16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
 #else
 using Raw = __m128i;
 inline unsigned Bits(M m) { return static_cast<unsigned>(_mm_movemask_epi8(__builtin_bit_cast(Raw, m))); }
 inline V Min(V a, V b) { return __builtin_bit_cast(V, _mm_min_epi16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
 inline V MulHi(V a, V b) { return __builtin_bit_cast(V, _mm_mulhi_epu16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
+// SSE2 has no unsigned 16-bit minimum: a − (a − b saturated at 0).
+inline V MinU(V a, V b) { return a - __builtin_bit_cast(V, _mm_subs_epu16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
+inline V AddSat(V a, V b) { return __builtin_bit_cast(V, _mm_adds_epu16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
 #endif
 #elif defined(FX_VEC_NEON)
 // NEON has no movemask: Bits is not 0 where a lane of the mask is set (the largest lane; 32-bit ARM
@@ -147,6 +159,12 @@ inline V MulHi(V a, V b) {
     return __builtin_bit_cast(V, vcombine_u16(vshrn_n_u32(low, 16), vshrn_n_u32(high, 16)));
 #endif
 }
+inline V MinU(V a, V b) {
+    return __builtin_bit_cast(V, vminq_u16(__builtin_bit_cast(uint16x8_t, a), __builtin_bit_cast(uint16x8_t, b)));
+}
+inline V AddSat(V a, V b) {
+    return __builtin_bit_cast(V, vqaddq_u16(__builtin_bit_cast(uint16x8_t, a), __builtin_bit_cast(uint16x8_t, b)));
+}
 #else
 // The generic forms, for a target without its own section here.
 typedef std::uint32_t Wide __attribute__((vector_size(FX_VEC_BYTES * 2)));
@@ -156,6 +174,11 @@ inline unsigned Bits(M m) {
     return any;
 }
 inline V Min(V a, V b) { return a < b ? a : b; }
+inline V MinU(V a, V b) { return a < b ? a : b; }
+inline V AddSat(V a, V b) {
+    const V sum = a + b;
+    return sum < a ? ~V{} : sum;
+}
 inline V MulHi(V a, V b) {
     return __builtin_convertvector((__builtin_convertvector(a, Wide) * __builtin_convertvector(b, Wide)) >> 16, V);
 }
@@ -163,9 +186,11 @@ inline V MulHi(V a, V b) {
 
 #endif
 
-// v >> n. On AVX-512 the 512-bit shifts issue on one port and the multiplies on two, so there it
-// is the high half of v × 2^(16 − n).
+// v >> n and v << n (a lane keeps its low 16 bits). On AVX-512 the 512-bit shifts issue on one
+// port and the multiplies on two, so there they are the high and the low half of v × 2^(16 − n)
+// and v × 2^n.
 template <int N> inline Word ShiftDown(Word v) { return v >> N; }
+template <int N> inline Word ShiftUp(Word v) { return v << N; }
 #if FX_VEC_BYTES > 0
 template <int N> inline V ShiftDown(V v) {
     if constexpr (N == 0) return v;
@@ -175,7 +200,23 @@ template <int N> inline V ShiftDown(V v) {
     else return v >> N;
 #endif
 }
+template <int N> inline V ShiftUp(V v) {
+    if constexpr (N == 0) return v;
+#if defined(FX_VEC_X86) && FX_VEC_BYTES == 64
+    else return MulLo(v, Splat<V>(1u << N));
+#else
+    else return v << N;
 #endif
+}
+#endif
+
+// min(a + b, Max) of two channel values kept in place (a, b <= Max, the channel's mask): a channel
+// whose doubled mask passes 16 bits (565's red) saturates the lane first, the others cannot wrap.
+template <std::uint32_t Max, class W> inline W SatSum(W a, W b) {
+    static_assert(Max <= 0xFFFFu);
+    if constexpr (2 * Max <= 0xFFFFu) return MinU(a + b, Splat<W>(Max));
+    else return MinU(AddSat(a, b), Splat<W>(Max));
+}
 
 // ---- a 32 × 32 table that is a row plus a column -------------------------------------------------
 //

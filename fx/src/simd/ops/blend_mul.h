@@ -48,11 +48,13 @@ template <class F> struct MulOp {
     }
 };
 
+// The channels added where they lie, each sum saturated at its mask.
 template <class F> struct AddSatOp {
     explicit AddSatOp(const FxRowTerms&) {}
     template <class W> W operator()(W s, W d) const {
-        return F::Join(Min(F::R(s) + F::R(d), Splat<W>(31)), Min(F::G(s) + F::G(d), Splat<W>(F::greenValueMax)),
-                       Min(F::B(s) + F::B(d), Splat<W>(31)));
+        return SatSum<F::redMask>(s & F::redMask, d & F::redMask) |
+               SatSum<F::greenMask>(s & F::greenMask, d & F::greenMask) |
+               SatSum<F::blueMask>(s & F::blueMask, d & F::blueMask);
     }
 };
 

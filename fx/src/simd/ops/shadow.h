@@ -35,11 +35,12 @@ struct ShadowHalfOp {
     template <class W> W operator()(W, W d) const { return (d >> 1) & Splat<W>(half); }
 };
 
+// Each channel doubled where it lies: min(e + e, max) in place is min(2e, max) at the channel's bits.
 template <class F> struct LightenCheckOp {
     explicit LightenCheckOp(const FxRowTerms&) {}
     template <class W> W operator()(W, W d) const {
-        return F::Join(Min(F::R(d) << 1, Splat<W>(31)), Min(F::G(d) << 1, Splat<W>(F::greenValueMax)),
-                       Min(F::B(d) << 1, Splat<W>(31)));
+        const W r = d & F::redMask, g = d & F::greenMask, b = d & F::blueMask;
+        return SatSum<F::redMask>(r, r) | SatSum<F::greenMask>(g, g) | SatSum<F::blueMask>(b, b);
     }
 };
 
