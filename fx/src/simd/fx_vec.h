@@ -203,7 +203,12 @@ template <int N> inline V ShiftDown(V v) {
 template <int N> inline V ShiftUp(V v) {
     if constexpr (N == 0) return v;
 #if defined(FX_VEC_X86) && FX_VEC_BYTES == 64
-    else return MulLo(v, Splat<V>(1u << N));
+    else {
+        // The compiler turns a multiply by a known power of two back into the shift: hide the factor.
+        V factor = Splat<V>(1u << N);
+        __asm__("" : "+v"(factor));
+        return MulLo(v, factor);
+    }
 #else
     else return v << N;
 #endif

@@ -18,6 +18,7 @@ namespace {
 
 // Channel products without moving the channels first (c × L for L <= 32 stays below 2^16):
 //   floor(red × L / 32)      = mulhi(p & redMask, L << (11 − redShift))   (the value, at bit 0)
+//   floor(green × L / 32)    = mulhi(p & greenMask, L << 6)               (the value, at bit 0)
 //   green × L × 32           = (p & greenMask) × L                        (green is at bit 5)
 //   blue × L                 = (p & 31) × L
 template <class F> constexpr std::uint32_t kRedScale = 1u << (11 - F::redShift);
@@ -42,9 +43,9 @@ template <class F> struct MulOp {
           ldRed(static_cast<std::uint16_t>((32u - t.level) * kRedScale<F>)) {}
     template <class W> W operator()(W s, W d) const {
         const W r = MulHi(s & F::redMask, Splat<W>(lsRed)) + MulHi(d & F::redMask, Splat<W>(ldRed));
-        const W g = (((s & F::greenMask) * Splat<W>(ls) + (d & F::greenMask) * Splat<W>(ld)) >> 5) & F::greenMask;
-        const W b = ((s & 31) * Splat<W>(ls) + (d & 31) * Splat<W>(ld)) >> 5;
-        return (r << F::redShift) | g | b;
+        const W g = ShiftDown<5>((s & F::greenMask) * Splat<W>(ls) + (d & F::greenMask) * Splat<W>(ld)) & F::greenMask;
+        const W b = ShiftDown<5>((s & 31) * Splat<W>(ls) + (d & 31) * Splat<W>(ld));
+        return ShiftUp<F::redShift>(r) | g | b;
     }
 };
 
@@ -58,17 +59,20 @@ template <class F> struct AddSatOp {
     }
 };
 
-// Mode 36: each product rounded down on its own, the sums saturated at the channel maxima.
+// Mode 36: each product rounded down on its own, the sums saturated at the channel maxima. Green
+// as red: the high half of (green in place) × L × 64 is floor(green × L / 32).
 template <class F> struct TwoWeightsOp {
-    std::uint16_t ls, ld, lsRed, ldRed;
+    std::uint16_t ls, ld, lsRed, ldRed, lsGreen, ldGreen;
     explicit TwoWeightsOp(const FxRowTerms& t)
         : ls(t.level), ld(t.destLevel), lsRed(static_cast<std::uint16_t>(t.level * kRedScale<F>)),
-          ldRed(static_cast<std::uint16_t>(t.destLevel * kRedScale<F>)) {}
+          ldRed(static_cast<std::uint16_t>(t.destLevel * kRedScale<F>)),
+          lsGreen(static_cast<std::uint16_t>(t.level << 6)), ldGreen(static_cast<std::uint16_t>(t.destLevel << 6)) {}
     template <class W> W operator()(W s, W d) const {
         const W r = MulHi(s & F::redMask, Splat<W>(lsRed)) + MulHi(d & F::redMask, Splat<W>(ldRed));
-        const W g = (((s & F::greenMask) * Splat<W>(ls)) >> 10) + (((d & F::greenMask) * Splat<W>(ld)) >> 10);
-        const W b = (((s & 31) * Splat<W>(ls)) >> 5) + (((d & 31) * Splat<W>(ld)) >> 5);
-        return F::Join(Min(r, Splat<W>(31)), Min(g, Splat<W>(F::greenValueMax)), Min(b, Splat<W>(31)));
+        const W g = MulHi(s & F::greenMask, Splat<W>(lsGreen)) + MulHi(d & F::greenMask, Splat<W>(ldGreen));
+        const W b = ShiftDown<5>((s & 31) * Splat<W>(ls)) + ShiftDown<5>((d & 31) * Splat<W>(ld));
+        return ShiftUp<F::redShift>(Min(r, Splat<W>(31))) | ShiftUp<5>(Min(g, Splat<W>(F::greenValueMax))) |
+               Min(b, Splat<W>(31));
     }
 };
 
