@@ -15,6 +15,7 @@
 // below, its Bits / Min / MulHi where the generic forms are slow, and one compilation in the build.
 #pragma once
 
+#include <algorithm>
 #include <concepts>
 #include <cstdint>
 #include <cstring>
@@ -367,6 +368,18 @@ inline void KeyedPixels(const Op& op, const std::uint16_t* s, std::uint16_t* d, 
     }
 }
 
+// The same, for a vector that the op refuses, kept scalar code (the empty asm hides the index from
+// the vectorizer): inside a vector loop it then takes no vector register and makes no call, so the
+// loop's constants stay in their registers.
+template <class Op>
+inline void RefusedPixels(const Op& op, const std::uint16_t* s, std::uint16_t* d, std::int32_t n, std::uint16_t key) {
+    for (std::int32_t i = 0; i < n; ++i) {
+        __asm__("" : "+r"(i));
+        const Word p = s[i];
+        if (p != key) d[i] = Pixel(op, p, d + i);
+    }
+}
+
 template <class Op> inline void PlainPixels(const Op& op, const std::uint16_t* s, std::uint16_t* d, std::int32_t n) {
     for (std::int32_t i = 0; i < n; ++i) d[i] = Pixel(op, s[i], d + i);
 }
@@ -401,34 +414,34 @@ template <class Op> struct Plain {
 #elif FX_VEC_BYTES == 64
 // The lanes of key pixels are masked off both the destination load and the store, so a key pixel
 // neither reads nor writes its destination, and an op of s alone reads no destination at all. The
-// row's tail is one more vector under a shorter mask (masked-off lanes touch no memory), except for
-// an op that refuses pixels, whose tail goes one pixel at a time.
+// row's tail is one more vector under a shorter mask (masked-off lanes touch no memory and load as
+// 0). A vector with a pixel the op refuses (tested on the mask registers, beside the key's lanes)
+// goes one pixel at a time.
 template <class Op> struct Keyed {
     static void Run(const FxRows& r, const FxRowTerms& t) {
         const Op op(t);
         const Raw key = _mm512_set1_epi16(static_cast<short>(t.key));
         ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
+            // Draws the lanes of one vector, or returns false (drawing nothing) when it holds a
+            // pixel the op refuses.
             const auto draw = [&](std::int32_t i, __mmask32 lanes) {
                 const Raw sr = _mm512_maskz_loadu_epi16(lanes, s + i);
                 const __mmask32 put = _mm512_mask_cmpneq_epi16_mask(lanes, sr, key);
                 const V sv = __builtin_bit_cast(V, sr);
+                if constexpr (Refusing<Op>) {
+                    const Raw refused = __builtin_bit_cast(Raw, op.Refuse(sv));
+                    if (_mm512_mask_test_epi16_mask(put, refused, refused) != 0) return false;
+                }
                 V dv{};
                 if constexpr (!SourceOnly<Op>()) dv = __builtin_bit_cast(V, _mm512_maskz_loadu_epi16(put, d + i));
                 _mm512_mask_storeu_epi16(d + i, put, __builtin_bit_cast(Raw, op(sv, dv)));
+                return true;
             };
             std::int32_t i = 0;
-            for (; i + kLanes <= w; i += kLanes) {
-                if constexpr (Refusing<Op>) {
-                    const V sv = Load(s + i);
-                    if (Bits(op.Refuse(sv) & (sv != Splat<V>(t.key))) != 0) {
-                        KeyedPixels(op, s + i, d + i, kLanes, t.key);
-                        continue;
-                    }
-                }
-                draw(i, ~__mmask32{0});
-            }
-            if constexpr (Refusing<Op>) KeyedPixels(op, s + i, d + i, w - i, t.key);
-            else if (i < w) draw(i, static_cast<__mmask32>((1u << (w - i)) - 1u));
+            for (; i + kLanes <= w; i += kLanes)
+                if (!draw(i, ~__mmask32{0})) RefusedPixels(op, s + i, d + i, kLanes, t.key);
+            if (i < w && !draw(i, static_cast<__mmask32>((1u << (w - i)) - 1u)))
+                RefusedPixels(op, s + i, d + i, w - i, t.key);
         });
     }
 };
@@ -441,19 +454,20 @@ template <class Op> struct Keyed {
         const Op op(t);
         const V key = Splat<V>(t.key);
         ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
-            std::int32_t i = 0;
-            for (; i + kLanes <= w; i += kLanes) {
+            // Draws one vector, or returns false (drawing nothing) when it holds a pixel the op refuses.
+            const auto draw = [&](std::int32_t i) {
                 const V sv = Load(s + i);
                 const M isKey = sv == key;
                 if constexpr (Refusing<Op>) {
-                    if (Bits(op.Refuse(sv) & ~isKey) != 0) {
-                        KeyedPixels(op, s + i, d + i, kLanes, t.key);
-                        continue;
-                    }
+                    if (Bits(op.Refuse(sv) & ~isKey) != 0) return false;
                 }
                 const V dv = Load(d + i);
                 Store(d + i, Select(isKey, dv, op(sv, dv)));
-            }
+                return true;
+            };
+            std::int32_t i = 0;
+            for (; i + kLanes <= w; i += kLanes)
+                if (!draw(i)) RefusedPixels(op, s + i, d + i, kLanes, t.key);
             KeyedPixels(op, s + i, d + i, w - i, t.key);
         });
     }
