@@ -248,9 +248,11 @@ inline V Lookup32(const Lut32& l, V i) {
     return __builtin_bit_cast(V, _mm512_permutexvar_epi16(__builtin_bit_cast(Raw, i), l.t));
 }
 #elif defined(FX_VEC_X86) && FX_VEC_BYTES == 32
-// Two pshufb over the byte entries 0-15 and 16-31 in every 128-bit half. j = (index & 31) + 0xF070
-// sets bit 7 of the low byte exactly for entries 16-31 (pshufb gives 0 there) and of the high byte
-// always; flipping the low byte's bit 7 picks the other half of the table.
+// Lookup32Bytes looks up both bytes of every lane (each byte of the index in 0..31) with two pshufb
+// over the byte entries 0-15 and 16-31 in every 128-bit half: adding 0x70 sets bit 7 of a byte
+// exactly for entries 16-31 (pshufb gives 0 there); flipping bit 7 picks the other half of the
+// table. A lane whose high byte is 0 reads entry 0 there, which a SumPlane's terms have as 0 (p[0]
+// is p[0] + p[0]).
 constexpr bool kLut32Wide = false;
 struct Lut32 {
     Raw low, high;
@@ -262,9 +264,9 @@ inline Lut32 MakeLut32(const std::uint16_t (&e)[32], int) {
     const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16));
     return {_mm256_broadcastsi128_si256(lo), _mm256_broadcastsi128_si256(hi)};
 }
-inline V Lookup32(const Lut32& l, V i) {
-    const Raw j = __builtin_bit_cast(Raw, (i & 31) + 0xF070);
-    const Raw other = _mm256_xor_si256(j, _mm256_set1_epi16(0x0080));
+inline V Lookup32Bytes(const Lut32& l, V i) {
+    const Raw j = __builtin_bit_cast(Raw, i + 0x7070);
+    const Raw other = _mm256_xor_si256(j, _mm256_set1_epi16(static_cast<short>(0x8080)));
     return __builtin_bit_cast(V, _mm256_or_si256(_mm256_shuffle_epi8(l.low, j), _mm256_shuffle_epi8(l.high, other)));
 }
 #else
@@ -303,20 +305,26 @@ public:
             constexpr std::size_t k = Table<S>();
             return Lookup32(row_[k], ShiftDown<S>(s)) + Lookup32(column_[k], ShiftDown<S>(d));
         } else {
-            return (Lookup32(row_[0], ShiftDown<S>(s)) + Lookup32(column_[0], ShiftDown<S>(d))) << S;
+            // The five bits at S alone in the low byte (a channel at the top needs no mask).
+            const auto index = [](V p) { return S + 5 >= 16 ? ShiftDown<S>(p) : ShiftDown<S>(p) & 31; };
+            return (Lookup32Bytes(row_[0], index(s)) + Lookup32Bytes(column_[0], index(d))) << S;
         }
 #endif
     }
 #endif
     template <class W> W Entries(W s, W d) const {
 #if FX_VEC_BYTES > 0 && !defined(FX_VEC_NO_LUT32)
-        // Entries in place: the row terms of all channels OR-ed, plus the column terms OR-ed.
-        if constexpr (kLut32Wide && std::is_same_v<W, V>)
-            return (Lookup32(row_[Table<Shift>()], ShiftDown<Shift>(s)) | ...) +
-                   (Lookup32(column_[Table<Shift>()], ShiftDown<Shift>(d)) | ...);
-        else
+        if constexpr (std::is_same_v<W, V>) {
+            if constexpr (kLut32Wide) {
+                // Entries in place: the row terms of all channels OR-ed, plus the column terms OR-ed.
+                return (Lookup32(row_[Table<Shift>()], ShiftDown<Shift>(s)) | ...) +
+                       (Lookup32(column_[Table<Shift>()], ShiftDown<Shift>(d)) | ...);
+            } else if constexpr (sizeof...(Shift) == 3) {
+                return At<kShifts[0]>(s, d) | Pair<kShifts[1], kShifts[2]>(s, d);
+            }
+        }
 #endif
-            return (At<Shift>(s, d) | ...);
+        return (At<Shift>(s, d) | ...);
     }
 
 private:
@@ -330,6 +338,24 @@ private:
         return k;
     }
     Lut32 row_[kTables], column_[kTables];
+
+    // Byte tables: the five bits at Lo into the low byte and those at Hi into the high byte of
+    // every lane, so that one byte lookup does two channels (an entry is below 256, so the sum of
+    // the two terms stays in its byte); then each entry to its place.
+    template <int Hi, int Lo> static V PairIndex(V p) {
+        static_assert(Lo < Hi);
+        const V high = Hi >= 8 ? ShiftDown<(Hi >= 8 ? Hi - 8 : 0)>(p) : ShiftUp<(Hi < 8 ? 8 - Hi : 0)>(p);
+        return (ShiftDown<Lo>(p) & 31) | (high & 0x1F00);
+    }
+    template <int Hi, int Lo> V Pair(V s, V d) const {
+        if constexpr (kLut32Wide) {
+            return At<Hi>(s, d) | At<Lo>(s, d);
+        } else {
+            const V e = Lookup32Bytes(row_[0], PairIndex<Hi, Lo>(s)) + Lookup32Bytes(column_[0], PairIndex<Hi, Lo>(d));
+            const V high = Hi >= 8 ? ShiftUp<(Hi >= 8 ? Hi - 8 : 0)>(e & 0xFF00) : ShiftDown<(Hi < 8 ? 8 - Hi : 0)>(e & 0xFF00);
+            return ShiftUp<Lo>(e & 0xFF) | high;
+        }
+    }
 #endif
 };
 
