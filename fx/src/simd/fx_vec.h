@@ -216,6 +216,17 @@ template <int N> inline V ShiftUp(V v) {
 }
 #endif
 
+// floor(x × l / 2^N) of 16-bit x and l: a word multiplies and shifts; a vector takes the high half
+// of x × (l << (16 − N)), so l << (16 − N) must stay below 2^16 (the factor is the same for every
+// pixel, so the compiler makes it once, outside the loop).
+template <int N> inline Word MulShift(Word x, std::uint16_t l) { return (x * l) >> N; }
+#if FX_VEC_BYTES > 0
+template <int N> inline V MulShift(V x, std::uint16_t l) {
+    static_assert(N <= 16);
+    return MulHi(x, Splat<V>(static_cast<std::uint32_t>(l) << (16 - N)));
+}
+#endif
+
 // min(a + b, Max) of two channel values kept in place (a, b <= Max, the channel's mask): a channel
 // whose doubled mask passes 16 bits (565's red) saturates the lane first, the others cannot wrap.
 template <std::uint32_t Max, class W> inline W SatSum(W a, W b) {

@@ -17,11 +17,11 @@ namespace fx::FX_PATH_NS {
 namespace {
 
 // Channel products without moving the channels first (c × L for L <= 32 stays below 2^16):
-//   floor(red × L / 32)      = mulhi(p & redMask, L << (11 − redShift))   (the value, at bit 0)
-//   floor(green × L / 32)    = mulhi(p & greenMask, L << 6)               (the value, at bit 0)
-//   green × L × 32           = (p & greenMask) × L                        (green is at bit 5)
+//   floor(red × L / 32)      = MulShift<redShift + 5>(p & redMask, L)   (the value, at bit 0)
+//   floor(green × L / 32)    = MulShift<10>(p & greenMask, L)           (the value, at bit 0)
+//   green × L × 32           = (p & greenMask) × L                      (green is at bit 5)
 //   blue × L                 = (p & 31) × L
-template <class F> constexpr std::uint32_t kRedScale = 1u << (11 - F::redShift);
+template <class F> constexpr int kRedDown = F::redShift + 5;
 
 // Each channel pair (the top five bits of c and e) is one entry of the level's plane.
 template <class F> struct LutOp {
@@ -36,13 +36,10 @@ template <class F> struct LutOp {
 // Mode 34: green and blue sum their two products before the one division, which lands green at
 // its own place: ((Gs L + Gd (32 − L)) × 32 >> 10) << 5 = (sum >> 5) & greenMask.
 template <class F> struct MulOp {
-    std::uint16_t ls, ld, lsRed, ldRed;
-    explicit MulOp(const FxRowTerms& t)
-        : ls(t.level), ld(static_cast<std::uint16_t>(32u - t.level)),
-          lsRed(static_cast<std::uint16_t>(t.level * kRedScale<F>)),
-          ldRed(static_cast<std::uint16_t>((32u - t.level) * kRedScale<F>)) {}
+    std::uint16_t ls, ld;
+    explicit MulOp(const FxRowTerms& t) : ls(t.level), ld(static_cast<std::uint16_t>(32u - t.level)) {}
     template <class W> W operator()(W s, W d) const {
-        const W r = MulHi(s & F::redMask, Splat<W>(lsRed)) + MulHi(d & F::redMask, Splat<W>(ldRed));
+        const W r = MulShift<kRedDown<F>>(s & F::redMask, ls) + MulShift<kRedDown<F>>(d & F::redMask, ld);
         const W g = ShiftDown<5>((s & F::greenMask) * Splat<W>(ls) + (d & F::greenMask) * Splat<W>(ld)) & F::greenMask;
         const W b = ShiftDown<5>((s & 31) * Splat<W>(ls) + (d & 31) * Splat<W>(ld));
         return ShiftUp<F::redShift>(r) | g | b;
@@ -59,17 +56,13 @@ template <class F> struct AddSatOp {
     }
 };
 
-// Mode 36: each product rounded down on its own, the sums saturated at the channel maxima. Green
-// as red: the high half of (green in place) × L × 64 is floor(green × L / 32).
+// Mode 36: each product rounded down on its own, the sums saturated at the channel maxima.
 template <class F> struct TwoWeightsOp {
-    std::uint16_t ls, ld, lsRed, ldRed, lsGreen, ldGreen;
-    explicit TwoWeightsOp(const FxRowTerms& t)
-        : ls(t.level), ld(t.destLevel), lsRed(static_cast<std::uint16_t>(t.level * kRedScale<F>)),
-          ldRed(static_cast<std::uint16_t>(t.destLevel * kRedScale<F>)),
-          lsGreen(static_cast<std::uint16_t>(t.level << 6)), ldGreen(static_cast<std::uint16_t>(t.destLevel << 6)) {}
+    std::uint16_t ls, ld;
+    explicit TwoWeightsOp(const FxRowTerms& t) : ls(t.level), ld(t.destLevel) {}
     template <class W> W operator()(W s, W d) const {
-        const W r = MulHi(s & F::redMask, Splat<W>(lsRed)) + MulHi(d & F::redMask, Splat<W>(ldRed));
-        const W g = MulHi(s & F::greenMask, Splat<W>(lsGreen)) + MulHi(d & F::greenMask, Splat<W>(ldGreen));
+        const W r = MulShift<kRedDown<F>>(s & F::redMask, ls) + MulShift<kRedDown<F>>(d & F::redMask, ld);
+        const W g = MulShift<10>(s & F::greenMask, ls) + MulShift<10>(d & F::greenMask, ld);
         const W b = ShiftDown<5>((s & 31) * Splat<W>(ls)) + ShiftDown<5>((d & 31) * Splat<W>(ld));
         return ShiftUp<F::redShift>(Min(r, Splat<W>(31))) | ShiftUp<5>(Min(g, Splat<W>(F::greenValueMax))) |
                Min(b, Splat<W>(31));

@@ -19,16 +19,13 @@ template <int Shift> struct ShiftOp : FromSource {
     template <class W> W operator()(W s, W) const { return (s >> Shift) & Splat<W>(mask); }
 };
 
-// Red and green: the high halves of the channels in place times L × 2^(11 − redShift) and L × 64
-// are floor(c × L / 32) (see blend_mul.h); blue: (blue × L) >> 5.
+// Red and green as in blend_mul.h (floor(c × L / 32) of the channel in place), blue (blue × L) >> 5.
 template <class F> struct DarkenMulOp : FromSource {
-    std::uint16_t level, red, green;
-    explicit DarkenMulOp(const FxRowTerms& t)
-        : level(t.level), red(static_cast<std::uint16_t>(t.level << (11 - F::redShift))),
-          green(static_cast<std::uint16_t>(t.level << 6)) {}
+    std::uint16_t level;
+    explicit DarkenMulOp(const FxRowTerms& t) : level(t.level) {}
     template <class W> W operator()(W s, W) const {
-        return ShiftUp<F::redShift>(MulHi(s & F::redMask, Splat<W>(red))) |
-               ShiftUp<5>(MulHi(s & F::greenMask, Splat<W>(green))) | ShiftDown<5>((s & 31) * Splat<W>(level));
+        return ShiftUp<F::redShift>(MulShift<F::redShift + 5>(s & F::redMask, level)) |
+               ShiftUp<5>(MulShift<10>(s & F::greenMask, level)) | ShiftDown<5>((s & 31) * Splat<W>(level));
     }
 };
 
