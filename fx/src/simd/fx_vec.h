@@ -12,10 +12,10 @@
 // 32-bit ARM) on 128-bit vectors (fx::neon), and the pixels after the last whole vector of a
 // row run one at a time with the same op. Everything here has internal linkage, so the
 // compilations never share a function. Adding an instruction set means a namespace and width
-// below, its Bits / Min / MulHi where the generic forms are slow, and one compilation in the build.
+// below, its Bits / Min / MinU / AddSat / MulHi where the generic forms are slow (and Lut32 for the
+// table blend), and one compilation in the build.
 #pragma once
 
-#include <algorithm>
 #include <concepts>
 #include <cstdint>
 #include <cstring>
@@ -242,8 +242,11 @@ template <std::uint32_t Max, class W> inline W SatSum(W a, W b) {
 // entries below 256. At<Shift>(s, d) gives p[a × 32 + b] << Shift, a and b the five bits of s and d
 // at bit Shift, and Entries(s, d) all of them, OR-ed (the channels of one pixel, each at its own
 // bits). A scalar word reads the entry itself; a vector looks up the two 32-entry terms in
-// registers (Lookup32), read from the plane's first column and first row once per call, and adds
-// them (the sum stays below 256, so it carries into nothing).
+// registers, read from the plane's first column and first row once per call, and adds them (the
+// sum stays below 256, so it carries into nothing): on AVX-512 one 16-bit lookup per term
+// (Lookup32, tables shifted into place), elsewhere byte lookups (Lookup32Bytes), two channels in
+// one lookup where they fit the two bytes of a lane. Without such a lookup (SSE2) a vector reads
+// one entry per lane.
 #if FX_VEC_BYTES > 0
 #if defined(FX_VEC_X86) && FX_VEC_BYTES == 64
 // One vpermw: the low five bits of each index lane pick one of the 32 16-bit entries, so a table
@@ -279,6 +282,36 @@ inline V Lookup32Bytes(const Lut32& l, V i) {
     const Raw j = __builtin_bit_cast(Raw, i + 0x7070);
     const Raw other = _mm256_xor_si256(j, _mm256_set1_epi16(static_cast<short>(0x8080)));
     return __builtin_bit_cast(V, _mm256_or_si256(_mm256_shuffle_epi8(l.low, j), _mm256_shuffle_epi8(l.high, other)));
+}
+#elif defined(FX_VEC_NEON)
+// A table lookup over 32 byte entries (an index of 32 or more gives 0): AArch64's tbl over two
+// registers, 32-bit ARM's vtbl over four 64-bit halves, once per half of the vector.
+constexpr bool kLut32Wide = false;
+#if defined(__aarch64__)
+struct Lut32 {
+    uint8x16x2_t t;
+};
+#else
+struct Lut32 {
+    uint8x8x4_t t;
+};
+#endif
+inline Lut32 MakeLut32(const std::uint16_t (&e)[32], int) {
+    std::uint8_t b[32];
+    for (int k = 0; k < 32; ++k) b[k] = static_cast<std::uint8_t>(e[k]);
+#if defined(__aarch64__)
+    return {{{vld1q_u8(b), vld1q_u8(b + 16)}}};
+#else
+    return {{{vld1_u8(b), vld1_u8(b + 8), vld1_u8(b + 16), vld1_u8(b + 24)}}};
+#endif
+}
+inline V Lookup32Bytes(const Lut32& l, V i) {
+    const uint8x16_t j = __builtin_bit_cast(uint8x16_t, i);
+#if defined(__aarch64__)
+    return __builtin_bit_cast(V, vqtbl2q_u8(l.t, j));
+#else
+    return __builtin_bit_cast(V, vcombine_u8(vtbl4_u8(l.t, vget_low_u8(j)), vtbl4_u8(l.t, vget_high_u8(j))));
+#endif
 }
 #else
 #define FX_VEC_NO_LUT32 1
@@ -353,19 +386,18 @@ private:
     // Byte tables: the five bits at Lo into the low byte and those at Hi into the high byte of
     // every lane, so that one byte lookup does two channels (an entry is below 256, so the sum of
     // the two terms stays in its byte); then each entry to its place.
+    // p's bits from Hi moved to 8 (from 8 to Hi when Back).
+    template <int Hi, bool Back = false> static V HighByte(V p) {
+        if constexpr ((Hi >= 8) != Back) return ShiftDown<(Hi >= 8 ? Hi - 8 : 8 - Hi)>(p);
+        else return ShiftUp<(Hi >= 8 ? Hi - 8 : 8 - Hi)>(p);
+    }
     template <int Hi, int Lo> static V PairIndex(V p) {
         static_assert(Lo < Hi);
-        const V high = Hi >= 8 ? ShiftDown<(Hi >= 8 ? Hi - 8 : 0)>(p) : ShiftUp<(Hi < 8 ? 8 - Hi : 0)>(p);
-        return (ShiftDown<Lo>(p) & 31) | (high & 0x1F00);
+        return (ShiftDown<Lo>(p) & 31) | (HighByte<Hi>(p) & 0x1F00);
     }
     template <int Hi, int Lo> V Pair(V s, V d) const {
-        if constexpr (kLut32Wide) {
-            return At<Hi>(s, d) | At<Lo>(s, d);
-        } else {
-            const V e = Lookup32Bytes(row_[0], PairIndex<Hi, Lo>(s)) + Lookup32Bytes(column_[0], PairIndex<Hi, Lo>(d));
-            const V high = Hi >= 8 ? ShiftUp<(Hi >= 8 ? Hi - 8 : 0)>(e & 0xFF00) : ShiftDown<(Hi < 8 ? 8 - Hi : 0)>(e & 0xFF00);
-            return ShiftUp<Lo>(e & 0xFF) | high;
-        }
+        const V e = Lookup32Bytes(row_[0], PairIndex<Hi, Lo>(s)) + Lookup32Bytes(column_[0], PairIndex<Hi, Lo>(d));
+        return ShiftUp<Lo>(e & 0xFF) | HighByte<Hi, true>(e & 0xFF00);
     }
 #endif
 };
