@@ -484,60 +484,96 @@ template <class Op> struct Plain {
 // The lanes of key pixels are masked off both the destination load and the store, so a key pixel
 // neither reads nor writes its destination, and an op of s alone reads no destination at all. The
 // row's tail is one more vector under a shorter mask (masked-off lanes touch no memory and load as
-// 0). A vector with a pixel the op refuses (tested on the mask registers, beside the key's lanes)
-// goes one pixel at a time.
+// 0). For an op that refuses pixels, a first pass over the row's sources looks for one (beside the
+// key's lanes, on the mask registers); a row without one is drawn as any other, and in a row with
+// one, a vector that holds one goes one pixel at a time.
 template <class Op> struct Keyed {
     static void Run(const FxRows& r, const FxRowTerms& t) {
         const Op op(t);
         const Raw key = _mm512_set1_epi16(static_cast<short>(t.key));
         ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
-            // Draws the lanes of one vector, or returns false (drawing nothing) when it holds a
-            // pixel the op refuses.
-            const auto draw = [&](std::int32_t i, __mmask32 lanes) {
-                const Raw sr = _mm512_maskz_loadu_epi16(lanes, s + i);
-                const __mmask32 put = _mm512_mask_cmpneq_epi16_mask(lanes, sr, key);
-                const V sv = __builtin_bit_cast(V, sr);
+            const __mmask32 tail = static_cast<__mmask32>((1u << (w % kLanes)) - 1u);
+            // The lanes drawn and, with Check, whether one of them is a pixel the op refuses.
+            const auto lanes = [&](std::int32_t i, __mmask32 mask, Raw& sr, bool& refused) {
+                sr = _mm512_maskz_loadu_epi16(mask, s + i);
+                const __mmask32 put = _mm512_mask_cmpneq_epi16_mask(mask, sr, key);
                 if constexpr (Refusing<Op>) {
-                    const Raw refused = __builtin_bit_cast(Raw, op.Refuse(sv));
-                    if (_mm512_mask_test_epi16_mask(put, refused, refused) != 0) return false;
+                    const Raw no = __builtin_bit_cast(Raw, op.Refuse(__builtin_bit_cast(V, sr)));
+                    refused = _mm512_mask_test_epi16_mask(put, no, no) != 0;
                 }
+                return put;
+            };
+            // Draws the lanes of one vector, or returns false (drawing nothing) when Check finds a
+            // pixel the op refuses.
+            const auto draw = [&]<bool Check>(std::int32_t i, __mmask32 mask) {
+                Raw sr;
+                bool refused = false;
+                const __mmask32 put = lanes(i, mask, sr, refused);
+                if (Check && refused) return false;
                 V dv{};
                 if constexpr (!SourceOnly<Op>()) dv = __builtin_bit_cast(V, _mm512_maskz_loadu_epi16(put, d + i));
-                _mm512_mask_storeu_epi16(d + i, put, __builtin_bit_cast(Raw, op(sv, dv)));
+                _mm512_mask_storeu_epi16(d + i, put, __builtin_bit_cast(Raw, op(__builtin_bit_cast(V, sr), dv)));
                 return true;
             };
-            std::int32_t i = 0;
-            for (; i + kLanes <= w; i += kLanes)
-                if (!draw(i, ~__mmask32{0})) RefusedPixels(op, s + i, d + i, kLanes, t.key);
-            if (i < w && !draw(i, static_cast<__mmask32>((1u << (w - i)) - 1u)))
-                RefusedPixels(op, s + i, d + i, w - i, t.key);
+            const auto row = [&]<bool Check>() {
+                std::int32_t i = 0;
+                for (; i + kLanes <= w; i += kLanes)
+                    if (!draw.template operator()<Check>(i, ~__mmask32{0})) RefusedPixels(op, s + i, d + i, kLanes, t.key);
+                if (i < w && !draw.template operator()<Check>(i, tail)) RefusedPixels(op, s + i, d + i, w - i, t.key);
+            };
+            bool any = false;
+            if constexpr (Refusing<Op>) {
+                std::int32_t i = 0;
+                for (; i + kLanes <= w && !any; i += kLanes) {
+                    Raw sr;
+                    lanes(i, ~__mmask32{0}, sr, any);
+                }
+                if (i < w && !any) {
+                    Raw sr;
+                    lanes(i, tail, sr, any);
+                }
+            }
+            if (any) row.template operator()<true>();
+            else row.template operator()<false>();
         });
     }
 };
 #else
 // Every vector reads d, selects d = (s == key) ? d : op(s, d) and stores it back, without a branch
 // on the key (at the edges of key areas branches mispredict often enough to cost more than the
-// destination reads they would save): every pixel keeps the value the key rule gives it.
+// destination reads they would save): every pixel keeps the value the key rule gives it. For an op
+// that refuses pixels, a first pass over the row's whole vectors looks for one that is not the
+// key; a row without one is drawn as any other, and in a row with one, a vector that holds one goes
+// one pixel at a time.
 template <class Op> struct Keyed {
     static void Run(const FxRows& r, const FxRowTerms& t) {
         const Op op(t);
         const V key = Splat<V>(t.key);
         ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
-            // Draws one vector, or returns false (drawing nothing) when it holds a pixel the op refuses.
-            const auto draw = [&](std::int32_t i) {
+            const auto refused = [&](V sv) {
+                if constexpr (Refusing<Op>) return Bits(op.Refuse(sv) & ~(sv == key)) != 0;
+                else return false;
+            };
+            // Draws one vector, or returns false (drawing nothing) when Check finds a pixel the op
+            // refuses.
+            const auto draw = [&]<bool Check>(std::int32_t i) {
                 const V sv = Load(s + i);
-                const M isKey = sv == key;
-                if constexpr (Refusing<Op>) {
-                    if (Bits(op.Refuse(sv) & ~isKey) != 0) return false;
-                }
+                if (Check && refused(sv)) return false;
                 const V dv = Load(d + i);
-                Store(d + i, Select(isKey, dv, op(sv, dv)));
+                Store(d + i, Select(sv == key, dv, op(sv, dv)));
                 return true;
             };
-            std::int32_t i = 0;
-            for (; i + kLanes <= w; i += kLanes)
-                if (!draw(i)) RefusedPixels(op, s + i, d + i, kLanes, t.key);
-            KeyedPixels(op, s + i, d + i, w - i, t.key);
+            const auto row = [&]<bool Check>() {
+                std::int32_t i = 0;
+                for (; i + kLanes <= w; i += kLanes)
+                    if (!draw.template operator()<Check>(i)) RefusedPixels(op, s + i, d + i, kLanes, t.key);
+                KeyedPixels(op, s + i, d + i, w - i, t.key);
+            };
+            bool any = false;
+            if constexpr (Refusing<Op>)
+                for (std::int32_t i = 0; i + kLanes <= w && !any; i += kLanes) any = refused(Load(s + i));
+            if (any) row.template operator()<true>();
+            else row.template operator()<false>();
         });
     }
 };
