@@ -409,11 +409,12 @@ private:
 struct FromSource {};
 template <class Op> constexpr bool SourceOnly() { return std::is_base_of_v<FromSource, Op>; }
 
-// An op whose formula holds for most pixels only names the others in Refuse(s) and gives their
+// An op whose formula holds for most pixels only names the others in Refuse(s), of the word type
+// (not 0 in the pixels it refuses, so that the drivers can OR a row's together), and gives their
 // value by Exact(s, d); a vector with such a pixel goes one pixel at a time.
 template <class Op>
 concept Refusing = requires(const Op& op, Word s) {
-    { op.Refuse(s) } -> std::convertible_to<bool>;
+    { op.Refuse(s) } -> std::same_as<Word>;
     { op.Exact(s, s) } -> std::same_as<std::uint16_t>;
 };
 
@@ -421,7 +422,7 @@ concept Refusing = requires(const Op& op, Word s) {
 
 template <class Op> inline std::uint16_t Pixel(const Op& op, Word s, const std::uint16_t* d) {
     if constexpr (Refusing<Op>) {
-        if (op.Refuse(s)) return op.Exact(s, *d);
+        if (op.Refuse(s) != 0) return op.Exact(s, *d);
     }
     if constexpr (SourceOnly<Op>()) return static_cast<std::uint16_t>(op(s, Word{0}));
     else return static_cast<std::uint16_t>(op(s, Word{*d}));
@@ -484,9 +485,9 @@ template <class Op> struct Plain {
 // The lanes of key pixels are masked off both the destination load and the store, so a key pixel
 // neither reads nor writes its destination, and an op of s alone reads no destination at all. The
 // row's tail is one more vector under a shorter mask (masked-off lanes touch no memory and load as
-// 0). For an op that refuses pixels, a first pass over the row's sources looks for one (beside the
-// key's lanes, on the mask registers); a row without one is drawn as any other, and in a row with
-// one, a vector that holds one goes one pixel at a time.
+// 0). For an op that refuses pixels, a first pass ORs the refusals of the row's sources together;
+// a row without one is drawn as any other, and in a row with one, a vector that holds one that is
+// not the key (tested beside the key's lanes, on the mask registers) goes one pixel at a time.
 template <class Op> struct Keyed {
     static void Run(const FxRows& r, const FxRowTerms& t) {
         const Op op(t);
@@ -523,15 +524,11 @@ template <class Op> struct Keyed {
             };
             bool any = false;
             if constexpr (Refusing<Op>) {
+                V all{};
                 std::int32_t i = 0;
-                for (; i + kLanes <= w && !any; i += kLanes) {
-                    Raw sr;
-                    lanes(i, ~__mmask32{0}, sr, any);
-                }
-                if (i < w && !any) {
-                    Raw sr;
-                    lanes(i, tail, sr, any);
-                }
+                for (; i + kLanes <= w; i += kLanes) all |= op.Refuse(Load(s + i));
+                if (i < w) all |= op.Refuse(__builtin_bit_cast(V, _mm512_maskz_loadu_epi16(tail, s + i)));
+                any = Bits(all != 0) != 0;
             }
             if (any) row.template operator()<true>();
             else row.template operator()<false>();
@@ -542,16 +539,16 @@ template <class Op> struct Keyed {
 // Every vector reads d, selects d = (s == key) ? d : op(s, d) and stores it back, without a branch
 // on the key (at the edges of key areas branches mispredict often enough to cost more than the
 // destination reads they would save): every pixel keeps the value the key rule gives it. For an op
-// that refuses pixels, a first pass over the row's whole vectors looks for one that is not the
-// key; a row without one is drawn as any other, and in a row with one, a vector that holds one goes
-// one pixel at a time.
+// that refuses pixels, a first pass ORs the refusals of the row's whole vectors together; a row
+// without one is drawn as any other, and in a row with one, a vector that holds one that is not the
+// key goes one pixel at a time.
 template <class Op> struct Keyed {
     static void Run(const FxRows& r, const FxRowTerms& t) {
         const Op op(t);
         const V key = Splat<V>(t.key);
         ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
             const auto refused = [&](V sv) {
-                if constexpr (Refusing<Op>) return Bits(op.Refuse(sv) & ~(sv == key)) != 0;
+                if constexpr (Refusing<Op>) return Bits((op.Refuse(sv) != 0) & (sv != key)) != 0;
                 else return false;
             };
             // Draws one vector, or returns false (drawing nothing) when Check finds a pixel the op
@@ -570,8 +567,11 @@ template <class Op> struct Keyed {
                 KeyedPixels(op, s + i, d + i, w - i, t.key);
             };
             bool any = false;
-            if constexpr (Refusing<Op>)
-                for (std::int32_t i = 0; i + kLanes <= w && !any; i += kLanes) any = refused(Load(s + i));
+            if constexpr (Refusing<Op>) {
+                V all{};
+                for (std::int32_t i = 0; i + kLanes <= w; i += kLanes) all |= op.Refuse(Load(s + i));
+                any = Bits(all != 0) != 0;
+            }
             if (any) row.template operator()<true>();
             else row.template operator()<false>();
         });

@@ -65,12 +65,12 @@ template <class F> struct LightenVariableOp {
         const W blue = Min(ShiftDown<3>((d & F::blueMask) * m), Splat<W>(31));
         return ShiftUp<F::redShift>(red) | green | blue;
     }
-    // A format with a bit above red (555's bit 15): a source that sets it.
+    // A format with a bit above red (555's bit 15): a source that sets it (not 0 where refused).
     template <class W>
-    auto Refuse(W s) const
+    W Refuse(W s) const
         requires(F::redShift + 5 < 16)
     {
-        return (s & 0x8000) != 0;
+        return s & 0x8000;
     }
     // With m <= 32 no product reaches the next field, and the bits the shift by 3 drops below a
     // field lie outside every overflow mask; above 32 this is still the pixel's definition.
