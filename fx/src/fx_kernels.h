@@ -26,7 +26,7 @@ namespace fx {
     XT(Levels, Keyed, Keyed, LevelsOp)                           \
     X(Add, Keyed, Keyed, AddOp)                                  \
     X(HalfKeyed, Keyed, Keyed, HalfOp)                           \
-    XF(Lut, Keyed, Keyed, LutOp)                                \
+    XF(Lut, LookupKeyed, Keyed, LutOp)                           \
     XF(Mul, Keyed, Keyed, MulOp)                                 \
     XF(AddSat, Keyed, Keyed, AddSatOp)                           \
     XF(TwoWeights, Keyed, Keyed, TwoWeightsOp)                   \

@@ -245,8 +245,8 @@ template <std::uint32_t Max, class W> inline W SatSum(W a, W b) {
 // registers, read from the plane's first column and first row once per call, and adds them (the
 // sum stays below 256, so it carries into nothing): on AVX-512 one 16-bit lookup per term
 // (Lookup32, tables shifted into place), elsewhere byte lookups (Lookup32Bytes), two channels in
-// one lookup where they fit the two bytes of a lane. Without such a lookup (SSE2) a vector reads
-// one entry per lane.
+// one lookup where they fit the two bytes of a lane. A path without such a lookup (SSE2) has no
+// vector form: its table blend goes one pixel at a time (LookupKeyed).
 #if FX_VEC_BYTES > 0
 #if defined(FX_VEC_X86) && FX_VEC_BYTES == 64
 // One vpermw: the low five bits of each index lane pick one of the 32 16-bit entries, so a table
@@ -337,14 +337,8 @@ public:
     template <int S> Word At(Word s, Word d) const {
         return static_cast<Word>(p_[(((s >> S) & 31u) << 5) | ((d >> S) & 31u)]) << S;
     }
-#if FX_VEC_BYTES > 0
+#if FX_VEC_BYTES > 0 && !defined(FX_VEC_NO_LUT32)
     template <int S> V At(V s, V d) const {
-#if defined(FX_VEC_NO_LUT32)
-        // No 32-entry shuffle here: one entry per lane.
-        V v{};
-        for (std::int32_t k = 0; k < kLanes; ++k) v[k] = static_cast<std::uint16_t>(At<S>(Word{s[k]}, Word{d[k]}));
-        return v;
-#else
         if constexpr (kLut32Wide) {
             constexpr std::size_t k = Table<S>();
             return Lookup32(row_[k], ShiftDown<S>(s)) + Lookup32(column_[k], ShiftDown<S>(d));
@@ -353,7 +347,6 @@ public:
             const auto index = [](V p) { return S + 5 >= 16 ? ShiftDown<S>(p) : ShiftDown<S>(p) & 31; };
             return (Lookup32Bytes(row_[0], index(s)) + Lookup32Bytes(column_[0], index(d))) << S;
         }
-#endif
     }
 #endif
     template <class W> W Entries(W s, W d) const {
@@ -575,6 +568,19 @@ template <class Op> struct Keyed {
             if (any) row.template operator()<true>();
             else row.template operator()<false>();
         });
+    }
+};
+#endif
+
+// The table blend's driver: Keyed where the path looks 32 entries up in registers; where it cannot
+// (SSE2), one pixel at a time, which reads the plane as fast as any lane-by-lane vector form.
+#if FX_VEC_BYTES > 0 && !defined(FX_VEC_NO_LUT32)
+template <class Op> using LookupKeyed = Keyed<Op>;
+#else
+template <class Op> struct LookupKeyed {
+    static void Run(const FxRows& r, const FxRowTerms& t) {
+        const Op op(t);
+        ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) { KeyedPixels(op, s, d, w, t.key); });
     }
 };
 #endif
