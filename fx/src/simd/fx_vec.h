@@ -12,7 +12,8 @@
 // 32-bit ARM) on 128-bit vectors (fx::neon), and the pixels after the last whole vector of a
 // row run one at a time with the same op. Everything here has internal linkage, so the
 // compilations never share a function. Adding an instruction set means a namespace and width
-// below, its Bits / Min / MulHi / SwapBytes where the generic forms are slow, and one compilation in
+// below, its Bits / Min / MinU / AddSat / MulHi / SwapBytes where the generic forms are slow (and
+// Lut32 for the table blend), and one compilation in
 // the build.
 #pragma once
 
@@ -93,6 +94,10 @@ template <class W> inline W Splat(std::uint32_t x) {
 inline Word Min(Word a, Word b) { return a < b ? a : b; }
 // (a × b) >> 16 of 16-bit values.
 inline Word MulHi(Word a, Word b) { return (a * b) >> 16; }
+// Unsigned minimum, and a + b at most 2^16 − 1 (a word has room for the whole sum: SatSum below
+// takes its minimum with a channel's maximum, which gives the lanes' value).
+inline Word MinU(Word a, Word b) { return a < b ? a : b; }
+inline Word AddSat(Word a, Word b) { return a + b; }
 
 #if FX_VEC_BYTES > 0
 constexpr std::int32_t kLanes = FX_VEC_BYTES / 2;
@@ -115,6 +120,9 @@ using Raw = __m512i;
 inline unsigned Bits(M m) { return static_cast<unsigned>(_mm512_movepi16_mask(__builtin_bit_cast(Raw, m))); }
 inline V Min(V a, V b) { return __builtin_bit_cast(V, _mm512_min_epi16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
 inline V MulHi(V a, V b) { return __builtin_bit_cast(V, _mm512_mulhi_epu16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
+inline V MinU(V a, V b) { return __builtin_bit_cast(V, _mm512_min_epu16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
+inline V AddSat(V a, V b) { return __builtin_bit_cast(V, _mm512_adds_epu16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
+inline V MulLo(V a, V b) { return __builtin_bit_cast(V, _mm512_mullo_epi16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
 inline V SwapBytes(V p) {
     const Raw order = _mm512_set4_epi32(0x0E0F0C0D, 0x0A0B0809, 0x06070405, 0x02030001);
     return __builtin_bit_cast(V, _mm512_shuffle_epi8(__builtin_bit_cast(Raw, p), order));
@@ -124,6 +132,8 @@ using Raw = __m256i;
 inline unsigned Bits(M m) { return static_cast<unsigned>(_mm256_movemask_epi8(__builtin_bit_cast(Raw, m))); }
 inline V Min(V a, V b) { return __builtin_bit_cast(V, _mm256_min_epi16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
 inline V MulHi(V a, V b) { return __builtin_bit_cast(V, _mm256_mulhi_epu16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
+inline V MinU(V a, V b) { return __builtin_bit_cast(V, _mm256_min_epu16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
+inline V AddSat(V a, V b) { return __builtin_bit_cast(V, _mm256_adds_epu16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
 inline V SwapBytes(V p) {
     const Raw order = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8,
                                        11, 10, 13, 12, 15, 14);
@@ -134,6 +144,9 @@ using Raw = __m128i;
 inline unsigned Bits(M m) { return static_cast<unsigned>(_mm_movemask_epi8(__builtin_bit_cast(Raw, m))); }
 inline V Min(V a, V b) { return __builtin_bit_cast(V, _mm_min_epi16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
 inline V MulHi(V a, V b) { return __builtin_bit_cast(V, _mm_mulhi_epu16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
+// SSE2 has no unsigned 16-bit minimum: a − (a − b saturated at 0).
+inline V MinU(V a, V b) { return a - __builtin_bit_cast(V, _mm_subs_epu16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
+inline V AddSat(V a, V b) { return __builtin_bit_cast(V, _mm_adds_epu16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b))); }
 // SSE2 has no byte shuffle: the 16-bit rotate by 8 (two shifts and an or).
 inline V SwapBytes(V p) { return (p << 8) | (p >> 8); }
 #endif
@@ -165,6 +178,12 @@ inline V MulHi(V a, V b) {
 #endif
 }
 inline V SwapBytes(V p) { return __builtin_bit_cast(V, vrev16q_u8(__builtin_bit_cast(uint8x16_t, p))); }
+inline V MinU(V a, V b) {
+    return __builtin_bit_cast(V, vminq_u16(__builtin_bit_cast(uint16x8_t, a), __builtin_bit_cast(uint16x8_t, b)));
+}
+inline V AddSat(V a, V b) {
+    return __builtin_bit_cast(V, vqaddq_u16(__builtin_bit_cast(uint16x8_t, a), __builtin_bit_cast(uint16x8_t, b)));
+}
 #else
 // The generic forms, for a target without its own section here.
 typedef std::uint32_t Wide __attribute__((vector_size(FX_VEC_BYTES * 2)));
@@ -174,6 +193,11 @@ inline unsigned Bits(M m) {
     return any;
 }
 inline V Min(V a, V b) { return a < b ? a : b; }
+inline V MinU(V a, V b) { return a < b ? a : b; }
+inline V AddSat(V a, V b) {
+    const V sum = a + b;
+    return sum < a ? ~V{} : sum;
+}
 inline V MulHi(V a, V b) {
     return __builtin_convertvector((__builtin_convertvector(a, Wide) * __builtin_convertvector(b, Wide)) >> 16, V);
 }
@@ -181,6 +205,214 @@ inline V SwapBytes(V p) { return (p << 8) | (p >> 8); }
 #endif
 
 #endif
+
+// v >> n and v << n (a lane keeps its low 16 bits). On AVX-512 the 512-bit shifts issue on one
+// port and the multiplies on two, so there they are the high and the low half of v × 2^(16 − n)
+// and v × 2^n.
+template <int N> inline Word ShiftDown(Word v) { return v >> N; }
+template <int N> inline Word ShiftUp(Word v) { return v << N; }
+#if FX_VEC_BYTES > 0
+template <int N> inline V ShiftDown(V v) {
+    if constexpr (N == 0) return v;
+#if defined(FX_VEC_X86) && FX_VEC_BYTES == 64
+    else return MulHi(v, Splat<V>(1u << (16 - N)));
+#else
+    else return v >> N;
+#endif
+}
+template <int N> inline V ShiftUp(V v) {
+    if constexpr (N == 0) return v;
+#if defined(FX_VEC_X86) && FX_VEC_BYTES == 64
+    else {
+        // The compiler turns a multiply by a known power of two back into the shift: hide the factor.
+        V factor = Splat<V>(1u << N);
+        __asm__("" : "+v"(factor));
+        return MulLo(v, factor);
+    }
+#else
+    else return v << N;
+#endif
+}
+#endif
+
+// floor(x × l / 2^N) of 16-bit x and l: a word multiplies and shifts; a vector takes the high half
+// of x × (l << (16 − N)), so l << (16 − N) must stay below 2^16 (the factor is the same for every
+// pixel, so the compiler makes it once, outside the loop).
+template <int N> inline Word MulShift(Word x, std::uint16_t l) { return (x * l) >> N; }
+#if FX_VEC_BYTES > 0
+template <int N> inline V MulShift(V x, std::uint16_t l) {
+    static_assert(N <= 16);
+    return MulHi(x, Splat<V>(static_cast<std::uint32_t>(l) << (16 - N)));
+}
+#endif
+
+// min(a + b, Max) of two channel values kept in place (a, b <= Max, the channel's mask): a channel
+// whose doubled mask passes 16 bits (565's red) saturates the lane first, the others cannot wrap.
+template <std::uint32_t Max, class W> inline W SatSum(W a, W b) {
+    static_assert(Max <= 0xFFFFu);
+    if constexpr (2 * Max <= 0xFFFFu) return MinU(a + b, Splat<W>(Max));
+    else return MinU(AddSat(a, b), Splat<W>(Max));
+}
+
+// ---- a 32 × 32 table that is a row plus a column -------------------------------------------------
+//
+// SumPlane<Shift...>(p) reads a plane of 32 × 32 16-bit entries with p[a × 32 + b] = p[a × 32] +
+// p[b] (every entry the sum of the one in its row at b = 0 and the one in its column at a = 0),
+// entries below 256. At<Shift>(s, d) gives p[a × 32 + b] << Shift, a and b the five bits of s and d
+// at bit Shift, and Entries(s, d) all of them, OR-ed (the channels of one pixel, each at its own
+// bits). A scalar word reads the entry itself; a vector looks up the two 32-entry terms in
+// registers, read from the plane's first column and first row once per call, and adds them (the
+// sum stays below 256, so it carries into nothing): on AVX-512 one 16-bit lookup per term
+// (Lookup32, tables shifted into place), elsewhere byte lookups (Lookup32Bytes), two channels in
+// one lookup where they fit the two bytes of a lane. A path without such a lookup (SSE2) has no
+// vector form: its table blend goes one pixel at a time (LookupKeyed).
+#if FX_VEC_BYTES > 0
+#if defined(FX_VEC_X86) && FX_VEC_BYTES == 64
+// One vpermw: the low five bits of each index lane pick one of the 32 16-bit entries, so a table
+// may hold its entries already shifted into place.
+constexpr bool kLut32Wide = true;
+struct Lut32 {
+    Raw t;
+};
+inline Lut32 MakeLut32(const std::uint16_t (&e)[32], int shift) {
+    return {_mm512_sll_epi16(_mm512_loadu_si512(e), _mm_cvtsi32_si128(shift))};
+}
+inline V Lookup32(const Lut32& l, V i) {
+    return __builtin_bit_cast(V, _mm512_permutexvar_epi16(__builtin_bit_cast(Raw, i), l.t));
+}
+#elif defined(FX_VEC_X86) && FX_VEC_BYTES == 32
+// Lookup32Bytes looks up both bytes of every lane (each byte of the index in 0..31) with two pshufb
+// over the byte entries 0-15 and 16-31 in every 128-bit half: adding 0x70 sets bit 7 of a byte
+// exactly for entries 16-31 (pshufb gives 0 there); flipping bit 7 picks the other half of the
+// table. A lane whose high byte is 0 reads entry 0 there, which a SumPlane's terms have as 0 (p[0]
+// is p[0] + p[0]).
+constexpr bool kLut32Wide = false;
+struct Lut32 {
+    Raw low, high;
+};
+inline Lut32 MakeLut32(const std::uint16_t (&e)[32], int) {
+    std::uint8_t b[32];
+    for (int k = 0; k < 32; ++k) b[k] = static_cast<std::uint8_t>(e[k]);
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16));
+    return {_mm256_broadcastsi128_si256(lo), _mm256_broadcastsi128_si256(hi)};
+}
+inline V Lookup32Bytes(const Lut32& l, V i) {
+    const Raw j = __builtin_bit_cast(Raw, i + 0x7070);
+    const Raw other = _mm256_xor_si256(j, _mm256_set1_epi16(static_cast<short>(0x8080)));
+    return __builtin_bit_cast(V, _mm256_or_si256(_mm256_shuffle_epi8(l.low, j), _mm256_shuffle_epi8(l.high, other)));
+}
+#elif defined(FX_VEC_NEON)
+// A table lookup over 32 byte entries (an index of 32 or more gives 0): AArch64's tbl over two
+// registers, 32-bit ARM's vtbl over four 64-bit halves, once per half of the vector.
+constexpr bool kLut32Wide = false;
+#if defined(__aarch64__)
+struct Lut32 {
+    uint8x16x2_t t;
+};
+#else
+struct Lut32 {
+    uint8x8x4_t t;
+};
+#endif
+inline Lut32 MakeLut32(const std::uint16_t (&e)[32], int) {
+    std::uint8_t b[32];
+    for (int k = 0; k < 32; ++k) b[k] = static_cast<std::uint8_t>(e[k]);
+#if defined(__aarch64__)
+    return {{{vld1q_u8(b), vld1q_u8(b + 16)}}};
+#else
+    return {{{vld1_u8(b), vld1_u8(b + 8), vld1_u8(b + 16), vld1_u8(b + 24)}}};
+#endif
+}
+inline V Lookup32Bytes(const Lut32& l, V i) {
+    const uint8x16_t j = __builtin_bit_cast(uint8x16_t, i);
+#if defined(__aarch64__)
+    return __builtin_bit_cast(V, vqtbl2q_u8(l.t, j));
+#else
+    return __builtin_bit_cast(V, vcombine_u8(vtbl4_u8(l.t, vget_low_u8(j)), vtbl4_u8(l.t, vget_high_u8(j))));
+#endif
+}
+#else
+#define FX_VEC_NO_LUT32 1
+#endif
+#endif
+
+template <int... Shift> class SumPlane {
+public:
+    explicit SumPlane(const std::uint16_t* plane) : p_(plane) {
+#if FX_VEC_BYTES > 0 && !defined(FX_VEC_NO_LUT32)
+        std::uint16_t row[32], column[32];
+        for (int k = 0; k < 32; ++k) {
+            row[k] = plane[32 * k];
+            column[k] = plane[k];
+        }
+        for (std::size_t k = 0; k < kTables; ++k) {
+            const int shift = kLut32Wide ? kShifts[k] : 0;
+            row_[k] = MakeLut32(row, shift);
+            column_[k] = MakeLut32(column, shift);
+        }
+#endif
+    }
+    template <int S> Word At(Word s, Word d) const {
+        return static_cast<Word>(p_[(((s >> S) & 31u) << 5) | ((d >> S) & 31u)]) << S;
+    }
+#if FX_VEC_BYTES > 0 && !defined(FX_VEC_NO_LUT32)
+    template <int S> V At(V s, V d) const {
+        if constexpr (kLut32Wide) {
+            constexpr std::size_t k = Table<S>();
+            return Lookup32(row_[k], ShiftDown<S>(s)) + Lookup32(column_[k], ShiftDown<S>(d));
+        } else {
+            // The five bits at S alone in the low byte (a channel at the top needs no mask).
+            const auto index = [](V p) { return S + 5 >= 16 ? ShiftDown<S>(p) : ShiftDown<S>(p) & 31; };
+            return (Lookup32Bytes(row_[0], index(s)) + Lookup32Bytes(column_[0], index(d))) << S;
+        }
+    }
+#endif
+    template <class W> W Entries(W s, W d) const {
+#if FX_VEC_BYTES > 0 && !defined(FX_VEC_NO_LUT32)
+        if constexpr (std::is_same_v<W, V>) {
+            if constexpr (kLut32Wide) {
+                // Entries in place: the row terms of all channels OR-ed, plus the column terms OR-ed.
+                return (Lookup32(row_[Table<Shift>()], ShiftDown<Shift>(s)) | ...) +
+                       (Lookup32(column_[Table<Shift>()], ShiftDown<Shift>(d)) | ...);
+            } else if constexpr (sizeof...(Shift) == 3) {
+                return At<kShifts[0]>(s, d) | Pair<kShifts[1], kShifts[2]>(s, d);
+            }
+        }
+#endif
+        return (At<Shift>(s, d) | ...);
+    }
+
+private:
+    const std::uint16_t* p_;
+#if FX_VEC_BYTES > 0 && !defined(FX_VEC_NO_LUT32)
+    static constexpr int kShifts[] = {Shift...};
+    static constexpr std::size_t kTables = kLut32Wide ? sizeof...(Shift) : 1;
+    template <int S> static constexpr std::size_t Table() {
+        std::size_t k = 0;
+        while (kShifts[k] != S) ++k;
+        return k;
+    }
+    Lut32 row_[kTables], column_[kTables];
+
+    // Byte tables: the five bits at Lo into the low byte and those at Hi into the high byte of
+    // every lane, so that one byte lookup does two channels (an entry is below 256, so the sum of
+    // the two terms stays in its byte); then each entry to its place.
+    // p's bits from Hi moved to 8 (from 8 to Hi when Back).
+    template <int Hi, bool Back = false> static V HighByte(V p) {
+        if constexpr ((Hi >= 8) != Back) return ShiftDown<(Hi >= 8 ? Hi - 8 : 8 - Hi)>(p);
+        else return ShiftUp<(Hi >= 8 ? Hi - 8 : 8 - Hi)>(p);
+    }
+    template <int Hi, int Lo> static V PairIndex(V p) {
+        static_assert(Lo < Hi);
+        return (ShiftDown<Lo>(p) & 31) | (HighByte<Hi>(p) & 0x1F00);
+    }
+    template <int Hi, int Lo> V Pair(V s, V d) const {
+        const V e = Lookup32Bytes(row_[0], PairIndex<Hi, Lo>(s)) + Lookup32Bytes(column_[0], PairIndex<Hi, Lo>(d));
+        return ShiftUp<Lo>(e & 0xFF) | HighByte<Hi, true>(e & 0xFF00);
+    }
+#endif
+};
 
 // ---- byte order ------------------------------------------------------------------------------------
 //
@@ -208,11 +440,12 @@ template <class Op> constexpr bool SourceOnly() { return std::is_base_of_v<FromS
 struct MovesPixels {};
 template <class Op> constexpr bool PassesPixels() { return std::is_base_of_v<MovesPixels, Op>; }
 
-// An op whose formula holds for most pixels only names the others in Refuse(s) and gives their
+// An op whose formula holds for most pixels only names the others in Refuse(s), of the word type
+// (not 0 in the pixels it refuses, so that the drivers can OR a row's together), and gives their
 // value by Exact(s, d); a vector with such a pixel goes one pixel at a time.
 template <class Op>
 concept Refusing = requires(const Op& op, Word s) {
-    { op.Refuse(s) } -> std::convertible_to<bool>;
+    { op.Refuse(s) } -> std::same_as<Word>;
     { op.Exact(s, s) } -> std::same_as<std::uint16_t>;
 };
 
@@ -222,7 +455,7 @@ concept Refusing = requires(const Op& op, Word s) {
 // needs it).
 template <bool Swapped, class Op> inline Word NativePixel(const Op& op, Word s, const std::uint16_t* d) {
     if constexpr (Refusing<Op>) {
-        if (op.Refuse(s)) return op.Exact(s, Order<Swapped>(Word{*d}));
+        if (op.Refuse(s) != 0) return op.Exact(s, Order<Swapped>(Word{*d}));
     }
     if constexpr (SourceOnly<Op>()) return op(s, Word{0});
     else return op(s, Order<Swapped>(Word{*d}));
@@ -237,6 +470,18 @@ template <bool Swapped, class Op> inline std::uint16_t Pixel(const Op& op, Word 
 template <bool Swapped, class Op>
 inline void KeyedPixels(const Op& op, const std::uint16_t* s, std::uint16_t* d, std::int32_t n, std::uint16_t key) {
     for (std::int32_t i = 0; i < n; ++i) {
+        const Word p = s[i];
+        if (p != key) d[i] = Pixel<Swapped>(op, p, d + i);
+    }
+}
+
+// The same, for a vector that the op refuses, kept scalar code (the empty asm hides the index from
+// the vectorizer): inside a vector loop it then takes no vector register and makes no call, so the
+// loop's constants stay in their registers.
+template <bool Swapped, class Op>
+inline void RefusedPixels(const Op& op, const std::uint16_t* s, std::uint16_t* d, std::int32_t n, std::uint16_t key) {
+    for (std::int32_t i = 0; i < n; ++i) {
+        __asm__("" : "+r"(i));
         const Word p = s[i];
         if (p != key) d[i] = Pixel<Swapped>(op, p, d + i);
     }
@@ -282,115 +527,137 @@ template <class Op, bool Swapped> struct Plain {
 #elif FX_VEC_BYTES == 64
 // The lanes of key pixels are masked off both the destination load and the store, so a key pixel
 // neither reads nor writes its destination, and an op of s alone reads no destination at all. The
-// row's tail is one more vector under a shorter mask (masked-off lanes touch no memory), except for
-// an op that refuses pixels, whose tail goes one pixel at a time.
+// row's tail is one more vector under a shorter mask (masked-off lanes touch no memory and load as
+// 0). For an op that refuses pixels, a first pass ORs the refusals of the row's sources together;
+// a row without one is drawn as any other, and in a row with one, a vector that holds one that is
+// not the key (tested beside the key's lanes, on the mask registers) goes one pixel at a time.
 template <class Op, bool Swapped> struct Keyed {
     static void Run(const FxRows& r, const FxRowTerms& t) {
         const Op op(t);
-        const Raw key = _mm512_set1_epi16(static_cast<short>(t.key));
+        const std::uint16_t key16 = t.key; // read once: the stores could alias t
+        const Raw key = _mm512_set1_epi16(static_cast<short>(key16));
         ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
-            const auto draw = [&](std::int32_t i, __mmask32 lanes) {
-                const Raw sr = _mm512_maskz_loadu_epi16(lanes, s + i);
-                const __mmask32 put = _mm512_mask_cmpneq_epi16_mask(lanes, sr, key);
-                const V sv = Order<Swapped>(__builtin_bit_cast(V, sr));
+            const __mmask32 tail = static_cast<__mmask32>((1u << (w % kLanes)) - 1u);
+            // The lanes drawn and, for an op that refuses pixels, whether one of them is refused.
+            const auto lanes = [&](std::int32_t i, __mmask32 mask, Raw& sr, bool& refused) {
+                sr = _mm512_maskz_loadu_epi16(mask, s + i);
+                const __mmask32 put = _mm512_mask_cmpneq_epi16_mask(mask, sr, key);
+                if constexpr (Refusing<Op>) {
+                    const Raw no = __builtin_bit_cast(Raw, op.Refuse(Order<Swapped>(__builtin_bit_cast(V, sr))));
+                    refused = _mm512_mask_test_epi16_mask(put, no, no) != 0;
+                }
+                return put;
+            };
+            // Draws the lanes of one vector, or returns false (drawing nothing) when Check finds a
+            // pixel the op refuses.
+            const auto draw = [&]<bool Check>(std::int32_t i, __mmask32 mask) {
+                Raw sr;
+                bool refused = false;
+                const __mmask32 put = lanes(i, mask, sr, refused);
+                if (Check && refused) return false;
                 V dv{};
                 if constexpr (!SourceOnly<Op>())
                     dv = Order<Swapped>(__builtin_bit_cast(V, _mm512_maskz_loadu_epi16(put, d + i)));
-                const V out = Order<Swapped>(V(op(sv, dv)));
+                const V out = Order<Swapped>(V(op(Order<Swapped>(__builtin_bit_cast(V, sr)), dv)));
                 if constexpr (SourceOnly<Op>()) {
                     // A whole vector without a key pixel is a plain store (a masked one costs more).
-                    if (put == lanes && lanes == ~__mmask32{0}) {
+                    if (put == mask && mask == ~__mmask32{0}) {
                         Store(d + i, out);
-                        return;
+                        return true;
                     }
                 }
                 _mm512_mask_storeu_epi16(d + i, put, __builtin_bit_cast(Raw, out));
+                return true;
             };
-            std::int32_t i = 0;
-            for (; i + kLanes <= w; i += kLanes) {
-                if constexpr (Refusing<Op>) {
-                    const V sv = Load(s + i);
-                    if (Bits(op.Refuse(Order<Swapped>(sv)) & (sv != Splat<V>(t.key))) != 0) {
-                        KeyedPixels<Swapped>(op, s + i, d + i, kLanes, t.key);
-                        continue;
-                    }
-                }
-                draw(i, ~__mmask32{0});
+            const auto row = [&]<bool Check>() {
+                std::int32_t i = 0;
+                for (; i + kLanes <= w; i += kLanes)
+                    if (!draw.template operator()<Check>(i, ~__mmask32{0}))
+                        RefusedPixels<Swapped>(op, s + i, d + i, kLanes, key16);
+                if (i < w && !draw.template operator()<Check>(i, tail))
+                    RefusedPixels<Swapped>(op, s + i, d + i, w - i, key16);
+            };
+            bool any = false;
+            if constexpr (Refusing<Op>) {
+                V all{};
+                std::int32_t i = 0;
+                for (; i + kLanes <= w; i += kLanes) all |= op.Refuse(Order<Swapped>(Load(s + i)));
+                if (i < w) all |= op.Refuse(Order<Swapped>(__builtin_bit_cast(V, _mm512_maskz_loadu_epi16(tail, s + i))));
+                any = Bits(all != 0) != 0;
             }
-            if constexpr (Refusing<Op>) KeyedPixels<Swapped>(op, s + i, d + i, w - i, t.key);
-            else if (i < w) draw(i, static_cast<__mmask32>((1u << (w - i)) - 1u));
+            if (any) row.template operator()<true>();
+            else row.template operator()<false>();
         });
     }
 };
 #else
 // Every vector reads d, selects d = (s == key) ? d : op(s, d) and stores it back, without a branch
 // on the key (at the edges of key areas branches mispredict often enough to cost more than the
-// destination reads they would save): every pixel keeps the value the key rule gives it.
+// destination reads they would save): every pixel keeps the value the key rule gives it. An op of
+// s alone stores a vector without a key pixel as it comes, without reading d. For an op that
+// refuses pixels, a first pass ORs the refusals of the row's whole vectors together; a row without
+// one is drawn as any other, and in a row with one, a vector that holds one that is not the key
+// goes one pixel at a time.
 template <class Op, bool Swapped> struct Keyed {
     static void Run(const FxRows& r, const FxRowTerms& t) {
         const Op op(t);
         const std::uint16_t key16 = t.key; // read once: the stores could alias t
         const V key = Splat<V>(key16);
         ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
-            std::int32_t i = 0;
-            for (; i + kLanes <= w; i += kLanes) {
+            const auto refused = [&](V sv) {
+                if constexpr (Refusing<Op>) return Bits((op.Refuse(Order<Swapped>(sv)) != 0) & (sv != key)) != 0;
+                else return false;
+            };
+            // Draws one vector, or returns false (drawing nothing) when Check finds a pixel the op
+            // refuses.
+            const auto draw = [&]<bool Check>(std::int32_t i) {
                 const V sv = Load(s + i);
+                if (Check && refused(sv)) return false;
                 const M isKey = sv == key;
-                if constexpr (Refusing<Op>) {
-                    if (Bits(op.Refuse(Order<Swapped>(sv)) & ~isKey) != 0) {
-                        KeyedPixels<Swapped>(op, s + i, d + i, kLanes, key16);
-                        continue;
-                    }
-                }
                 if constexpr (SourceOnly<Op>()) {
-                    // A vector without a key pixel is stored as it comes, without reading d.
                     if (Bits(isKey) == 0) {
                         const V native = Order<Swapped>(sv);
                         Store(d + i, Order<Swapped>(V(op(native, native))));
-                        continue;
+                        return true;
                     }
                 }
                 const V dv = Load(d + i);
                 Store(d + i, Select(isKey, dv, Order<Swapped>(V(op(Order<Swapped>(sv), Order<Swapped>(dv))))));
+                return true;
+            };
+            const auto row = [&]<bool Check>() {
+                std::int32_t i = 0;
+                for (; i + kLanes <= w; i += kLanes)
+                    if (!draw.template operator()<Check>(i)) RefusedPixels<Swapped>(op, s + i, d + i, kLanes, key16);
+                KeyedPixels<Swapped>(op, s + i, d + i, w - i, key16);
+            };
+            bool any = false;
+            if constexpr (Refusing<Op>) {
+                V all{};
+                for (std::int32_t i = 0; i + kLanes <= w; i += kLanes) all |= op.Refuse(Order<Swapped>(Load(s + i)));
+                any = Bits(all != 0) != 0;
             }
-            KeyedPixels<Swapped>(op, s + i, d + i, w - i, key16);
+            if (any) row.template operator()<true>();
+            else row.template operator()<false>();
         });
     }
 };
 #endif
 
-// An op over table lookups (LutOp): Indices(s, d) for whole vectors, then the lookups and Join lane
-// by lane, each result merged with the old pixel by the key mask and stored straight into its
-// destination pixel (a vector gather, or reloading the looked-up values as a vector, is slower
-// than plain loads on the processors we measured).
+// The table blend's driver: Keyed where the path looks 32 entries up in registers; where it cannot
+// (SSE2), one pixel at a time, which reads the plane as fast as any lane-by-lane vector form.
+#if FX_VEC_BYTES > 0 && !defined(FX_VEC_NO_LUT32)
+template <class Op, bool Swapped> using LookupKeyed = Keyed<Op, Swapped>;
+#else
 template <class Op, bool Swapped> struct LookupKeyed {
     static void Run(const FxRows& r, const FxRowTerms& t) {
         const Op op(t);
         ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
-            std::int32_t i = 0;
-#if FX_VEC_BYTES > 0
-            const V key = Splat<V>(t.key);
-            for (; i + kLanes <= w; i += kLanes) {
-                const V sv = Load(s + i);
-                const V dv = Load(d + i);
-                const V isKey = __builtin_bit_cast(V, sv == key);
-                const auto index = op.Indices(Order<Swapped>(sv), Order<Swapped>(dv));
-                std::uint16_t ir[kLanes], ig[kLanes], ib[kLanes], old[kLanes], keep[kLanes];
-                Store(ir, index.r);
-                Store(ig, index.g);
-                Store(ib, index.b);
-                Store(old, dv & isKey);
-                Store(keep, ~isKey);
-                for (std::int32_t k = 0; k < kLanes; ++k) {
-                    const Word v = Order<Swapped>(Op::Join(op.plane[ir[k]], op.plane[ig[k]], op.plane[ib[k]]));
-                    d[i + k] = static_cast<std::uint16_t>(old[k] | (v & keep[k]));
-                }
-            }
-#endif
-            KeyedPixels<Swapped>(op, s + i, d + i, w - i, t.key);
+            KeyedPixels<Swapped>(op, s, d, w, t.key);
         });
     }
 };
+#endif
 
 #if FX_VEC_BYTES > 0
 template <class Op, bool Swapped> struct Plain {

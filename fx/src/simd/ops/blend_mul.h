@@ -17,65 +17,55 @@ namespace fx::FX_PATH_NS {
 namespace {
 
 // Channel products without moving the channels first (c × L for L <= 32 stays below 2^16):
-//   floor(red × L / 32)      = mulhi(p & redMask, L << (11 − redShift))   (the value, at bit 0)
-//   green × L × 32           = (p & greenMask) × L                        (green is at bit 5)
+//   floor(red × L / 32)      = MulShift<redShift + 5>(p & redMask, L)   (the value, at bit 0)
+//   floor(green × L / 32)    = MulShift<10>(p & greenMask, L)           (the value, at bit 0)
+//   green × L × 32           = (p & greenMask) × L                      (green is at bit 5)
 //   blue × L                 = (p & 31) × L
-template <class F> constexpr std::uint32_t kRedScale = 1u << (11 - F::redShift);
+template <class F> constexpr int kRedDown = F::redShift + 5;
 
-// The three table indices c5(s) × 32 + c5(d), then the pixel from the three looked-up values.
+// Each channel pair (the top five bits of c and e) is one entry of the level's plane.
 template <class F> struct LutOp {
     static constexpr int g5 = F::greenTopShift;
-    template <class W> struct Index {
-        W r, g, b;
-    };
-    const std::uint16_t* plane;
+    SumPlane<F::redShift, g5, 0> plane;
     explicit LutOp(const FxRowTerms& t) : plane(t.plane) {}
-    template <class W> Index<W> Indices(W s, W d) const {
-        return {(F::R(s) << 5) | F::R(d), (((s & F::greenMask) >> g5) << 5) | ((d & F::greenMask) >> g5),
-                (F::B(s) << 5) | F::B(d)};
-    }
-    static Word Join(Word r, Word g, Word b) { return (r << F::redShift) | (g << g5) | b; }
-    Word operator()(Word s, Word d) const {
-        const Index<Word> i = Indices(s, d);
-        return Join(plane[i.r], plane[i.g], plane[i.b]);
+    template <class W> W operator()(W s, W d) const {
+        return plane.Entries(s, d);
     }
 };
 
 // Mode 34: green and blue sum their two products before the one division, which lands green at
 // its own place: ((Gs L + Gd (32 − L)) × 32 >> 10) << 5 = (sum >> 5) & greenMask.
 template <class F> struct MulOp {
-    std::uint16_t ls, ld, lsRed, ldRed;
-    explicit MulOp(const FxRowTerms& t)
-        : ls(t.level), ld(static_cast<std::uint16_t>(32u - t.level)),
-          lsRed(static_cast<std::uint16_t>(t.level * kRedScale<F>)),
-          ldRed(static_cast<std::uint16_t>((32u - t.level) * kRedScale<F>)) {}
+    std::uint16_t ls, ld;
+    explicit MulOp(const FxRowTerms& t) : ls(t.level), ld(static_cast<std::uint16_t>(32u - t.level)) {}
     template <class W> W operator()(W s, W d) const {
-        const W r = MulHi(s & F::redMask, Splat<W>(lsRed)) + MulHi(d & F::redMask, Splat<W>(ldRed));
-        const W g = (((s & F::greenMask) * Splat<W>(ls) + (d & F::greenMask) * Splat<W>(ld)) >> 5) & F::greenMask;
-        const W b = ((s & 31) * Splat<W>(ls) + (d & 31) * Splat<W>(ld)) >> 5;
-        return (r << F::redShift) | g | b;
+        const W r = MulShift<kRedDown<F>>(s & F::redMask, ls) + MulShift<kRedDown<F>>(d & F::redMask, ld);
+        const W g = ShiftDown<5>((s & F::greenMask) * Splat<W>(ls) + (d & F::greenMask) * Splat<W>(ld)) & F::greenMask;
+        const W b = ShiftDown<5>((s & 31) * Splat<W>(ls) + (d & 31) * Splat<W>(ld));
+        return ShiftUp<F::redShift>(r) | g | b;
     }
 };
 
+// The channels added where they lie, each sum saturated at its mask.
 template <class F> struct AddSatOp {
     explicit AddSatOp(const FxRowTerms&) {}
     template <class W> W operator()(W s, W d) const {
-        return F::Join(Min(F::R(s) + F::R(d), Splat<W>(31)), Min(F::G(s) + F::G(d), Splat<W>(F::greenValueMax)),
-                       Min(F::B(s) + F::B(d), Splat<W>(31)));
+        return SatSum<F::redMask>(s & F::redMask, d & F::redMask) |
+               SatSum<F::greenMask>(s & F::greenMask, d & F::greenMask) |
+               SatSum<F::blueMask>(s & F::blueMask, d & F::blueMask);
     }
 };
 
 // Mode 36: each product rounded down on its own, the sums saturated at the channel maxima.
 template <class F> struct TwoWeightsOp {
-    std::uint16_t ls, ld, lsRed, ldRed;
-    explicit TwoWeightsOp(const FxRowTerms& t)
-        : ls(t.level), ld(t.destLevel), lsRed(static_cast<std::uint16_t>(t.level * kRedScale<F>)),
-          ldRed(static_cast<std::uint16_t>(t.destLevel * kRedScale<F>)) {}
+    std::uint16_t ls, ld;
+    explicit TwoWeightsOp(const FxRowTerms& t) : ls(t.level), ld(t.destLevel) {}
     template <class W> W operator()(W s, W d) const {
-        const W r = MulHi(s & F::redMask, Splat<W>(lsRed)) + MulHi(d & F::redMask, Splat<W>(ldRed));
-        const W g = (((s & F::greenMask) * Splat<W>(ls)) >> 10) + (((d & F::greenMask) * Splat<W>(ld)) >> 10);
-        const W b = (((s & 31) * Splat<W>(ls)) >> 5) + (((d & 31) * Splat<W>(ld)) >> 5);
-        return F::Join(Min(r, Splat<W>(31)), Min(g, Splat<W>(F::greenValueMax)), Min(b, Splat<W>(31)));
+        const W r = MulShift<kRedDown<F>>(s & F::redMask, ls) + MulShift<kRedDown<F>>(d & F::redMask, ld);
+        const W g = MulShift<10>(s & F::greenMask, ls) + MulShift<10>(d & F::greenMask, ld);
+        const W b = ShiftDown<5>((s & 31) * Splat<W>(ls)) + ShiftDown<5>((d & 31) * Splat<W>(ld));
+        return ShiftUp<F::redShift>(Min(r, Splat<W>(31))) | ShiftUp<5>(Min(g, Splat<W>(F::greenValueMax))) |
+               Min(b, Splat<W>(31));
     }
 };
 

@@ -19,12 +19,13 @@ template <int Shift> struct ShiftOp : FromSource {
     template <class W> W operator()(W s, W) const { return (s >> Shift) & Splat<W>(mask); }
 };
 
+// Red and green as in blend_mul.h (floor(c × L / 32) of the channel in place), blue (blue × L) >> 5.
 template <class F> struct DarkenMulOp : FromSource {
     std::uint16_t level;
     explicit DarkenMulOp(const FxRowTerms& t) : level(t.level) {}
     template <class W> W operator()(W s, W) const {
-        const W l = Splat<W>(level);
-        return F::Join((F::R(s) * l) >> 5, (F::G(s) * l) >> 5, (F::B(s) * l) >> 5);
+        return ShiftUp<F::redShift>(MulShift<F::redShift + 5>(s & F::redMask, level)) |
+               ShiftUp<5>(MulShift<10>(s & F::greenMask, level)) | ShiftDown<5>((s & 31) * Splat<W>(level));
     }
 };
 

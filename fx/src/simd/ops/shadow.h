@@ -35,11 +35,12 @@ struct ShadowHalfOp {
     template <class W> W operator()(W, W d) const { return (d >> 1) & Splat<W>(half); }
 };
 
+// Each channel doubled where it lies: min(e + e, max) in place is min(2e, max) at the channel's bits.
 template <class F> struct LightenCheckOp {
     explicit LightenCheckOp(const FxRowTerms&) {}
     template <class W> W operator()(W, W d) const {
-        return F::Join(Min(F::R(d) << 1, Splat<W>(31)), Min(F::G(d) << 1, Splat<W>(F::greenValueMax)),
-                       Min(F::B(d) << 1, Splat<W>(31)));
+        const W r = d & F::redMask, g = d & F::greenMask, b = d & F::blueMask;
+        return SatSum<F::redMask>(r, r) | SatSum<F::greenMask>(g, g) | SatSum<F::blueMask>(b, b);
     }
 };
 
@@ -54,18 +55,22 @@ template <class F> constexpr std::uint32_t SaturateFields(std::uint32_t v) {
 
 template <class F> struct LightenVariableOp {
     explicit LightenVariableOp(const FxRowTerms&) {}
+    // Red: the high half of (red in place) × m × 2^(13 − redShift) is floor(red × m / 8). Green in
+    // place: (green × 32 × m) >> 3 is green × m × 4, whose bits from 5 up are floor(green × m / 8).
     template <class W> W operator()(W s, W d) const {
-        const W r = F::R(s);
-        const W m = r - (r >> 2) + 8;
-        return F::Join(Min((F::R(d) * m) >> 3, Splat<W>(31)), Min((F::G(d) * m) >> 3, Splat<W>(F::greenValueMax)),
-                       Min((F::B(d) * m) >> 3, Splat<W>(31)));
+        const W r = ShiftDown<F::redShift>(s) & 31;
+        const W m = r - ShiftDown<2>(r) + 8;
+        const W red = Min(MulHi(d & F::redMask, ShiftUp<13 - F::redShift>(m)), Splat<W>(31));
+        const W green = Min(ShiftDown<3>((d & F::greenMask) * m) & 0xFFE0, Splat<W>(F::greenMask));
+        const W blue = Min(ShiftDown<3>((d & F::blueMask) * m), Splat<W>(31));
+        return ShiftUp<F::redShift>(red) | green | blue;
     }
-    // A format with a bit above red (555's bit 15): a source that sets it.
+    // A format with a bit above red (555's bit 15): a source that sets it (not 0 where refused).
     template <class W>
-    auto Refuse(W s) const
+    W Refuse(W s) const
         requires(F::redShift + 5 < 16)
     {
-        return (s & 0x8000) != 0;
+        return s & 0x8000;
     }
     // With m <= 32 no product reaches the next field, and the bits the shift by 3 drops below a
     // field lie outside every overflow mask; above 32 this is still the pixel's definition.
