@@ -200,10 +200,12 @@ void Restore(Shape s, int f) {
     }
 }
 
-// Times `op` alone, once per iteration, after restoring the destination.
-template <class Op> void Timed(benchmark::State& state, Shape shape, int f, Op&& op) {
+// Times `op` alone, once per iteration, after `restore` (outside the timed region); `items` is
+// what one iteration does.
+template <class RestoreFn, class Op>
+void TimedAfter(benchmark::State& state, std::int64_t items, RestoreFn&& restore, Op&& op) {
     for (auto _ : state) {
-        Restore(shape, f);
+        restore();
         benchmark::ClobberMemory();
         const auto t0 = Clock::now();
         op();
@@ -211,7 +213,12 @@ template <class Op> void Timed(benchmark::State& state, Shape shape, int f, Op&&
         const auto t1 = Clock::now();
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     }
-    state.SetItemsProcessed(state.iterations() * Pixels(shape));
+    state.SetItemsProcessed(state.iterations() * items);
+}
+
+// Times `op` alone, once per iteration, after restoring the destination.
+template <class Op> void Timed(benchmark::State& state, Shape shape, int f, Op&& op) {
+    TimedAfter(state, Pixels(shape), [&] { Restore(shape, f); }, op);
 }
 
 // ---- the modes ---------------------------------------------------------------------------------
@@ -520,16 +527,7 @@ double SmallKeyShare(int n) {
 
 // Times all calls of one iteration together, after restoring the whole screen.
 template <class Op> void TimedCalls(benchmark::State& state, Op&& op) {
-    for (auto _ : state) {
-        Restore(kFull, 0);
-        benchmark::ClobberMemory();
-        const auto t0 = Clock::now();
-        op();
-        benchmark::ClobberMemory();
-        const auto t1 = Clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    }
-    state.SetItemsProcessed(state.iterations() * kSmallCalls);
+    TimedAfter(state, kSmallCalls, [] { Restore(kFull, 0); }, op);
 }
 
 // The same calls through the classic interface (DDFxBlt on two memory surfaces) or through views

@@ -66,23 +66,28 @@ TEST(FxModeTableShape, FlagsTermsAndChecksMatchTheKernel) {
     }
 }
 
-TEST(FxModeTableShape, EveryDrawingRowHasABodyOnEveryPathInEveryFormat) {
+// check(path, bodies, row, kernel) for every row with a loop of its own, on every path the processor
+// has; the path in use is restored afterwards.
+template <class Check> void ForEachBodyRow(Check&& check) {
     const FxPath saved = FxGetPath();
     for (FxPath path : kFxPaths) {
         if (!FxPathSupported(path)) continue;
         ASSERT_EQ(FxSetPath(path), DD_OK);
         const FxBodyTable& bodies = FxActiveBodies();
-        for (const FxModeEntry& e : FxModes()) {
-            if (!e.draws || e.kernel == FxKernel::BltFast) continue;
-            const auto k = static_cast<std::size_t>(e.kernel);
-            const std::size_t sets = kFxKernelTermSets[k] ? 16 : 1;
-            for (std::size_t s = 0; s < sets; ++s)
-                for (int f = 0; f < kFxBodyColumns; ++f)
-                    EXPECT_NE(bodies.body[k + s][f], nullptr)
-                        << Row(e) << " path " << static_cast<int>(path) << " term set " << s << " column " << f;
-        }
+        for (const FxModeEntry& e : FxModes())
+            if (e.draws && e.kernel != FxKernel::BltFast) check(path, bodies, e, static_cast<std::size_t>(e.kernel));
     }
     FxSetPath(saved);
+}
+
+TEST(FxModeTableShape, EveryDrawingRowHasABodyOnEveryPathInEveryFormat) {
+    ForEachBodyRow([](FxPath path, const FxBodyTable& bodies, const FxModeEntry& e, std::size_t k) {
+        const std::size_t sets = kFxKernelTermSets[k] ? 16 : 1;
+        for (std::size_t s = 0; s < sets; ++s)
+            for (int f = 0; f < kFxBodyColumns; ++f)
+                EXPECT_NE(bodies.body[k + s][f], nullptr)
+                    << Row(e) << " path " << static_cast<int>(path) << " term set " << s << " column " << f;
+    });
 }
 
 // The body columns: each format's own column is its FxFormatIndex; a 555 number in a byte-swapped
@@ -100,21 +105,12 @@ TEST(FxModeTableShape, BodyColumnsPerFormatAndByteOrder) {
 
     const int c565 = FxFormatIndex(FxFormat::Rgb565), c555 = FxFormatIndex(FxFormat::Rgb555);
     const int c565s = FxFormatIndex(FxFormat::Rgb565Swapped);
-    const FxPath saved = FxGetPath();
-    for (FxPath path : kFxPaths) {
-        if (!FxPathSupported(path)) continue;
-        ASSERT_EQ(FxSetPath(path), DD_OK);
-        const FxBodyTable& bodies = FxActiveBodies();
-        for (const FxModeEntry& e : FxModes()) {
-            if (!e.draws || e.kernel == FxKernel::BltFast) continue;
-            const auto k = static_cast<std::size_t>(e.kernel);
-            const bool copies = e.kernel == FxKernel::Copy || e.kernel == FxKernel::CopyKeyed;
-            const std::string what = Row(e) + " path " + FxPathName(path);
-            EXPECT_EQ(bodies.body[k][c565s] == bodies.body[k][c565], copies) << what;
-            EXPECT_EQ(bodies.body[k][swapped555] == bodies.body[k][c555], copies) << what;
-        }
-    }
-    FxSetPath(saved);
+    ForEachBodyRow([&](FxPath path, const FxBodyTable& bodies, const FxModeEntry& e, std::size_t k) {
+        const bool copies = e.kernel == FxKernel::Copy || e.kernel == FxKernel::CopyKeyed;
+        const std::string what = Row(e) + " path " + FxPathName(path);
+        EXPECT_EQ(bodies.body[k][c565s] == bodies.body[k][c565], copies) << what;
+        EXPECT_EQ(bodies.body[k][swapped555] == bodies.body[k][c555], copies) << what;
+    });
 }
 
 TEST(FxModeTableShape, EveryFamilyHasNamedMembers) {
