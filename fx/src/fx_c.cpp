@@ -25,6 +25,7 @@ static_assert(std::is_trivially_destructible_v<fx_context>);
 static_assert(FX_FORMAT_NONE == static_cast<int>(fx::FxFormat::None));
 static_assert(FX_FORMAT_RGB565 == static_cast<int>(fx::FxFormat::Rgb565));
 static_assert(FX_FORMAT_RGB555 == static_cast<int>(fx::FxFormat::Rgb555));
+static_assert(FX_FORMAT_RGB565_SWAPPED == static_cast<int>(fx::FxFormat::Rgb565Swapped));
 #define FX_C_SAME_MODE(name, cname, number) static_assert(FX_MODE_##cname == static_cast<int>(fx::Mode::name));
 FX_MODE_LIST(FX_C_SAME_MODE)
 #undef FX_C_SAME_MODE
