@@ -8,6 +8,7 @@
 
 #include "fx/view.h"
 #include "fx_internal.h"
+#include "fx_overlap.h"
 
 namespace fx {
 
@@ -118,6 +119,7 @@ void Draw(FxCall& c) {
     const DDFxBltArgs& a = c.args;
     if (!c.srcDesc.lpSurface || !c.dstDesc.lpSurface) return;
     if (c.entry->Has(kFxModeRotates)) {
+        if (FxRotationOverlaps(c)) return; // a reach that shares memory with what it draws
         FxRotateDraw(c); // bounds its own reads and writes
         return;
     }
@@ -136,7 +138,7 @@ void Draw(FxCall& c) {
     r.dst = static_cast<std::uint8_t*>(c.dstDesc.lpSurface) + y * r.dstPitch + 2 * x;
     r.width = static_cast<std::int32_t>(w);
     r.height = static_cast<std::int32_t>(h);
-    c.body(r, c.terms);
+    FxDrawRows(c); // the body, in an order that reads every source pixel before it is overwritten
 }
 
 // The classic frame: locks both surfaces, runs the core, unlocks them.
@@ -301,6 +303,7 @@ FxResult FxBlt(FxContext& ctx, const ConstView& src, const FxRect& srcRect, cons
     const HRESULT prepared = Prepare(c, draw);
     if (prepared != DD_OK || !draw) return FromCore(prepared, *runs);
     Draw(c);
+    if (c.refused == kFxOverlapRefused) return FxResult::Overlap;
     return FromCore(c.refused, *runs);
 }
 

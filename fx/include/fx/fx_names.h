@@ -83,7 +83,8 @@
     X(Level,     ERROR_LEVEL,       7,  "level out of range for the mode") \
     X(DestLevel, ERROR_DEST_LEVEL,  8,  "destination level out of range (0..32)") \
     X(Scale,     ERROR_SCALE,       9,  "scale out of range (above 0, scaled size up to 999)") \
-    X(Rect,      ERROR_RECT,        10, "source rectangle outside the source view")
+    X(Rect,      ERROR_RECT,        10, "source rectangle outside the source view") \
+    X(Overlap,   ERROR_OVERLAP,     11, "source and destination overlap in a way this mode cannot draw")
 /* clang-format on */
 
 #endif

@@ -1,0 +1,223 @@
+// Lumora FX — drawing when source and destination share memory (the rules: fx_overlap.h).
+#include "fx_overlap.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace fx {
+
+namespace {
+
+// floor(a / b) and ceil(a / b) for b > 0.
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    const std::int64_t q = a / b;
+    return a % b != 0 && a < 0 ? q - 1 : q;
+}
+std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {
+    const std::int64_t q = a / b;
+    return a % b != 0 && a > 0 ? q + 1 : q;
+}
+
+std::int64_t Address(const void* p) {
+    return static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(p));
+}
+
+// The rows of one overlapping call, both pitches at least a row (or one row).
+class RowDrawer {
+  public:
+    RowDrawer(FxRowBody body, const FxRowTerms& t, const std::uint8_t* src, std::uint8_t* dst,
+              std::ptrdiff_t srcPitch, std::ptrdiff_t dstPitch, std::int32_t width, bool movesRows)
+        : body_(body), terms_(t), src_(src), dst_(dst), srcPitch_(srcPitch), dstPitch_(dstPitch),
+          width_(width), bytes_(2 * static_cast<std::int64_t>(width)), gap0_(Address(dst) - Address(src)),
+          gapStep_(static_cast<std::int64_t>(dstPitch) - srcPitch), movesRows_(movesRows) {}
+
+    // Rows [begin, end): top to bottom (their destinations lie before their sources) or bottom to
+    // top. Consecutive rows that need no chunks are one body call.
+    void Region(std::int32_t begin, std::int32_t end, bool topDown) {
+        std::int32_t runFirst = 0, runRows = 0;
+        const std::int32_t step = topDown ? 1 : -1;
+        for (std::int32_t i = 0; i < end - begin; ++i) {
+            const std::int32_t k = topDown ? begin + i : end - 1 - i;
+            const std::int64_t gap = Gap(k);
+            if (movesRows_ || gap == 0 || gap <= -bytes_ || gap >= bytes_) {
+                if (runRows == 0) runFirst = k;
+                ++runRows;
+                continue;
+            }
+            Rows(runFirst, runRows, step);
+            runRows = 0;
+            Chunked(k, gap < 0);
+        }
+        Rows(runFirst, runRows, step);
+    }
+
+  private:
+    // Row k's destination address less its source address.
+    std::int64_t Gap(std::int32_t k) const { return gap0_ + k * gapStep_; }
+
+    void Rows(std::int32_t first, std::int32_t rows, std::int32_t step) const {
+        if (rows == 0) return;
+        body_(FxRows{src_ + first * srcPitch_, dst_ + first * dstPitch_, step * srcPitch_, step * dstPitch_,
+                     width_, rows},
+              terms_);
+    }
+
+    // Row k in chunks, each copied aside before it is drawn; left to right when the destination
+    // lies before the source.
+    void Chunked(std::int32_t k, bool leftToRight) const {
+        std::uint16_t copy[kFxOverlapChunk];
+        const std::uint8_t* s = src_ + k * srcPitch_;
+        std::uint8_t* d = dst_ + k * dstPitch_;
+        const std::int32_t chunks = (width_ + kFxOverlapChunk - 1) / kFxOverlapChunk;
+        for (std::int32_t i = 0; i < chunks; ++i) {
+            const std::int32_t at = (leftToRight ? i : chunks - 1 - i) * kFxOverlapChunk;
+            const std::int32_t count = std::min(kFxOverlapChunk, width_ - at);
+            std::memcpy(copy, s + 2 * static_cast<std::ptrdiff_t>(at), 2 * static_cast<std::size_t>(count));
+            body_(FxRows{reinterpret_cast<const std::uint8_t*>(copy), d + 2 * static_cast<std::ptrdiff_t>(at),
+                         0, 0, count, 1},
+                  terms_);
+        }
+    }
+
+    FxRowBody body_;
+    const FxRowTerms& terms_;
+    const std::uint8_t* src_;
+    std::uint8_t* dst_;
+    std::ptrdiff_t srcPitch_, dstPitch_;
+    std::int32_t width_;
+    std::int64_t bytes_, gap0_, gapStep_;
+    bool movesRows_;
+};
+
+// Rows of bytes: `rows` runs of `bytes` bytes, `pitch` apart, from `base`.
+struct Block {
+    std::int64_t base, rows, bytes, pitch;
+};
+
+// Whether two blocks share a byte: exact for pitches of at least a run, otherwise when their
+// spans meet.
+bool BlocksMeet(Block a, Block b) {
+    for (Block* k : {&a, &b}) {
+        if (k->rows == 1) k->pitch = k->bytes;
+        if (k->pitch < 0) { // the same bytes seen from the last row
+            k->base += (k->rows - 1) * k->pitch;
+            k->pitch = -k->pitch;
+        }
+    }
+    const auto end = [](const Block& k) { return k.base + (k.rows - 1) * k.pitch + k.bytes; };
+    if (a.base >= end(b) || b.base >= end(a)) return false;
+    if (a.pitch < a.bytes || b.pitch < b.bytes) return true;
+    const Block& few = a.rows <= b.rows ? a : b;
+    const Block& many = a.rows <= b.rows ? b : a;
+    for (std::int64_t i = 0; i < few.rows; ++i) {
+        // Rows j of `many` starting inside (lo - many.bytes, lo + few.bytes).
+        const std::int64_t lo = few.base + i * few.pitch;
+        const std::int64_t first =
+            std::max<std::int64_t>(FloorDiv(lo - many.bytes - many.base, many.pitch) + 1, 0);
+        const std::int64_t last =
+            std::min(CeilDiv(lo + few.bytes - many.base, many.pitch) - 1, many.rows - 1);
+        if (first <= last) return true;
+    }
+    return false;
+}
+
+// Smallest and largest value of a running sum.
+struct Range {
+    std::int64_t lo = 0, hi = 0;
+    void Take(std::int64_t v, bool first) {
+        if (first || v < lo) lo = v;
+        if (first || v > hi) hi = v;
+    }
+};
+
+} // namespace
+
+bool FxDrawOverlapping(FxRowBody body, const FxRows& r, const FxRowTerms& t, bool movesRows) {
+    const std::int64_t bytes = 2 * static_cast<std::int64_t>(r.width);
+    const std::uint8_t* src = r.src;
+    std::uint8_t* dst = r.dst;
+    std::ptrdiff_t srcPitch = r.srcPitch, dstPitch = r.dstPitch;
+    const std::int32_t h = r.height;
+    if (h > 1) {
+        if (srcPitch < 0 && dstPitch < 0) { // both upside down: the same rows seen from the bottom
+            src += (h - 1) * srcPitch;
+            dst += (h - 1) * dstPitch;
+            srcPitch = -srcPitch;
+            dstPitch = -dstPitch;
+        }
+        if (srcPitch < bytes || dstPitch < bytes) return false;
+        if (movesRows && srcPitch == bytes && dstPitch == bytes) { // one block on both sides
+            std::memmove(dst, src, static_cast<std::size_t>(bytes) * static_cast<std::size_t>(h));
+            return true;
+        }
+    } else {
+        srcPitch = dstPitch = 0;
+    }
+    RowDrawer rows(body, t, src, dst, srcPitch, dstPitch, r.width, movesRows);
+    // The gap e(k) = (dst + k × dstPitch) − (src + k × srcPitch) changes by dstPitch − srcPitch per
+    // row: rows with e < 0 (first kind) go top-down, the others bottom-up. Either run may go first:
+    // a row of one kind never writes on an unread row of the other.
+    const std::int64_t gap0 = Address(dst) - Address(src);
+    const std::int64_t step = static_cast<std::int64_t>(dstPitch) - srcPitch;
+    if (step == 0) {
+        rows.Region(0, h, gap0 < 0);
+    } else if (step > 0) { // e grows: rows [0, m) have e < 0
+        const std::int64_t m = std::min<std::int64_t>(gap0 >= 0 ? 0 : CeilDiv(-gap0, step), h);
+        rows.Region(0, static_cast<std::int32_t>(m), true);
+        rows.Region(static_cast<std::int32_t>(m), h, false);
+    } else { // e shrinks: rows [0, m) have e >= 0
+        const std::int64_t m = std::min<std::int64_t>(gap0 < 0 ? 0 : FloorDiv(gap0, -step) + 1, h);
+        rows.Region(0, static_cast<std::int32_t>(m), false);
+        rows.Region(static_cast<std::int32_t>(m), h, true);
+    }
+    return true;
+}
+
+bool FxRotationOverlaps(FxCall& c) {
+    const FxRotateWalk& w = c.walk;
+    const DDSURFACEDESC& sd = c.srcDesc;
+    const DDSURFACEDESC& dd = c.dstDesc;
+    if (!w.draw || !sd.lpSurface || !dd.lpSurface) return false;
+    if (sd.lPitch != w.pitch || w.maxX >= static_cast<std::int64_t>(sd.dwWidth) ||
+        w.maxY >= static_cast<std::int64_t>(sd.dwHeight))
+        return false;
+    const std::int64_t x = c.args.x, y = c.args.y;
+    const std::int64_t columnEnd = std::min<std::int64_t>(w.width, static_cast<std::int64_t>(dd.dwWidth) - x);
+    const std::int64_t rowEnd = std::min<std::int64_t>(w.height, static_cast<std::int64_t>(dd.dwHeight) - y);
+    if (columnEnd <= w.firstColumn || rowEnd <= w.firstRow) return false;
+
+    // The reach of the columns and rows drawn (the preparation's covers those the destination crops
+    // too): pixel (n, k) reads the start plus the sums of the row and column steps before it.
+    const std::int32_t* stepX = c.ctx.rotStepX;
+    const std::int32_t* stepY = c.ctx.rotStepY;
+    Range cX, cY, rX, rY;
+    std::int64_t px = 0, py = 0;
+    for (std::int32_t k = 0; k < columnEnd; ++k) {
+        if (k >= w.firstColumn) {
+            cX.Take(px, k == w.firstColumn);
+            cY.Take(py, k == w.firstColumn);
+        }
+        px += stepX[w.width - k];
+        py += stepY[w.width - k];
+    }
+    std::int64_t qx = 0, qy = 0;
+    for (std::int32_t n = 0; n < rowEnd; ++n) {
+        if (n >= w.firstRow) {
+            rX.Take(qx, n == w.firstRow);
+            rY.Take(qy, n == w.firstRow);
+        }
+        qx -= stepY[w.height - n];
+        qy += stepX[w.height - n];
+    }
+    const std::int64_t minX = w.x0 + rX.lo + cX.lo, maxX = w.x0 + rX.hi + cX.hi;
+    const std::int64_t minY = w.y0 + rY.lo + cY.lo, maxY = w.y0 + rY.hi + cY.hi;
+    const Block reach{Address(sd.lpSurface) + minY * sd.lPitch + 2 * minX, maxY - minY + 1,
+                      2 * (maxX - minX + 1), sd.lPitch};
+    const Block drawn{Address(dd.lpSurface) + (y + w.firstRow) * dd.lPitch + 2 * (x + w.firstColumn),
+                      rowEnd - w.firstRow, 2 * (columnEnd - w.firstColumn), dd.lPitch};
+    if (!BlocksMeet(reach, drawn)) return false;
+    c.refused = kFxOverlapRefused;
+    return true;
+}
+
+} // namespace fx
