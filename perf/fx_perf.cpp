@@ -2,10 +2,12 @@
 //
 // One program, one run, one set of buffers: every mode number of the library's mode table that
 // has a handler, in 565 and in 555, on a full 640 × 480 surface and on a 128 × 128 sprite at an
-// odd x; memcpy of the same bytes and a three-stream loop (read source, read destination, write
-// destination) as the floor; SDL_BlitSurface and pixman_image_composite32 doing the nearest work
-// on 16-bit surfaces over the same pixels. After Google Benchmark's own output it prints one table
-// of medians: Mpix/s, time ÷ memcpy, and the nearest peer with our speed-up over it.
+// odd x; a copy, a keyed copy and a blend of the screen onto itself (scrolled by a row or a
+// pixel) beside the same area drawn from a separate copy; memcpy of the same bytes and a
+// three-stream loop (read source, read destination, write destination) as the floor;
+// SDL_BlitSurface and pixman_image_composite32 doing the nearest work on 16-bit surfaces over the
+// same pixels. After Google Benchmark's own output it prints one table of medians: Mpix/s, time ÷
+// memcpy, and the nearest peer with our speed-up over it.
 //
 // Timing: every iteration first restores the destination area from a pristine background (so
 // blends never converge), then times only the one operation with a steady-clock pair
@@ -273,6 +275,59 @@ void RunMode(benchmark::State& state, fx::FxMode mode, int f, Shape shape, fx::F
         return;
     }
     Timed(state, shape, f, [&] { fx::DDFxBlt(a); });
+}
+
+// ---- source and destination in one framebuffer --------------------------------------------------
+
+// The 640 × 480 screen scrolled in place by a row or a pixel each way, beside the same area drawn
+// from a separate copy of the same picture ("apart"): what drawing onto itself costs. 565, the
+// classic interface (two surfaces over the one framebuffer); before every iteration the screen
+// gets the keyed picture back, so both kinds read the same pixels.
+constexpr fx::FxMode kOverlapModes[] = {5, 12, 34};
+struct OverlapMove {
+    const char* id;
+    const char* label;
+    fx::RECT from;
+    int x, y;
+    bool apart;
+};
+constexpr OverlapMove kOverlapMoves[] = {
+    {"apart", "apart", {0, 0, kScreenW, kScreenH - 1}, 0, 1, true},
+    {"up", "row up", {0, 1, kScreenW, kScreenH}, 0, 0, false},
+    {"down", "row down", {0, 0, kScreenW, kScreenH - 1}, 0, 1, false},
+    {"left", "pixel left", {1, 0, kScreenW, kScreenH}, 0, 0, false},
+    {"right", "pixel right", {0, 0, kScreenW - 1, kScreenH}, 1, 0, false},
+};
+
+std::int64_t Pixels(const OverlapMove& m) {
+    return static_cast<std::int64_t>(m.from.right - m.from.left) * (m.from.bottom - m.from.top);
+}
+
+void RunOverlap(benchmark::State& state, fx::FxMode mode, const OverlapMove& move, fx::FxPath path) {
+    const PathScope onPath(path);
+    Buffers& b = Shared();
+    if (fx::DDFxInit(565, kKey) != fx::DD_OK) {
+        state.SkipWithError("DDFxInit failed");
+        return;
+    }
+    auto dst = fx::MemorySurface::Wrap(b.dst.data(), kScreenW, kScreenH, 2 * kScreenW, 565);
+    auto src = fx::MemorySurface::Wrap(move.apart ? b.full[0].data() : b.dst.data(), kScreenW, kScreenH,
+                                       2 * kScreenW, 565);
+    fx::DDFxBltArgs a;
+    a.srcSurface = src.get();
+    a.dstSurface = dst.get();
+    a.srcRect = move.from;
+    a.x = move.x;
+    a.y = move.y;
+    a.mode = mode;
+    a.level = kLevel;
+    const auto restore = [&b] { std::memcpy(b.dst.data(), b.full[0].data(), 2 * b.dst.size()); };
+    restore();
+    if (fx::DDFxBlt(a) != fx::DD_OK) {
+        state.SkipWithError("DDFxBlt failed");
+        return;
+    }
+    TimedAfter(state, Pixels(move), restore, [&] { fx::DDFxBlt(a); });
 }
 
 // ---- the floor ---------------------------------------------------------------------------------
@@ -669,6 +724,9 @@ std::string SmallFxName(int which, bool alt, const Paths& paths, bool views) {
 std::string SmallPeerName(int which) {
     return std::string("small/") + kPeers[static_cast<int>(kSmallPeers[which])].id + "/" + std::to_string(kSmallSizes[which]);
 }
+std::string OverlapBenchName(fx::FxMode mode, const OverlapMove& m, bool alt, const Paths& paths) {
+    return "overlap/" + FxPrefix(alt, paths) + std::to_string(mode) + "/" + m.id;
+}
 std::string PeerBenchName(const PeerInfo& p, Shape s) { return std::string("peer/") + p.id + "/" + kShapeId[s]; }
 std::string FloorBenchName(const char* id, Shape s) { return std::string("floor/") + id + "/" + kShapeId[s]; }
 
@@ -768,6 +826,24 @@ void PrintTable(const TableReporter& rep, const std::vector<ModeRow>& modes, con
             }
             std::printf("\n");
         }
+
+    for (bool alt : {false, true}) {
+        if (alt && !paths.hasAlt) continue;
+        std::printf("\n== the screen drawn onto itself, %s: Mpix/s (565, 640 x 480 less a row or column) ==\n",
+                    alt ? altName : mainName);
+        std::printf("%-7s", "mode");
+        for (const OverlapMove& m : kOverlapMoves) std::printf("  %12s", m.label);
+        std::printf("\n");
+        for (fx::FxMode mode : kOverlapModes) {
+            std::printf("%-7d", mode);
+            for (const OverlapMove& m : kOverlapMoves) {
+                const double t = time(OverlapBenchName(mode, m, alt, paths));
+                if (t > 0) std::printf("  %12.1f", static_cast<double>(Pixels(m)) / t / 1e6);
+                else std::printf("  %12s", "-");
+            }
+            std::printf("\n");
+        }
+    }
 
     std::printf("\n== floor and peers (565) ==\n%-26s  %14s  %14s\n", "", "full Mpix/s", "sprite Mpix/s");
     const auto line = [&](const char* label, const std::string& full, const std::string& sprite) {
@@ -871,6 +947,10 @@ int main(int argc, char** argv) {
         for (Shape s : {kFull, kSprite})
             for (const ModeRow& m : modes)
                 add(ModeBenchName(m, s, alt, paths), [m, s, path](benchmark::State& st) { RunMode(st, m.mode, m.f, s, path); });
+        for (fx::FxMode mode : kOverlapModes)
+            for (const OverlapMove& m : kOverlapMoves)
+                add(OverlapBenchName(mode, m, alt, paths),
+                    [mode, &m, path](benchmark::State& st) { RunOverlap(st, mode, m, path); });
         for (int which = 0; which < 2; ++which)
             for (bool views : {false, true})
                 add(SmallFxName(which, alt, paths, views),
