@@ -394,4 +394,20 @@ TEST(OverlapPerPath, RotationIsRefusedWhereItsReachMeetsWhatItDraws) {
     Sweep({}, kRotations);
 }
 
+// A drawing mode locks the source, then the destination: one MemorySurface as both refuses the
+// second Lock, and the call returns that with nothing drawn and nothing left locked.
+TEST(Overlap, OneMemorySurfaceAsBothSidesIsBusy) {
+    ASSERT_EQ(InitSetUp(565), DD_OK);
+    GuardedSurface s(20, 10);
+    PixelSource(3).Fill(s);
+    const std::vector<std::uint16_t> before = s.Pixels();
+    for (FxMode mode : {5, 12, 34, 13}) {
+        DDFxBltArgs a = Args(s.surface(), s.surface(), mode, {2, 2, 12, 8}, 3, 2, 20);
+        a.destLevel = 12;
+        EXPECT_EQ(DDFxBlt(a), DDERR_SURFACEBUSY) << "mode " << mode;
+        EXPECT_FALSE(s.surface()->locked()) << "mode " << mode;
+    }
+    EXPECT_EQ(s.Pixels(), before);
+}
+
 } // namespace

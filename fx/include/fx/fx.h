@@ -33,6 +33,10 @@
 //    a source position the walk would read outside the source surface → DDERR_INVALIDRECT,
 //    nothing drawn. The reach is computed exactly from the step tables before anything is locked
 //    and checked again against the locked source.
+//  - Source and destination may share memory (two surfaces over the same pixels): every mode
+//    draws as if the whole source rectangle had been read first. A rotation whose reach shares
+//    memory with what it draws, and rows that meet with one side upside down or a pitch under a
+//    row, are refused with DDERR_INVALIDPARAMS, nothing drawn.
 #pragma once
 
 #include <cstdint>

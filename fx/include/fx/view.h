@@ -23,6 +23,9 @@
 //    destination area is clipped to the destination view.
 //  - The driver copies 0, 4 and 10 have no driver on a view: they draw as 5 and 12 (10 with the
 //    context's colour key), clipped like every other mode.
+//  - The views may share memory: every mode draws as if the whole source rectangle had been read
+//    first (a framebuffer scrolls in place). A rotation whose reach shares memory with what it
+//    draws is FxResult::Overlap.
 #pragma once
 
 #include <cstdint>
