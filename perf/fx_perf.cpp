@@ -645,17 +645,21 @@ constexpr const char* kAlphaIds[] = {"fx_argb_over", "fx_mask",       "fx_trunca
                                      "fx_dither",    "fx_widen",      "pixman_over_8888",  "pixman_a8_solid",
                                      "pixman_src",   "pixman_src_dither", "pixman_src_widen", "sdl_blend_8888"};
 static_assert(std::size(kAlphaIds) == static_cast<std::size_t>(AlphaRow::Count));
-std::string AlphaBenchName(AlphaRow r) { return std::string("alpha/") + kAlphaIds[static_cast<int>(r)] + "/full"; }
+std::string AlphaBenchName(AlphaRow r, Shape s) {
+    return std::string("alpha/") + kAlphaIds[static_cast<int>(r)] + "/" + kShapeId[s];
+}
 
-void RunAlpha(benchmark::State& state, AlphaRow row) {
+// The shape's rectangle of the pictures (from their top-left corner) at its place on the screen.
+void RunAlpha(benchmark::State& state, AlphaRow row, Shape shape) {
+    const Placement& at = kPlace[shape];
     Buffers& b = Shared();
     AlphaPictures& a = const_cast<AlphaPictures&>(Alphas());
     const fx::View screen(b.dst.data(), kScreenW, kScreenH, 2 * kScreenW);
     const fx::ConstView argb(a.straight.data(), kScreenW, kScreenH, 4 * kScreenW, fx::FxFormat::Argb8888);
     const fx::ConstView mask(a.mask.data(), kScreenW, kScreenH, kScreenW, fx::FxFormat::A8);
-    const fx::FxRect all{0, 0, kScreenW, kScreenH};
+    const fx::FxRect all{0, 0, at.w, at.h};
     const auto convert = [&](fx::FxConversion how) {
-        Timed(state, kFull, 0, [&] { fx::FxConvert(argb, all, screen, 0, 0, how); });
+        Timed(state, shape, 0, [&] { fx::FxConvert(argb, all, screen, at.x, at.y, how); });
     };
     const auto pixman = [&](pixman_op_t op, pixman_format_code_t srcFormat, void* srcBits, int srcStride,
                             pixman_format_code_t dstFormat, void* dstBits, int dstStride, bool withMask,
@@ -674,17 +678,17 @@ void RunAlpha(benchmark::State& state, AlphaRow row) {
             state.SkipWithError("pixman image creation failed");
         } else {
             pixman_image_set_dither(dst, dither);
-            Timed(state, kFull, 0, [&] {
-                pixman_image_composite32(op, src, m, dst, 0, 0, 0, 0, 0, 0, kScreenW, kScreenH);
+            Timed(state, shape, 0, [&] {
+                pixman_image_composite32(op, src, m, dst, 0, 0, 0, 0, at.x, at.y, at.w, at.h);
             });
         }
         for (pixman_image_t* img : {src, m, dst})
             if (img) pixman_image_unref(img);
     };
     switch (row) {
-    case AlphaRow::FxArgb: Timed(state, kFull, 0, [&] { fx::FxBlendArgb(argb, all, screen, 0, 0, 255); }); break;
+    case AlphaRow::FxArgb: Timed(state, shape, 0, [&] { fx::FxBlendArgb(argb, all, screen, at.x, at.y, 255); }); break;
     case AlphaRow::FxMask:
-        Timed(state, kFull, 0, [&] { fx::FxBlendMask(mask, all, 0xFF8020, screen, 0, 0, 255); });
+        Timed(state, shape, 0, [&] { fx::FxBlendMask(mask, all, 0xFF8020, screen, at.x, at.y, 255); });
         break;
     case AlphaRow::FxTruncate: convert(fx::FxConversion::Truncate); break;
     case AlphaRow::FxRound: convert(fx::FxConversion::Round); break;
@@ -692,7 +696,7 @@ void RunAlpha(benchmark::State& state, AlphaRow row) {
     case AlphaRow::FxWiden: {
         const fx::ConstView from(b.full[0].data(), kScreenW, kScreenH, 2 * kScreenW);
         const fx::View to(a.wide.data(), kScreenW, kScreenH, 4 * kScreenW, fx::FxFormat::Argb8888);
-        Timed(state, kFull, 0, [&] { fx::FxConvert(from, all, to, 0, 0); });
+        Timed(state, shape, 0, [&] { fx::FxConvert(from, all, to, at.x, at.y); });
         break;
     }
     case AlphaRow::PixmanOver:
@@ -721,11 +725,11 @@ void RunAlpha(benchmark::State& state, AlphaRow row) {
             state.SkipWithError(SDL_GetError());
         } else {
             SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
-            SDL_Rect whole{0, 0, kScreenW, kScreenH};
-            SDL_BlitSurface(src, &whole, dst, &whole); // builds the blit map
-            Timed(state, kFull, 0, [&] {
-                SDL_Rect to{0, 0, kScreenW, kScreenH};
-                SDL_BlitSurface(src, nullptr, dst, &to);
+            SDL_Rect from{0, 0, at.w, at.h}, first{at.x, at.y, at.w, at.h};
+            SDL_BlitSurface(src, &from, dst, &first); // builds the blit map
+            Timed(state, shape, 0, [&] {
+                SDL_Rect to{at.x, at.y, at.w, at.h};
+                SDL_BlitSurface(src, &from, dst, &to);
             });
         }
         SDL_FreeSurface(src);
@@ -914,15 +918,20 @@ void PrintTable(const TableReporter& rep, const std::vector<ModeRow>& modes, con
     line("memcpy", FloorBenchName("memcpy", kFull), FloorBenchName("memcpy", kSprite));
     line("three streams (s, d -> d)", FloorBenchName("three_streams", kFull), FloorBenchName("three_streams", kSprite));
     for (const PeerInfo& p : kPeers) line(p.label, PeerBenchName(p, kFull), PeerBenchName(p, kSprite));
-    std::printf("\n== alpha sources and conversions: 640 x 480 onto 565 (%s) ==\n", mainName);
+    for (Shape shape : {kFull, kSprite}) {
+    if (shape == kFull)
+        std::printf("\n== alpha sources and conversions: 640 x 480 onto 565 (%s) ==\n", mainName);
+    else
+        std::printf("\n== alpha sources and conversions: 128 x 128 at (%d, %d) onto 565 (%s) ==\n", kSpriteX, kSpriteY,
+                    mainName);
     std::printf("%-34s  %9s  %-30s  %9s  %8s\n", "fx", "Mpix/s", "peer", "Mpix/s", "speed-up");
     const auto alphaLine = [&](const char* label, AlphaRow ours, const char* peerLabel, AlphaRow peer) {
-        const double t = time(AlphaBenchName(ours)), pt = time(AlphaBenchName(peer));
+        const double t = time(AlphaBenchName(ours, shape)), pt = time(AlphaBenchName(peer, shape));
         std::printf("%-34s  ", label);
-        if (t > 0) std::printf("%9.1f", mpix(t, kFull));
+        if (t > 0) std::printf("%9.1f", mpix(t, shape));
         else std::printf("%9s", "-");
         std::printf("  %-30s  ", peerLabel);
-        if (pt > 0) std::printf("%9.1f", mpix(pt, kFull));
+        if (pt > 0) std::printf("%9.1f", mpix(pt, shape));
         else std::printf("%9s", "-");
         ratio(pt, t, "  %7.2fx");
         std::printf("\n");
@@ -934,6 +943,7 @@ void PrintTable(const TableReporter& rep, const std::vector<ModeRow>& modes, con
     alphaLine("ARGB8888 to 565, round", AlphaRow::FxRound, "pixman SRC 8888 to 565", AlphaRow::PixmanSrc);
     alphaLine("ARGB8888 to 565, dither", AlphaRow::FxDither, "pixman SRC, ordered Bayer 8", AlphaRow::PixmanSrcDither);
     alphaLine("565 to ARGB8888 (replication)", AlphaRow::FxWiden, "pixman SRC 565 to 8888", AlphaRow::PixmanWiden);
+    }
     std::printf("\nmode a>b: the number a runs as b in 555. Modes with a handler in this build:");
     for (const fx::FxModeEntry& e : fx::FxModes())
         if (e.draws) std::printf(" %d", e.mode);
@@ -1032,7 +1042,8 @@ int main(int argc, char** argv) {
         add(SmallPeerName(which), [which](benchmark::State& st) { RunSmallSdl(st, which); });
     for (int r = 0; r < static_cast<int>(AlphaRow::Count); ++r) {
         const auto row = static_cast<AlphaRow>(r);
-        add(AlphaBenchName(row), [row](benchmark::State& st) { RunAlpha(st, row); });
+        for (Shape s : {kFull, kSprite})
+            add(AlphaBenchName(row, s), [row, s](benchmark::State& st) { RunAlpha(st, row, s); });
     }
 
     TableReporter reporter;
