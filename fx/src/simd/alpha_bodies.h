@@ -160,13 +160,9 @@ template <class Reader, class Op, bool Swapped> struct OverRows {
     }
 };
 
-// The bias t of the dithering conversion for the index b: floor(255 × (2b + 1) / 128).
-constexpr std::uint16_t DitherBias(unsigned b) {
-    return static_cast<std::uint16_t>(255u * (2u * b + 1u) / 128u);
-}
-
-// d = op(source, t) over the rectangle, the destination not read: t is 127 (Round), the dither
-// bias of the pixel's place in its view (Dither), or unused (Truncate).
+// d = op(source, B5, B6) over the rectangle, the destination not read: B the 5- and 6-bit biases
+// of the rounding t = 127 (Round), of the dither t of the pixel's place in its view (Dither), or
+// unused (Truncate).
 template <class Reader, class Op, int How, bool Swapped> struct NarrowRows {
     static void Run(const FxAlphaRows& r, const FxAlphaTerms& t) {
         const Op op{};
@@ -174,25 +170,34 @@ template <class Reader, class Op, int How, bool Swapped> struct NarrowRows {
         for (std::int32_t j = 0; j < height; ++j) {
             const Reader src(r, t, j);
             std::uint8_t* d = r.dst + j * r.dstPitch;
-            // bias[k]: the bias of the row's pixel k (and of every eighth after it).
-            std::uint16_t bias[8];
-            for (unsigned k = 0; k < 8; ++k)
-                bias[k] = How == static_cast<int>(FxConversion::Dither)
-                              ? DitherBias(kFxDither[static_cast<unsigned>(r.y + j) & 7u]
-                                                    [(static_cast<unsigned>(r.x) + k) & 7u])
-                              : std::uint16_t{127};
+            // The biases of the row's pixel k (and of every eighth after it).
+            std::uint16_t bias5[8], bias6[8];
+            for (unsigned k = 0; k < 8; ++k) {
+                if constexpr (How == static_cast<int>(FxConversion::Dither)) {
+                    const unsigned b =
+                        kFxDither[static_cast<unsigned>(r.y + j) & 7u][(static_cast<unsigned>(r.x) + k) & 7u];
+                    bias5[k] = kDitherBiases<5>[b];
+                    bias6[k] = kDitherBiases<6>[b];
+                } else {
+                    bias5[k] = kRoundingBias<5>;
+                    bias6[k] = kRoundingBias<6>;
+                }
+            }
             std::int32_t i = 0;
 #if FX_VEC_BYTES > 0
             // A vector starts at a multiple of kLanes (of 8): its lanes take the biases in order.
-            V biases;
-            for (std::int32_t k = 0; k < kLanes; ++k)
-                biases[k] = bias[k & 7];
+            V b5, b6;
+            for (std::int32_t k = 0; k < kLanes; ++k) {
+                b5[k] = bias5[k & 7];
+                b6[k] = bias6[k & 7];
+            }
             for (; i + kLanes <= width; i += kLanes)
-                StoreAt(d + 2 * static_cast<std::ptrdiff_t>(i), Order<Swapped>(op(src.Vec(i), biases)));
+                StoreAt(d + 2 * static_cast<std::ptrdiff_t>(i), Order<Swapped>(op(src.Vec(i), b5, b6)));
 #endif
             for (; i < width; ++i)
                 Store16(d + 2 * static_cast<std::ptrdiff_t>(i),
-                        static_cast<std::uint16_t>(Order<Swapped>(op(src.One(i), Word{bias[i & 7]}))));
+                        static_cast<std::uint16_t>(
+                            Order<Swapped>(op(src.One(i), Word{bias5[i & 7]}, Word{bias6[i & 7]}))));
         }
     }
 };

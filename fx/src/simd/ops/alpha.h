@@ -10,6 +10,9 @@
 // 555's bit 15: 0 in every result, except under alpha 0, where the destination stays as it was.
 #pragma once
 
+#include <algorithm>
+#include <array>
+
 #include "../../alpha_kernels.h"
 #include "../fx_vec.h"
 
@@ -17,7 +20,9 @@ namespace fx::FX_PATH_NS {
 namespace {
 
 // floor(x / 255) = ((x + 1) × 257) >> 16 for 0 <= x < 65535: the high half of one product.
-template <class W> inline W Div255(W x) { return MulHi(x + 1, Splat<W>(257)); }
+template <class W> inline W Div255(W x) {
+    return MulHi(x + 1, Splat<W>(257));
+}
 // round(x / 255) for 0 <= x <= 65025 (x / 255 is never half-way: 255 is odd).
 template <class W> inline W Round255(W x) {
     return Div255(x + 127);
@@ -42,22 +47,101 @@ inline V IsZero(V a) {
 // One pixel's 8-bit channels and alpha, each at bit 0 of its word or lane.
 template <class W> struct Rgba { W r, g, b, a; };
 
-// The three channels of F from 8 bits: floor((c8 × M + t) / 255) with the bias t of every pixel.
-template <class F, class W> inline W Narrow(W r8, W g8, W b8, W t) {
-    const W r = Div255(r8 * 31 + t);
-    const W g = Div255(g8 * static_cast<std::uint16_t>(F::greenValueMax) + t);
-    const W b = Div255(b8 * 31 + t);
-    return F::Join(r, g, b);
+// floor((c8 × M + t) / 255) of every 8-bit c8, for a t of 0..254, is one multiply, add and shift:
+// (c8 × A + B(t)) >> S with A = 249, S = 11 for 5 bits and A = 253, S = 10 for 6 bits, and B(t)
+// the least value that gives every c8 its quotient (found here, checked for every c8 and every t
+// the calls use; c8 × A + B(t) stays below 2^16).
+template <int Bits> struct Narrowing {
+    static constexpr int shift = Bits == 5 ? 11 : 10;
+    static constexpr std::uint32_t factor = Bits == 5 ? 249 : 253, max = (1u << Bits) - 1u;
+    static constexpr std::uint32_t Quotient(std::uint32_t c, std::uint32_t t) { return (c * max + t) / 255u; }
+    static constexpr std::uint16_t Bias(std::uint32_t t) {
+        std::uint32_t b = 0;
+        for (std::uint32_t c = 0; c < 256; ++c)
+            if ((Quotient(c, t) << shift) > c * factor)
+                b = std::max(b, (Quotient(c, t) << shift) - c * factor);
+        return static_cast<std::uint16_t>(b);
+    }
+    static constexpr bool Holds(std::uint32_t t) {
+        for (std::uint32_t c = 0; c < 256; ++c)
+            if ((c * factor + Bias(t)) >> shift != Quotient(c, t) || c * factor + Bias(t) > 0xFFFFu)
+                return false;
+        return true;
+    }
+};
+
+// The rounding bias t = 127 and the dither biases t = floor(255 × (2b + 1) / 128), b = 0..63.
+constexpr std::uint32_t kRoundBias = 127;
+constexpr std::uint32_t DitherBias(std::uint32_t b) {
+    return 255u * (2u * b + 1u) / 128u;
+}
+template <int Bits> constexpr bool NarrowingHolds() {
+    for (std::uint32_t b = 0; b < 64; ++b)
+        if (!Narrowing<Bits>::Holds(DitherBias(b))) return false;
+    return Narrowing<Bits>::Holds(kRoundBias);
+}
+static_assert(NarrowingHolds<5>() && NarrowingHolds<6>());
+// B(t) of the rounding t, and of the dither t for every index b.
+template <int Bits> constexpr std::uint16_t kRoundingBias = Narrowing<Bits>::Bias(kRoundBias);
+template <int Bits>
+constexpr std::array<std::uint16_t, 64> kDitherBiases = [] {
+    std::array<std::uint16_t, 64> a{};
+    for (std::uint32_t b = 0; b < 64; ++b)
+        a[b] = Narrowing<Bits>::Bias(DitherBias(b));
+    return a;
+}();
+
+// x × K. On a vector the factor is hidden from the compiler, which otherwise spells a multiply by
+// a constant such as 249 as four shifts and adds where one 16-bit multiply does.
+template <std::uint16_t K> inline Word MulBy(Word x) {
+    return x * K;
+}
+#if FX_VEC_BYTES > 0
+template <std::uint16_t K> inline V MulBy(V x) {
+    V factor = Splat<V>(K);
+#if defined(FX_VEC_X86)
+    __asm__("" : "+v"(factor));
+#elif defined(FX_VEC_NEON)
+    __asm__("" : "+w"(factor));
+#endif
+    return x * factor;
+}
+#endif
+
+// A channel's quotient (c8 × A + B) >> S put at bit `At` of the pixel, as its shift allows (At <= S).
+template <int Bits, int At, class W> inline W NarrowChannel(W c8, W bias) {
+    using N = Narrowing<Bits>;
+    static_assert(At <= N::shift);
+    return ShiftDown<N::shift - At>(MulBy<static_cast<std::uint16_t>(N::factor)>(c8) + bias) &
+           static_cast<std::uint16_t>(N::max << At);
+}
+
+// The three channels of F from 8 bits: floor((c8 × M + t) / 255), `bias5` and `bias6` the B(t) of
+// every pixel for 5- and 6-bit channels.
+template <class F, class W> inline W Narrow(W r8, W g8, W b8, W bias5, W bias6) {
+    const W r = NarrowChannel<5, F::redShift>(r8, bias5);
+    W g;
+    if constexpr (F::greenBits == 6)
+        g = NarrowChannel<6, 5>(g8, bias6);
+    else
+        g = NarrowChannel<5, 5>(g8, bias5);
+    return r | g | NarrowChannel<5, 0>(b8, bias5);
+}
+// round(c8 × M / 255) of the three channels.
+template <class F, class W> inline W NarrowRound(W r8, W g8, W b8) {
+    return Narrow<F>(r8, g8, b8, Splat<W>(kRoundingBias<5>), Splat<W>(kRoundingBias<6>));
 }
 
 // The rounding and dithering conversions: narrow with the pixel's t.
 template <class F> struct NarrowOp {
-    template <class W> W operator()(const Rgba<W>& s, W t) const { return Narrow<F>(s.r, s.g, s.b, t); }
+    template <class W> W operator()(const Rgba<W>& s, W bias5, W bias6) const {
+        return Narrow<F>(s.r, s.g, s.b, bias5, bias6);
+    }
 };
 
 // The truncating conversion: the top bits of every channel.
 template <class F> struct TruncateOp {
-    template <class W> W operator()(const Rgba<W>& s, W) const {
+    template <class W> W operator()(const Rgba<W>& s, W, W) const {
         return F::Join(s.r >> 3, s.g >> (8 - F::greenBits), s.b >> 3);
     }
 };
@@ -74,7 +158,7 @@ template <class F, bool FullOpacity> struct OverOp {
         const W r8 = Round255(s.r * a + WidenChannel<5>(F::R(d)) * rest);
         const W g8 = Round255(s.g * a + WidenChannel<F::greenBits>(F::G(d)) * rest);
         const W b8 = Round255(s.b * a + WidenChannel<5>(F::B(d)) * rest);
-        const W out = Narrow<F>(r8, g8, b8, Splat<W>(127));
+        const W out = NarrowRound<F>(r8, g8, b8);
         if constexpr (F::redShift + 5 < 16)
             return out | (d & Splat<W>(0x8000) & IsZero(a));
         else
