@@ -165,39 +165,46 @@ template <class Reader, class Op, bool Swapped> struct OverRows {
 // unused (Truncate).
 template <class Reader, class Op, int How, bool Swapped> struct NarrowRows {
     static void Run(const FxAlphaRows& r, const FxAlphaTerms& t) {
-        const Op op{};
+        const Op op(t);
         const std::int32_t width = r.width, height = r.height;
+        // The biases of pixel k of a row (and of every eighth after it), for the eight rows of the
+        // pattern (row j of the call: j % 8), made once per call.
+        std::uint16_t bias5[8][8], bias6[8][8];
+        for (unsigned j = 0; j < 8; ++j)
+            for (unsigned k = 0; k < 8; ++k) {
+                if constexpr (How == static_cast<int>(FxConversion::Dither)) {
+                    const unsigned b = kFxDither[(static_cast<unsigned>(r.y) + j) & 7u]
+                                                [(static_cast<unsigned>(r.x) + k) & 7u];
+                    bias5[j][k] = kDitherBiases<5>[b];
+                    bias6[j][k] = kDitherBiases<6>[b];
+                } else {
+                    bias5[j][k] = kRoundingBias<5>;
+                    bias6[j][k] = kRoundingBias<6>;
+                }
+            }
+#if FX_VEC_BYTES > 0
+        // A vector starts at a multiple of kLanes (of 8): its lanes take the biases in order.
+        V vbias5[8], vbias6[8];
+        for (unsigned j = 0; j < 8; ++j)
+            for (std::int32_t k = 0; k < kLanes; ++k) {
+                vbias5[j][k] = bias5[j][k & 7];
+                vbias6[j][k] = bias6[j][k & 7];
+            }
+#endif
         for (std::int32_t j = 0; j < height; ++j) {
             const Reader src(r, t, j);
             std::uint8_t* d = r.dst + j * r.dstPitch;
-            // The biases of the row's pixel k (and of every eighth after it).
-            std::uint16_t bias5[8], bias6[8];
-            for (unsigned k = 0; k < 8; ++k) {
-                if constexpr (How == static_cast<int>(FxConversion::Dither)) {
-                    const unsigned b =
-                        kFxDither[static_cast<unsigned>(r.y + j) & 7u][(static_cast<unsigned>(r.x) + k) & 7u];
-                    bias5[k] = kDitherBiases<5>[b];
-                    bias6[k] = kDitherBiases<6>[b];
-                } else {
-                    bias5[k] = kRoundingBias<5>;
-                    bias6[k] = kRoundingBias<6>;
-                }
-            }
+            const unsigned p = static_cast<unsigned>(j) & 7u;
             std::int32_t i = 0;
 #if FX_VEC_BYTES > 0
-            // A vector starts at a multiple of kLanes (of 8): its lanes take the biases in order.
-            V b5, b6;
-            for (std::int32_t k = 0; k < kLanes; ++k) {
-                b5[k] = bias5[k & 7];
-                b6[k] = bias6[k & 7];
-            }
+            const V b5 = vbias5[p], b6 = vbias6[p];
             for (; i + kLanes <= width; i += kLanes)
                 StoreAt(d + 2 * static_cast<std::ptrdiff_t>(i), Order<Swapped>(op(src.Vec(i), b5, b6)));
 #endif
             for (; i < width; ++i)
                 Store16(d + 2 * static_cast<std::ptrdiff_t>(i),
                         static_cast<std::uint16_t>(
-                            Order<Swapped>(op(src.One(i), Word{bias5[i & 7]}, Word{bias6[i & 7]}))));
+                            Order<Swapped>(op(src.One(i), Word{bias5[p][i & 7]}, Word{bias6[p][i & 7]}))));
         }
     }
 };

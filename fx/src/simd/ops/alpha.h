@@ -63,9 +63,9 @@ template <int Bits> struct Narrowing {
         return static_cast<std::uint16_t>(b);
     }
     static constexpr bool Holds(std::uint32_t t) {
+        const std::uint32_t b = Bias(t);
         for (std::uint32_t c = 0; c < 256; ++c)
-            if ((c * factor + Bias(t)) >> shift != Quotient(c, t) || c * factor + Bias(t) > 0xFFFFu)
-                return false;
+            if ((c * factor + b) >> shift != Quotient(c, t) || c * factor + b > 0xFFFFu) return false;
         return true;
     }
 };
@@ -91,56 +91,53 @@ constexpr std::array<std::uint16_t, 64> kDitherBiases = [] {
     return a;
 }();
 
-// x × K. On a vector the factor is hidden from the compiler, which otherwise spells a multiply by
-// a constant such as 249 as four shifts and adds where one 16-bit multiply does.
-template <std::uint16_t K> inline Word MulBy(Word x) {
-    return x * K;
-}
-#if FX_VEC_BYTES > 0
-template <std::uint16_t K> inline V MulBy(V x) {
-    V factor = Splat<V>(K);
-#if defined(FX_VEC_X86)
-    __asm__("" : "+v"(factor));
-#elif defined(FX_VEC_NEON)
-    __asm__("" : "+w"(factor));
-#endif
-    return x * factor;
-}
-#endif
+// The factors A of the quotients, as values the compiler does not know: it would otherwise spell a
+// multiply by 249 as four shifts and adds where one 16-bit multiply does (the factor is the same
+// for every pixel, so it is made once per call, outside the loops).
+struct NarrowFactors {
+    std::uint16_t five = Narrowing<5>::factor, six = Narrowing<6>::factor;
+    NarrowFactors() { __asm__("" : "+r"(five), "+r"(six)); }
+};
 
 // A channel's quotient (c8 × A + B) >> S put at bit `At` of the pixel, as its shift allows (At <= S).
-template <int Bits, int At, class W> inline W NarrowChannel(W c8, W bias) {
+template <int Bits, int At, class W> inline W NarrowChannel(W c8, W bias, const NarrowFactors& k) {
     using N = Narrowing<Bits>;
     static_assert(At <= N::shift);
-    return ShiftDown<N::shift - At>(MulBy<static_cast<std::uint16_t>(N::factor)>(c8) + bias) &
-           static_cast<std::uint16_t>(N::max << At);
+    const W x = c8 * Splat<W>(Bits == 5 ? k.five : k.six) + bias;
+    if constexpr (At + Bits == 16)
+        return x & static_cast<std::uint16_t>(N::max << At); // the shift drops nothing
+    else
+        return ShiftDown<N::shift - At>(x) & static_cast<std::uint16_t>(N::max << At);
 }
 
 // The three channels of F from 8 bits: floor((c8 × M + t) / 255), `bias5` and `bias6` the B(t) of
 // every pixel for 5- and 6-bit channels.
-template <class F, class W> inline W Narrow(W r8, W g8, W b8, W bias5, W bias6) {
-    const W r = NarrowChannel<5, F::redShift>(r8, bias5);
+template <class F, class W> inline W Narrow(W r8, W g8, W b8, W bias5, W bias6, const NarrowFactors& k) {
+    const W r = NarrowChannel<5, F::redShift>(r8, bias5, k);
     W g;
     if constexpr (F::greenBits == 6)
-        g = NarrowChannel<6, 5>(g8, bias6);
+        g = NarrowChannel<6, 5>(g8, bias6, k);
     else
-        g = NarrowChannel<5, 5>(g8, bias5);
-    return r | g | NarrowChannel<5, 0>(b8, bias5);
+        g = NarrowChannel<5, 5>(g8, bias5, k);
+    return r | g | NarrowChannel<5, 0>(b8, bias5, k);
 }
 // round(c8 × M / 255) of the three channels.
-template <class F, class W> inline W NarrowRound(W r8, W g8, W b8) {
-    return Narrow<F>(r8, g8, b8, Splat<W>(kRoundingBias<5>), Splat<W>(kRoundingBias<6>));
+template <class F, class W> inline W NarrowRound(W r8, W g8, W b8, const NarrowFactors& k) {
+    return Narrow<F>(r8, g8, b8, Splat<W>(kRoundingBias<5>), Splat<W>(kRoundingBias<6>), k);
 }
 
 // The rounding and dithering conversions: narrow with the pixel's t.
 template <class F> struct NarrowOp {
+    NarrowFactors k;
+    explicit NarrowOp(const FxAlphaTerms&) {}
     template <class W> W operator()(const Rgba<W>& s, W bias5, W bias6) const {
-        return Narrow<F>(s.r, s.g, s.b, bias5, bias6);
+        return Narrow<F>(s.r, s.g, s.b, bias5, bias6, k);
     }
 };
 
 // The truncating conversion: the top bits of every channel.
 template <class F> struct TruncateOp {
+    explicit TruncateOp(const FxAlphaTerms&) {}
     template <class W> W operator()(const Rgba<W>& s, W, W) const {
         return F::Join(s.r >> 3, s.g >> (8 - F::greenBits), s.b >> 3);
     }
@@ -150,15 +147,17 @@ template <class F> struct TruncateOp {
 // opacity is 255 and a is the pixel's alpha as it comes.
 template <class F, bool FullOpacity> struct OverOp {
     std::uint16_t opacity;
+    NarrowFactors k;
     explicit OverOp(const FxAlphaTerms& t) : opacity(t.opacity) {}
     template <class W> W operator()(const Rgba<W>& s, W d) const {
         W a = s.a;
         if constexpr (!FullOpacity) a = Round255(a * Splat<W>(opacity));
         const W rest = Splat<W>(255) - a;
-        const W r8 = Round255(s.r * a + WidenChannel<5>(F::R(d)) * rest);
+        const W red = F::redShift + 5 == 16 ? W(d >> F::redShift) : F::R(d); // 565: nothing above red
+        const W r8 = Round255(s.r * a + WidenChannel<5>(red) * rest);
         const W g8 = Round255(s.g * a + WidenChannel<F::greenBits>(F::G(d)) * rest);
         const W b8 = Round255(s.b * a + WidenChannel<5>(F::B(d)) * rest);
-        const W out = NarrowRound<F>(r8, g8, b8);
+        const W out = NarrowRound<F>(r8, g8, b8, k);
         if constexpr (F::redShift + 5 < 16)
             return out | (d & Splat<W>(0x8000) & IsZero(a));
         else
