@@ -6,7 +6,8 @@
 //                                                               t from the dither index: dither
 //   truncate  = c8 >> (8 − n)
 //   over      = narrow₁₂₇(round((c8 × a + widen(e) × (255 − a)) / 255)),  a = round(A × opacity / 255)
-// Every lane value stays below 2^16: c8 × a + e8 × (255 − a) <= 255 × 255, c8 × M + t < 255 × 64.
+// narrow is computed as (c8 × A + B(t)) >> S (Narrowing below). Every lane value stays below 2^16:
+// c8 × a + e8 × (255 − a) + 128 <= 255 × 255 + 128, c8 × A + B(t) checked at compile time.
 // 555's bit 15: 0 in every result, except under alpha 0, where the destination stays as it was.
 #pragma once
 
