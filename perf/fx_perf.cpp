@@ -30,6 +30,7 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include "fx/alpha.h"
 #include "fx/fx.h"
 #include "fx/memory_surface.h"
 #include "fx/view.h"
@@ -659,6 +660,141 @@ void RunSmallSdl(benchmark::State& state, int which) {
     SDL_FreeSurface(dst);
 }
 
+// ---- alpha sources and conversions ---------------------------------------------------------------
+
+// The full 640 x 480 picture as straight-alpha ARGB8888 (a third transparent, a third opaque, the
+// rest in between, as an anti-aliased sprite sheet has them), the same premultiplied for pixman,
+// and an A8 mask; each contestant draws the same pixels onto the same 565 destination.
+struct AlphaPictures {
+    std::vector<std::uint32_t> straight, premultiplied, wide;
+    std::vector<std::uint8_t> mask;
+};
+
+const AlphaPictures& Alphas() {
+    static const AlphaPictures a = [] {
+        AlphaPictures p;
+        const std::size_t n = static_cast<std::size_t>(kScreenW) * kScreenH;
+        p.straight.resize(n);
+        p.premultiplied.resize(n);
+        p.wide.resize(n);
+        p.mask.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t h = Hash(static_cast<std::uint32_t>(i) * 2654435761u);
+            const std::uint32_t kind = h % 3, alpha = kind == 0 ? 0u : kind == 1 ? 255u : (h >> 8) & 0xFFu;
+            const std::uint32_t rgb = Hash(h) & 0xFFFFFFu;
+            p.straight[i] = alpha << 24 | rgb;
+            const auto pre = [alpha](std::uint32_t c) { return (c * alpha + 127) / 255; };
+            p.premultiplied[i] = alpha << 24 | pre(rgb >> 16) << 16 | pre((rgb >> 8) & 0xFFu) << 8 | pre(rgb & 0xFFu);
+            p.mask[i] = static_cast<std::uint8_t>(alpha);
+        }
+        return p;
+    }();
+    return a;
+}
+
+enum class AlphaRow {
+    FxArgb, FxMask, FxTruncate, FxRound, FxDither, FxWiden,
+    PixmanOver, PixmanMask, PixmanSrc, PixmanSrcDither, PixmanWiden, SdlBlend, Count
+};
+constexpr const char* kAlphaIds[] = {"fx_argb_over", "fx_mask",       "fx_truncate",       "fx_round",
+                                     "fx_dither",    "fx_widen",      "pixman_over_8888",  "pixman_a8_solid",
+                                     "pixman_src",   "pixman_src_dither", "pixman_src_widen", "sdl_blend_8888"};
+static_assert(std::size(kAlphaIds) == static_cast<std::size_t>(AlphaRow::Count));
+std::string AlphaBenchName(AlphaRow r, Shape s) {
+    return std::string("alpha/") + kAlphaIds[static_cast<int>(r)] + "/" + kShapeId[s];
+}
+
+// The shape's rectangle of the pictures (from their top-left corner) at its place on the screen.
+void RunAlpha(benchmark::State& state, AlphaRow row, Shape shape) {
+    const Placement& at = kPlace[shape];
+    Buffers& b = Shared();
+    AlphaPictures& a = const_cast<AlphaPictures&>(Alphas());
+    const fx::View screen(b.dst.data(), kScreenW, kScreenH, 2 * kScreenW);
+    const fx::ConstView argb(a.straight.data(), kScreenW, kScreenH, 4 * kScreenW, fx::FxFormat::Argb8888);
+    const fx::ConstView mask(a.mask.data(), kScreenW, kScreenH, kScreenW, fx::FxFormat::A8);
+    const fx::FxRect all{0, 0, at.w, at.h};
+    const auto convert = [&](fx::FxConversion how) {
+        Timed(state, shape, 0, [&] { fx::FxConvert(argb, all, screen, at.x, at.y, how); });
+    };
+    const auto pixman = [&](pixman_op_t op, pixman_format_code_t srcFormat, void* srcBits, int srcStride,
+                            pixman_format_code_t dstFormat, void* dstBits, int dstStride, bool withMask,
+                            pixman_dither_t dither) {
+        pixman_image_t* src = srcBits ? pixman_image_create_bits(srcFormat, kScreenW, kScreenH,
+                                                                 static_cast<std::uint32_t*>(srcBits), srcStride)
+                                      : nullptr;
+        const pixman_color_t colour{0xFFFF, 0x8000, 0x2000, 0xFFFF};
+        if (!src) src = pixman_image_create_solid_fill(&colour);
+        pixman_image_t* m = withMask ? pixman_image_create_bits(PIXMAN_a8, kScreenW, kScreenH,
+                                                                reinterpret_cast<std::uint32_t*>(a.mask.data()), kScreenW)
+                                     : nullptr;
+        pixman_image_t* dst = pixman_image_create_bits(dstFormat, kScreenW, kScreenH,
+                                                       static_cast<std::uint32_t*>(dstBits), dstStride);
+        if (!src || !dst || (withMask && !m)) {
+            state.SkipWithError("pixman image creation failed");
+        } else {
+            pixman_image_set_dither(dst, dither);
+            Timed(state, shape, 0, [&] {
+                pixman_image_composite32(op, src, m, dst, 0, 0, 0, 0, at.x, at.y, at.w, at.h);
+            });
+        }
+        for (pixman_image_t* img : {src, m, dst})
+            if (img) pixman_image_unref(img);
+    };
+    switch (row) {
+    case AlphaRow::FxArgb: Timed(state, shape, 0, [&] { fx::FxBlendArgb(argb, all, screen, at.x, at.y, 255); }); break;
+    case AlphaRow::FxMask:
+        Timed(state, shape, 0, [&] { fx::FxBlendMask(mask, all, 0xFF8020, screen, at.x, at.y, 255); });
+        break;
+    case AlphaRow::FxTruncate: convert(fx::FxConversion::Truncate); break;
+    case AlphaRow::FxRound: convert(fx::FxConversion::Round); break;
+    case AlphaRow::FxDither: convert(fx::FxConversion::Dither); break;
+    case AlphaRow::FxWiden: {
+        const fx::ConstView from(b.full[0].data(), kScreenW, kScreenH, 2 * kScreenW);
+        const fx::View to(a.wide.data(), kScreenW, kScreenH, 4 * kScreenW, fx::FxFormat::Argb8888);
+        Timed(state, shape, 0, [&] { fx::FxConvert(from, all, to, at.x, at.y); });
+        break;
+    }
+    case AlphaRow::PixmanOver:
+        pixman(PIXMAN_OP_OVER, PIXMAN_a8r8g8b8, a.premultiplied.data(), 4 * kScreenW, PIXMAN_r5g6b5, b.dst.data(),
+               2 * kScreenW, false, PIXMAN_DITHER_NONE);
+        break;
+    case AlphaRow::PixmanMask:
+        pixman(PIXMAN_OP_OVER, PIXMAN_a8r8g8b8, nullptr, 0, PIXMAN_r5g6b5, b.dst.data(), 2 * kScreenW, true,
+               PIXMAN_DITHER_NONE);
+        break;
+    case AlphaRow::PixmanSrc:
+    case AlphaRow::PixmanSrcDither:
+        pixman(PIXMAN_OP_SRC, PIXMAN_a8r8g8b8, a.straight.data(), 4 * kScreenW, PIXMAN_r5g6b5, b.dst.data(),
+               2 * kScreenW, false, row == AlphaRow::PixmanSrc ? PIXMAN_DITHER_NONE : PIXMAN_DITHER_ORDERED_BAYER_8);
+        break;
+    case AlphaRow::PixmanWiden:
+        pixman(PIXMAN_OP_SRC, PIXMAN_r5g6b5, b.full[0].data(), 2 * kScreenW, PIXMAN_a8r8g8b8, a.wide.data(),
+               4 * kScreenW, false, PIXMAN_DITHER_NONE);
+        break;
+    case AlphaRow::SdlBlend: {
+        SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(a.straight.data(), kScreenW, kScreenH, 32, 4 * kScreenW,
+                                                              SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormatFrom(b.dst.data(), kScreenW, kScreenH, 16, 2 * kScreenW,
+                                                              SDL_PIXELFORMAT_RGB565);
+        if (!src || !dst) {
+            state.SkipWithError(SDL_GetError());
+        } else {
+            SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
+            SDL_Rect from{0, 0, at.w, at.h}, first{at.x, at.y, at.w, at.h};
+            SDL_BlitSurface(src, &from, dst, &first); // builds the blit map
+            Timed(state, shape, 0, [&] {
+                SDL_Rect to{at.x, at.y, at.w, at.h};
+                SDL_BlitSurface(src, &from, dst, &to);
+            });
+        }
+        SDL_FreeSurface(src);
+        SDL_FreeSurface(dst);
+        break;
+    }
+    case AlphaRow::Count: break;
+    }
+}
+
 // ---- the table ---------------------------------------------------------------------------------
 
 // Keeps Google Benchmark's console output and collects the per-iteration time of every
@@ -858,6 +994,32 @@ void PrintTable(const TableReporter& rep, const std::vector<ModeRow>& modes, con
     line("memcpy", FloorBenchName("memcpy", kFull), FloorBenchName("memcpy", kSprite));
     line("three streams (s, d -> d)", FloorBenchName("three_streams", kFull), FloorBenchName("three_streams", kSprite));
     for (const PeerInfo& p : kPeers) line(p.label, PeerBenchName(p, kFull), PeerBenchName(p, kSprite));
+    for (Shape shape : {kFull, kSprite}) {
+    if (shape == kFull)
+        std::printf("\n== alpha sources and conversions: 640 x 480 onto 565 (%s) ==\n", mainName);
+    else
+        std::printf("\n== alpha sources and conversions: 128 x 128 at (%d, %d) onto 565 (%s) ==\n", kSpriteX, kSpriteY,
+                    mainName);
+    std::printf("%-34s  %9s  %-30s  %9s  %8s\n", "fx", "Mpix/s", "peer", "Mpix/s", "speed-up");
+    const auto alphaLine = [&](const char* label, AlphaRow ours, const char* peerLabel, AlphaRow peer) {
+        const double t = time(AlphaBenchName(ours, shape)), pt = time(AlphaBenchName(peer, shape));
+        std::printf("%-34s  ", label);
+        if (t > 0) std::printf("%9.1f", mpix(t, shape));
+        else std::printf("%9s", "-");
+        std::printf("  %-30s  ", peerLabel);
+        if (pt > 0) std::printf("%9.1f", mpix(pt, shape));
+        else std::printf("%9s", "-");
+        ratio(pt, t, "  %7.2fx");
+        std::printf("\n");
+    };
+    alphaLine("ARGB8888 over 565", AlphaRow::FxArgb, "pixman OVER 8888 (premult.)", AlphaRow::PixmanOver);
+    alphaLine("ARGB8888 over 565", AlphaRow::FxArgb, "SDL_BlitSurface BLEND 8888", AlphaRow::SdlBlend);
+    alphaLine("A8 mask + solid over 565", AlphaRow::FxMask, "pixman OVER solid, a8 mask", AlphaRow::PixmanMask);
+    alphaLine("ARGB8888 to 565, truncate", AlphaRow::FxTruncate, "pixman SRC 8888 to 565", AlphaRow::PixmanSrc);
+    alphaLine("ARGB8888 to 565, round", AlphaRow::FxRound, "pixman SRC 8888 to 565", AlphaRow::PixmanSrc);
+    alphaLine("ARGB8888 to 565, dither", AlphaRow::FxDither, "pixman SRC, ordered Bayer 8", AlphaRow::PixmanSrcDither);
+    alphaLine("565 to ARGB8888 (replication)", AlphaRow::FxWiden, "pixman SRC 565 to 8888", AlphaRow::PixmanWiden);
+    }
     std::printf("\nmode a>b: the number a runs as b in 555. Modes with a handler in this build:");
     for (const fx::FxModeEntry& e : fx::FxModes())
         if (e.draws) std::printf(" %d", e.mode);
@@ -958,6 +1120,11 @@ int main(int argc, char** argv) {
     }
     for (int which = 0; which < 2; ++which)
         add(SmallPeerName(which), [which](benchmark::State& st) { RunSmallSdl(st, which); });
+    for (int r = 0; r < static_cast<int>(AlphaRow::Count); ++r) {
+        const auto row = static_cast<AlphaRow>(r);
+        for (Shape s : {kFull, kSprite})
+            add(AlphaBenchName(row, s), [row, s](benchmark::State& st) { RunAlpha(st, row, s); });
+    }
 
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -62,7 +62,11 @@ using FxMode = std::int32_t;
 // and do not read the surfaces' pixel formats, so any Surface over such memory serves; a
 // MemorySurface of 5650 describes its pixels by the masks of the stored 16-bit words (red 0x00F8,
 // green 0xE007, blue 0x1F00).
-enum class FxFormat : std::int32_t { None = 0, Rgb565 = 565, Rgb555 = 555, Rgb565Swapped = 5650 };
+// Argb8888, Rgb888 and A8 are the other pictures of the alpha and conversion calls (fx/alpha.h):
+// no set-up or effect blit takes them.
+enum class FxFormat : std::int32_t {
+    None = 0, Rgb565 = 565, Rgb555 = 555, Rgb565Swapped = 5650, Argb8888 = 8888, Rgb888 = 888, A8 = 8
+};
 constexpr FxFormat kFxFormats[] = {FxFormat::Rgb565, FxFormat::Rgb555, FxFormat::Rgb565Swapped};
 constexpr int kFxFormatCount = static_cast<int>(std::size(kFxFormats));
 constexpr bool FxFormatSupported(FxFormat format) {

@@ -32,7 +32,10 @@ typedef enum fx_format {
     FX_FORMAT_NONE = 0,
     FX_FORMAT_RGB565 = 565,
     FX_FORMAT_RGB555 = 555,
-    FX_FORMAT_RGB565_SWAPPED = 5650
+    FX_FORMAT_RGB565_SWAPPED = 5650,
+    FX_FORMAT_ARGB8888 = 8888, /* the pictures of the alpha and conversion calls (end of this file) */
+    FX_FORMAT_RGB888 = 888,
+    FX_FORMAT_A8 = 8
 } fx_format;
 
 #define FX_C_MODE_ENUMERATOR(name, cname, number) FX_MODE_##cname = number,
@@ -115,6 +118,32 @@ FX_API fx_result fx_blit(fx_context* ctx, const fx_const_view* src, const fx_rec
 
 /* A short text for `result` ("pitch is smaller than a row"); "unknown result" for another value. */
 FX_API const char* fx_result_text(fx_result result);
+
+/* ---- alpha sources, masks and conversions ------------------------------------------------------
+ *
+ * Pictures with alpha drawn onto 16-bit views, and conversions between 32-bit and 16-bit pictures,
+ * with the formulas, the pictures' layouts and the rules of fx/alpha.h (the C++ calls of the same
+ * names). No context: nothing is kept between calls. FX_FORMAT_ARGB8888 is 32-bit words 0xAARRGGBB
+ * (straight alpha), FX_FORMAT_RGB888 the bytes R, G, B, FX_FORMAT_A8 one byte of alpha a pixel. */
+
+/* How fx_convert reduces 8-bit channels to a 16-bit destination. */
+typedef enum fx_conversion { FX_CONVERT_TRUNCATE = 0, FX_CONVERT_ROUND = 1, FX_CONVERT_DITHER = 2 } fx_conversion;
+
+/* Draws `src_rect` of `src` (ARGB8888; NULL: all of it) at (x, y) of `dst` (565, 555 or 565
+ * swapped), every pixel's alpha multiplied by `opacity` (0..255). */
+FX_API fx_result fx_blend_argb(const fx_const_view* src, const fx_rect* src_rect, const fx_view* dst, int32_t x,
+                               int32_t y, int32_t opacity);
+/* The same for a 16-bit colour plane with its alpha in the A8 view `alpha` (its own pixels and
+ * pitch, at least the colour plane's size); `src_rect` (NULL: the colour plane) addresses both. */
+FX_API fx_result fx_blend_alpha_plane(const fx_const_view* color, const fx_const_view* alpha, const fx_rect* src_rect,
+                                      const fx_view* dst, int32_t x, int32_t y, int32_t opacity);
+/* One colour 0xRRGGBB through the A8 view `mask`. */
+FX_API fx_result fx_blend_mask(const fx_const_view* mask, const fx_rect* src_rect, uint32_t color, const fx_view* dst,
+                               int32_t x, int32_t y, int32_t opacity);
+/* ARGB8888 or RGB888 onto a 16-bit view as `how` says, or a 16-bit view onto an ARGB8888 one by
+ * bit replication (alpha 255; `how` not read). */
+FX_API fx_result fx_convert(const fx_const_view* src, const fx_rect* src_rect, const fx_view* dst, int32_t x,
+                            int32_t y, fx_conversion how);
 
 #ifdef __cplusplus
 }

@@ -84,7 +84,12 @@
     X(DestLevel, ERROR_DEST_LEVEL,  8,  "destination level out of range (0..32)") \
     X(Scale,     ERROR_SCALE,       9,  "scale out of range (above 0, scaled size up to 999)") \
     X(Rect,      ERROR_RECT,        10, "source rectangle outside the source view") \
-    X(Overlap,   ERROR_OVERLAP,     11, "source and destination overlap in a way this mode cannot draw")
+    X(Overlap,   ERROR_OVERLAP,     11, "source and destination overlap in a way this mode cannot draw") \
+    X(Pitch32,      ERROR_PITCH32,       20, "32-bit view pitch is under 4 x width") \
+    X(PitchAlign32, ERROR_PITCH_ALIGN32, 21, "32-bit view pitch is not a multiple of 4") \
+    X(AlphaPlane,   ERROR_ALPHA_PLANE,   22, "alpha plane smaller than the colour plane") \
+    X(MaskKind,     ERROR_MASK_KIND,     23, "mask or alpha view is not an 8-bit alpha plane (A8)") \
+    X(Opacity,      ERROR_OPACITY,       24, "opacity out of range (0..255)")
 /* clang-format on */
 
 #endif

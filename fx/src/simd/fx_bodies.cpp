@@ -71,3 +71,6 @@ constexpr FxBodyTable Build() {
 constinit const FxBodyTable kBodies = Build();
 
 } // namespace fx::FX_PATH_NS
+
+// The alpha sources and conversions: a table of their own (kAlphaBodies).
+#include "alpha_bodies.h"

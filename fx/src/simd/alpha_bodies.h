@@ -1,0 +1,280 @@
+// Lumora FX — one path's bodies of the alpha sources and the conversions: the readers that take a
+// source row apart into 8-bit channels and alpha (a 32-bit plane, a 24-bit plane, a 16-bit colour
+// plane with its A8 plane, an A8 mask with one colour), the drivers that run an op of ops/alpha.h
+// over a rectangle, and the path's table of them. Included once, by simd/fx_bodies.cpp, so it is
+// compiled once per path; the vector lanes are the 16-bit lanes of fx_vec.h, one pixel each, and a
+// row's last pixels after its whole vectors run one at a time with the same op.
+#pragma once
+
+#include <cstddef>
+#include <utility>
+
+#include "../alpha_kernels.h"
+#include "fx/alpha.h"
+#include "fx_vec.h"
+#include "ops/alpha.h"
+
+#if FX_VEC_BYTES > 0 && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "the 32-bit readers take 0xAARRGGBB as the 16-bit lanes GGBB, AARR (little-endian)"
+#endif
+
+namespace fx::FX_PATH_NS {
+namespace {
+
+// ---- loads ----------------------------------------------------------------------------------------
+
+#if FX_VEC_BYTES > 0
+typedef std::uint8_t Bytes __attribute__((vector_size(kLanes))); // one byte a pixel
+
+inline V LoadAt(const std::uint8_t* p) {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void StoreAt(std::uint8_t* p, V v) {
+    std::memcpy(p, &v, sizeof v);
+}
+// kLanes bytes, each widened to its lane.
+inline V LoadBytes(const std::uint8_t* p) {
+    Bytes b;
+    std::memcpy(&b, p, sizeof b);
+    return __builtin_convertvector(b, V);
+}
+
+// The even and the odd lanes of a then b, and a and b interleaved (a0 b0 a1 b1 ...: the first
+// half, then the second).
+template <std::size_t... I> inline V EvenLanes(V a, V b, std::index_sequence<I...>) {
+    return __builtin_shufflevector(a, b, (2 * I)...);
+}
+template <std::size_t... I> inline V OddLanes(V a, V b, std::index_sequence<I...>) {
+    return __builtin_shufflevector(a, b, (2 * I + 1)...);
+}
+template <std::size_t Half, std::size_t... I> inline V Interleaved(V a, V b, std::index_sequence<I...>) {
+    return __builtin_shufflevector(a, b, (Half * kLanes / 2 + I / 2 + (I % 2) * kLanes)...);
+}
+using LaneIndex = std::make_index_sequence<kLanes>;
+#endif
+
+// ---- readers: one source row as 8-bit channels and alpha ----------------------------------------
+
+// Argb8888: the word 0xAARRGGBB (as the 16-bit lanes GGBB, AARR).
+struct ArgbReader {
+    const std::uint8_t* row;
+    ArgbReader(const FxAlphaRows& r, const FxAlphaTerms&, std::int32_t j) : row(r.src + j * r.srcPitch) {}
+    Rgba<Word> One(std::int32_t i) const {
+        const std::uint32_t p = Load32(row + 4 * static_cast<std::ptrdiff_t>(i));
+        return {(p >> 16) & 0xFFu, (p >> 8) & 0xFFu, p & 0xFFu, p >> 24};
+    }
+#if FX_VEC_BYTES > 0
+    Rgba<V> Vec(std::int32_t i) const {
+        const std::uint8_t* p = row + 4 * static_cast<std::ptrdiff_t>(i);
+        const V first = LoadAt(p), second = LoadAt(p + FX_VEC_BYTES);
+        const V gb = EvenLanes(first, second, LaneIndex{}), ar = OddLanes(first, second, LaneIndex{});
+        return {ar & 0xFF, gb >> 8, gb & 0xFF, ar >> 8};
+    }
+#endif
+};
+
+// Rgb888: the bytes R, G, B.
+struct Rgb888Reader {
+    const std::uint8_t* row;
+    Rgb888Reader(const FxAlphaRows& r, const FxAlphaTerms&, std::int32_t j) : row(r.src + j * r.srcPitch) {}
+    Rgba<Word> One(std::int32_t i) const {
+        const std::uint8_t* p = row + 3 * static_cast<std::ptrdiff_t>(i);
+        return {p[0], p[1], p[2], 255u};
+    }
+#if FX_VEC_BYTES > 0
+    Rgba<V> Vec(std::int32_t i) const {
+        const std::uint8_t* p = row + 3 * static_cast<std::ptrdiff_t>(i);
+        Rgba<V> c{};
+        for (std::int32_t k = 0; k < kLanes; ++k) {
+            c.r[k] = p[3 * k];
+            c.g[k] = p[3 * k + 1];
+            c.b[k] = p[3 * k + 2];
+        }
+        c.a = Splat<V>(255);
+        return c;
+    }
+#endif
+};
+
+// A 16-bit colour plane of S (its channels widened to 8 bits) beside its A8 plane.
+template <class S> struct PlaneReader {
+    using F = typename S::Native;
+    const std::uint8_t* row;
+    const std::uint8_t* alpha;
+    PlaneReader(const FxAlphaRows& r, const FxAlphaTerms&, std::int32_t j)
+        : row(r.src + j * r.srcPitch), alpha(r.alpha + j * r.alphaPitch) {}
+    template <class W> static Rgba<W> Split(W p, W a) {
+        return {WidenChannel<5>(F::R(p)), WidenChannel<F::greenBits>(F::G(p)), WidenChannel<5>(F::B(p)), a};
+    }
+    Rgba<Word> One(std::int32_t i) const {
+        return Split(Order<S::swapped>(Word{Load16(row + 2 * static_cast<std::ptrdiff_t>(i))}),
+                     Word{alpha[i]});
+    }
+#if FX_VEC_BYTES > 0
+    Rgba<V> Vec(std::int32_t i) const {
+        return Split(Order<S::swapped>(LoadAt(row + 2 * static_cast<std::ptrdiff_t>(i))),
+                     LoadBytes(alpha + i));
+    }
+#endif
+};
+
+// An A8 mask with one colour.
+struct MaskReader {
+    const std::uint8_t* row;
+    std::uint16_t r, g, b;
+    MaskReader(const FxAlphaRows& rows, const FxAlphaTerms& t, std::int32_t j)
+        : row(rows.src + j * rows.srcPitch), r(t.red), g(t.green), b(t.blue) {}
+    Rgba<Word> One(std::int32_t i) const { return {r, g, b, row[i]}; }
+#if FX_VEC_BYTES > 0
+    Rgba<V> Vec(std::int32_t i) const {
+        return {Splat<V>(r), Splat<V>(g), Splat<V>(b), LoadBytes(row + i)};
+    }
+#endif
+};
+
+// ---- drivers ----------------------------------------------------------------------------------------
+
+// d = op(source, d) over the rectangle: every destination pixel read and written once.
+template <class Reader, class Op, bool Swapped> struct OverRows {
+    static void Run(const FxAlphaRows& r, const FxAlphaTerms& t) {
+        const Op op(t);
+        const std::int32_t width = r.width, height = r.height;
+        for (std::int32_t j = 0; j < height; ++j) {
+            const Reader src(r, t, j);
+            std::uint8_t* d = r.dst + j * r.dstPitch;
+            std::int32_t i = 0;
+#if FX_VEC_BYTES > 0
+            for (; i + kLanes <= width; i += kLanes) {
+                std::uint8_t* at = d + 2 * static_cast<std::ptrdiff_t>(i);
+                StoreAt(at, Order<Swapped>(op(src.Vec(i), Order<Swapped>(LoadAt(at)))));
+            }
+#endif
+            for (; i < width; ++i) {
+                std::uint8_t* at = d + 2 * static_cast<std::ptrdiff_t>(i);
+                const Word out = op(src.One(i), Order<Swapped>(Word{Load16(at)}));
+                Store16(at, static_cast<std::uint16_t>(Order<Swapped>(out)));
+            }
+        }
+    }
+};
+
+// d = op(source, B5, B6) over the rectangle, the destination not read: B the 5- and 6-bit biases
+// of the rounding t = 127 (Round), of the dither t of the pixel's place in its view (Dither), or
+// unused (Truncate).
+template <class Reader, class Op, int How, bool Swapped> struct NarrowRows {
+    static void Run(const FxAlphaRows& r, const FxAlphaTerms& t) {
+        const Op op(t);
+        const std::int32_t width = r.width, height = r.height;
+        // The biases of pixel k of a row (and of every eighth after it), for the eight rows of the
+        // pattern (row j of the call: j % 8), made once per call.
+        std::uint16_t bias5[8][8], bias6[8][8];
+        for (unsigned j = 0; j < 8; ++j)
+            for (unsigned k = 0; k < 8; ++k) {
+                if constexpr (How == static_cast<int>(FxConversion::Dither)) {
+                    const unsigned b = kFxDither[(static_cast<unsigned>(r.y) + j) & 7u]
+                                                [(static_cast<unsigned>(r.x) + k) & 7u];
+                    bias5[j][k] = kDitherBiases<5>[b];
+                    bias6[j][k] = kDitherBiases<6>[b];
+                } else {
+                    bias5[j][k] = kRoundingBias<5>;
+                    bias6[j][k] = kRoundingBias<6>;
+                }
+            }
+#if FX_VEC_BYTES > 0
+        // A vector starts at a multiple of kLanes (of 8): its lanes take the biases in order.
+        V vbias5[8], vbias6[8];
+        for (unsigned j = 0; j < 8; ++j)
+            for (std::int32_t k = 0; k < kLanes; ++k) {
+                vbias5[j][k] = bias5[j][k & 7];
+                vbias6[j][k] = bias6[j][k & 7];
+            }
+#endif
+        for (std::int32_t j = 0; j < height; ++j) {
+            const Reader src(r, t, j);
+            std::uint8_t* d = r.dst + j * r.dstPitch;
+            const unsigned p = static_cast<unsigned>(j) & 7u;
+            std::int32_t i = 0;
+#if FX_VEC_BYTES > 0
+            const V b5 = vbias5[p], b6 = vbias6[p];
+            for (; i + kLanes <= width; i += kLanes)
+                StoreAt(d + 2 * static_cast<std::ptrdiff_t>(i), Order<Swapped>(op(src.Vec(i), b5, b6)));
+#endif
+            for (; i < width; ++i)
+                Store16(d + 2 * static_cast<std::ptrdiff_t>(i),
+                        static_cast<std::uint16_t>(
+                            Order<Swapped>(op(src.One(i), Word{bias5[p][i & 7]}, Word{bias6[p][i & 7]}))));
+        }
+    }
+};
+
+// A 16-bit source of S onto Argb8888, every word 0xFFRRGGBB.
+template <class S> struct WidenRows {
+    static void Run(const FxAlphaRows& r, const FxAlphaTerms&) {
+        const WidenOp<typename S::Native> op{};
+        const std::int32_t width = r.width, height = r.height;
+        for (std::int32_t j = 0; j < height; ++j) {
+            const std::uint8_t* s = r.src + j * r.srcPitch;
+            std::uint8_t* d = r.dst + j * r.dstPitch;
+            std::int32_t i = 0;
+#if FX_VEC_BYTES > 0
+            for (; i + kLanes <= width; i += kLanes) {
+                V low, high;
+                op(Order<S::swapped>(LoadAt(s + 2 * static_cast<std::ptrdiff_t>(i))), low, high);
+                std::uint8_t* at = d + 4 * static_cast<std::ptrdiff_t>(i);
+                StoreAt(at, Interleaved<0>(low, high, LaneIndex{}));
+                StoreAt(at + FX_VEC_BYTES, Interleaved<1>(low, high, LaneIndex{}));
+            }
+#endif
+            for (; i < width; ++i) {
+                Word low, high;
+                op(Order<S::swapped>(Word{Load16(s + 2 * static_cast<std::ptrdiff_t>(i))}), low, high);
+                Store32(d + 4 * static_cast<std::ptrdiff_t>(i), (high << 16) | low);
+            }
+        }
+    }
+};
+
+// ---- the table --------------------------------------------------------------------------------------
+
+template <class D, class... S>
+constexpr void PutPlanes(FxAlphaBodyTable& t, std::size_t di, FxFormatList<S...>) {
+    using F = typename D::Native;
+    std::size_t si = 0;
+    ((t.plane[si][di][0] = &OverRows<PlaneReader<S>, OverOp<F, false>, D::swapped>::Run,
+      t.plane[si][di][1] = &OverRows<PlaneReader<S>, OverOp<F, true>, D::swapped>::Run, ++si),
+     ...);
+}
+
+template <class D> constexpr void PutDestination(FxAlphaBodyTable& t, std::size_t di) {
+    using F = typename D::Native;
+    constexpr bool sw = D::swapped;
+    t.argb[di][0] = &OverRows<ArgbReader, OverOp<F, false>, sw>::Run;
+    t.argb[di][1] = &OverRows<ArgbReader, OverOp<F, true>, sw>::Run;
+    t.mask[di][0] = &OverRows<MaskReader, OverOp<F, false>, sw>::Run;
+    t.mask[di][1] = &OverRows<MaskReader, OverOp<F, true>, sw>::Run;
+    PutPlanes<D>(t, di, FxFormats{});
+    constexpr std::size_t argb = static_cast<std::size_t>(FxWideSource::Argb8888);
+    constexpr std::size_t rgb = static_cast<std::size_t>(FxWideSource::Rgb888);
+    t.narrow[argb][0][di] = &NarrowRows<ArgbReader, TruncateOp<F>, 0, sw>::Run;
+    t.narrow[argb][1][di] = &NarrowRows<ArgbReader, NarrowOp<F>, 1, sw>::Run;
+    t.narrow[argb][2][di] = &NarrowRows<ArgbReader, NarrowOp<F>, 2, sw>::Run;
+    t.narrow[rgb][0][di] = &NarrowRows<Rgb888Reader, TruncateOp<F>, 0, sw>::Run;
+    t.narrow[rgb][1][di] = &NarrowRows<Rgb888Reader, NarrowOp<F>, 1, sw>::Run;
+    t.narrow[rgb][2][di] = &NarrowRows<Rgb888Reader, NarrowOp<F>, 2, sw>::Run;
+    t.widen[di] = &WidenRows<D>::Run;
+}
+
+template <class... D> constexpr FxAlphaBodyTable BuildAlpha(FxFormatList<D...>) {
+    FxAlphaBodyTable t{};
+    std::size_t di = 0;
+    (PutDestination<D>(t, di++), ...);
+    return t;
+}
+
+} // namespace
+
+constinit const FxAlphaBodyTable kAlphaBodies = BuildAlpha(FxFormats{});
+
+} // namespace fx::FX_PATH_NS
