@@ -153,15 +153,7 @@ inline ::testing::AssertionResult SamePixels(const std::vector<std::uint16_t>& e
 
 // Builds the arguments of one call.
 inline DDFxBltArgs Args(Surface* src, Surface* dst, FxMode mode, RECT r, int x = 0, int y = 0, int level = 0) {
-    DDFxBltArgs a;
-    a.srcSurface = src;
-    a.dstSurface = dst;
-    a.mode = mode;
-    a.srcRect = r;
-    a.x = x;
-    a.y = y;
-    a.level = level;
-    return a;
+    return {.srcSurface = src, .dstSurface = dst, .x = x, .y = y, .mode = mode, .level = level, .srcRect = r};
 }
 
 } // namespace fxtest
