@@ -110,32 +110,28 @@ void DemoFrame() {
     if (s.sprite == nullptr || fx::Failed(s.sprite->GetSurfaceDesc(&desc))) return;
 
     // Results of the blits and the present are ignored: a lost surface only costs pictures.
-    fx::DDFxBltArgs restore;
-    restore.srcSurface = s.background;
-    restore.dstSurface = s.backBuffer;
-    restore.x = s.restoreRect.left;
-    restore.y = s.restoreRect.top;
-    restore.mode = s.backgroundMode;
-    restore.level = 0;
-    restore.destLevel = 0;
-    restore.srcRect = s.restoreRect;
-    restore.angle = 0;
-    restore.scale = 128;
-    fx::DDFxBlt(restore);
+    fx::DDFxBlt({.srcSurface = s.background,
+                 .dstSurface = s.backBuffer,
+                 .x = s.restoreRect.left,
+                 .y = s.restoreRect.top,
+                 .mode = s.backgroundMode,
+                 .level = 0,
+                 .destLevel = 0,
+                 .srcRect = s.restoreRect,
+                 .angle = 0,
+                 .scale = 128});
 
     const FxMode mode = s.mode.load(std::memory_order_relaxed);
-    fx::DDFxBltArgs sprite;
-    sprite.srcSurface = s.sprite;
-    sprite.dstSurface = s.backBuffer;
-    sprite.x = s.spriteX;
-    sprite.y = s.spriteY;
-    sprite.mode = mode;
-    sprite.level = s.level;
-    sprite.destLevel = kSpriteDestLevel;
-    sprite.srcRect = kSpriteRect;
-    sprite.angle = s.angle;
-    sprite.scale = s.scale;
-    fx::DDFxBlt(sprite);
+    fx::DDFxBlt({.srcSurface = s.sprite,
+                 .dstSurface = s.backBuffer,
+                 .x = s.spriteX,
+                 .y = s.spriteY,
+                 .mode = mode,
+                 .level = s.level,
+                 .destLevel = kSpriteDestLevel,
+                 .srcRect = kSpriteRect,
+                 .angle = s.angle,
+                 .scale = s.scale});
 
     s.restoreRect = NextRestoreRect(s, mode);
 

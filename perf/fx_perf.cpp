@@ -248,29 +248,29 @@ void RunMode(benchmark::State& state, fx::FxMode mode, int f, Shape shape, fx::F
     }
     const bool rotation = IsRotation(mode);
     std::unique_ptr<fx::MemorySurface> src;
-    fx::DDFxBltArgs a;
     const Placement& p = kPlace[shape];
-    a.srcRect = {p.srcLeft, p.srcTop, p.srcLeft + p.w, p.srcTop + p.h};
+    fx::RECT srcRect{p.srcLeft, p.srcTop, p.srcLeft + p.w, p.srcTop + p.h};
     if (shape == kSprite) {
         src = fx::MemorySurface::Wrap(b.sprite[f].data(), kSpriteSurface, kSpriteSurface, 2 * kSpriteSurface, format);
     } else if (rotation) {
         src = fx::MemorySurface::Wrap(b.rotFull[f].data(), b.rotW, b.rotH, 2 * b.rotW, format);
-        a.srcRect = {b.rotBorderX, b.rotBorderY, b.rotBorderX + kScreenW, b.rotBorderY + kScreenH};
+        srcRect = {b.rotBorderX, b.rotBorderY, b.rotBorderX + kScreenW, b.rotBorderY + kScreenH};
     } else {
         src = fx::MemorySurface::Wrap(b.full[f].data(), kScreenW, kScreenH, 2 * kScreenW, format);
     }
     auto dst = fx::MemorySurface::Wrap(b.dst.data(), kScreenW, kScreenH, 2 * kScreenW, format);
     const fx::DDCOLORKEY key{kKey, kKey};
     src->SetColorKey(fx::DDCKEY_SRCBLT, &key); // the driver's keyed copy (mode 10) reads it
-    a.srcSurface = src.get();
-    a.dstSurface = dst.get();
-    a.x = p.x;
-    a.y = p.y;
-    a.mode = mode;
-    a.level = kLevel;
-    a.destLevel = kDestLevel;
-    a.angle = kAngle;
-    a.scale = kScale;
+    const fx::DDFxBltArgs a{.srcSurface = src.get(),
+                            .dstSurface = dst.get(),
+                            .x = p.x,
+                            .y = p.y,
+                            .mode = mode,
+                            .level = kLevel,
+                            .destLevel = kDestLevel,
+                            .srcRect = srcRect,
+                            .angle = kAngle,
+                            .scale = kScale};
     if (fx::DDFxBlt(a) != fx::DD_OK) {
         state.SkipWithError("DDFxBlt failed");
         return;
@@ -599,12 +599,12 @@ void RunSmallFx(benchmark::State& state, int which, fx::FxPath path, bool views)
     }
     auto src = fx::MemorySurface::Wrap(b.sprite[0].data(), kSpriteSurface, kSpriteSurface, 2 * kSpriteSurface, 565);
     auto dst = fx::MemorySurface::Wrap(b.dst.data(), kScreenW, kScreenH, 2 * kScreenW, 565);
-    fx::DDFxBltArgs a;
-    a.srcSurface = src.get();
-    a.dstSurface = dst.get();
-    a.mode = kSmallModes[which];
-    a.level = kLevel;
-    a.destLevel = kDestLevel;
+    fx::DDFxBltArgs a{.srcSurface = src.get(),
+                      .dstSurface = dst.get(),
+                      .mode = kSmallModes[which],
+                      .level = kLevel,
+                      .destLevel = kDestLevel,
+                      .srcRect = {}}; // per call, below
     const fx::ConstView sprite(b.sprite[0].data(), kSpriteSurface, kSpriteSurface, 2 * kSpriteSurface);
     const fx::View screen(b.dst.data(), kScreenW, kScreenH, 2 * kScreenW);
     const auto mode = static_cast<fx::Mode>(kSmallModes[which]);

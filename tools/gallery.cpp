@@ -328,18 +328,16 @@ public:
         if (hr != fx::DD_OK) return hr;
         const bool rotating = Rotates(mode);
         const int at = rotating ? (kTile - kSpriteSize * turn.scale / 128) / 2 : kSpriteAt;
-        fx::DDFxBltArgs args;
-        args.srcSurface = sprite_;
-        args.dstSurface = tile_.get();
-        args.x = at;
-        args.y = at;
-        args.mode = mode;
-        args.level = level;
-        args.destLevel = kDestLevel;
-        args.srcRect = kSpriteRect;
-        args.angle = turn.angle;
-        args.scale = turn.scale;
-        hr = fx::DDFxBlt(args);
+        hr = fx::DDFxBlt({.srcSurface = sprite_,
+                          .dstSurface = tile_.get(),
+                          .x = at,
+                          .y = at,
+                          .mode = mode,
+                          .level = level,
+                          .destLevel = kDestLevel,
+                          .srcRect = kSpriteRect,
+                          .angle = turn.angle,
+                          .scale = turn.scale});
         if (hr != fx::DD_OK) return hr;
         out.resize(static_cast<std::size_t>(kTile) * kTile);
         for (int y = 0; y < kTile; ++y)

@@ -28,28 +28,24 @@ int Load(platform::IDirectDraw* directDraw, std::int32_t format, Scene& scene) {
 }
 
 fx::DDFxBltArgs SpriteArgs(const Scene& scene, const Call& call) {
-    fx::DDFxBltArgs a;
-    a.srcSurface = scene.sprite;
-    a.dstSurface = scene.canvas;
-    a.x = kSpriteX;
-    a.y = kSpriteY;
-    a.mode = call.mode;
-    a.level = call.level;
-    a.destLevel = call.destLevel;
-    a.srcRect = kSpriteRect;
-    a.angle = call.angle;
-    a.scale = call.scale;
-    return a;
+    return {.srcSurface = scene.sprite,
+            .dstSurface = scene.canvas,
+            .x = kSpriteX,
+            .y = kSpriteY,
+            .mode = call.mode,
+            .level = call.level,
+            .destLevel = call.destLevel,
+            .srcRect = kSpriteRect,
+            .angle = call.angle,
+            .scale = call.scale};
 }
 
 fx::HRESULT Draw(const Scene& scene, const Call& call, std::vector<std::uint8_t>& rgba) {
     fx::DDFxInit(call.format, kColorKey);
-    fx::DDFxBltArgs restore;
-    restore.srcSurface = scene.background;
-    restore.dstSurface = scene.canvas;
-    restore.mode = 0;
-    restore.srcRect = fx::RECT{0, 0, kWidth, kHeight};
-    fx::DDFxBlt(restore);
+    fx::DDFxBlt({.srcSurface = scene.background,
+                 .dstSurface = scene.canvas,
+                 .mode = 0,
+                 .srcRect = fx::RECT{0, 0, kWidth, kHeight}});
     const fx::HRESULT hr = fx::DDFxBlt(SpriteArgs(scene, call));
 
     rgba.assign(static_cast<std::size_t>(kWidth) * kHeight * 4, 0);

@@ -117,47 +117,44 @@ int ForEachCall(fx::Surface* const (&src)[2], fx::Surface* const (&dst)[2], Begi
         };
         for (const fx::FxModeEntry& e : fx::FxModes()) {
             if (!e.draws) continue;
-            fx::DDFxBltArgs a;
-            a.mode = e.mode;
             if (!e.Has(fx::kFxModeRotates)) {
-                a.srcRect = kCopyRect;
                 for (std::int32_t level : kLevels)
-                    for (const Position& p : kPositions) {
-                        a.level = level;
-                        a.destLevel = (level * 7 + 3) % 33; // modes 36 / 360
-                        a.x = p.x;
-                        a.y = p.y;
-                        call(a);
-                    }
+                    for (const Position& p : kPositions)
+                        call({.x = p.x,
+                              .y = p.y,
+                              .mode = e.mode,
+                              .level = level,
+                              .destLevel = (level * 7 + 3) % 33, // modes 36 / 360
+                              .srcRect = kCopyRect});
                 continue;
             }
-            a.srcRect = kRotateRect;
-            a.level = 24;
-            a.destLevel = 8;
-            a.x = 10;
-            a.y = 8;
             for (std::int32_t angle : kAngles)
-                for (std::int32_t scale : kScales) {
-                    a.angle = angle;
-                    a.scale = scale;
-                    call(a);
-                }
-            a.scale = 128;
+                for (std::int32_t scale : kScales)
+                    call({.x = 10,
+                          .y = 8,
+                          .mode = e.mode,
+                          .level = 24,
+                          .destLevel = 8,
+                          .srcRect = kRotateRect,
+                          .angle = angle,
+                          .scale = scale});
             for (const Position& p : {Position{-9, -5}, Position{52, 44}})
-                for (std::int32_t angle : {45, 200}) {
-                    a.x = p.x;
-                    a.y = p.y;
-                    a.angle = angle;
-                    call(a);
-                }
-            a.x = 10;
-            a.y = 8;
-            a.angle = 30;
-            for (auto [level, destLevel] : {std::pair{32, 32}, std::pair{40, 3}}) {
-                a.level = level;
-                a.destLevel = destLevel;
-                call(a);
-            }
+                for (std::int32_t angle : {45, 200})
+                    call({.x = p.x,
+                          .y = p.y,
+                          .mode = e.mode,
+                          .level = 24,
+                          .destLevel = 8,
+                          .srcRect = kRotateRect,
+                          .angle = angle});
+            for (auto [level, destLevel] : {std::pair{32, 32}, std::pair{40, 3}})
+                call({.x = 10,
+                      .y = 8,
+                      .mode = e.mode,
+                      .level = level,
+                      .destLevel = destLevel,
+                      .srcRect = kRotateRect,
+                      .angle = 30});
         }
         end(format);
     }

@@ -109,14 +109,13 @@ int main() {
     Framebuffer sprite(spritePixels, kSpriteSize, kSpriteSize);
     if (fx::DDFxInit(565, kKey) != fx::DD_OK) return 1;
 
-    fx::DDFxBltArgs blit;
-    blit.srcSurface = &sprite;
-    blit.dstSurface = &screen;
-    blit.srcRect = {0, 0, kSpriteSize, kSpriteSize};
-    blit.x = 20;
-    blit.y = 10;
-    blit.mode = 12; // colour-keyed copy
-    if (fx::DDFxBlt(blit) != fx::DD_OK) return 1;
+    if (fx::DDFxBlt({.srcSurface = &sprite,
+                     .dstSurface = &screen,
+                     .x = 20,
+                     .y = 10,
+                     .mode = 12, // colour-keyed copy
+                     .srcRect = {0, 0, kSpriteSize, kSpriteSize}}) != fx::DD_OK)
+        return 1;
 
     // The key stays out (the corner keeps the screen's grey); the disc's centre is white.
     const std::uint16_t corner = screenPixels[10 * kScreenWidth + 20];

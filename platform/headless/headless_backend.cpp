@@ -2,15 +2,12 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <condition_variable>
-#include <map>
-#include <memory>
-#include <thread>
 #include <cstdio>
 #include <deque>
 #include <mutex>
 
 #include "../src/internal.h"
+#include "../src/timer_thread.h"
 
 namespace platform {
 namespace {
@@ -29,55 +26,6 @@ struct Timer {
     LPTIMECALLBACK callback = nullptr;
     DWORD_PTR user = 0;
 };
-
-// A timer on its own thread (HeadlessSetRealTimers): fires every delay / divisor milliseconds
-// until stopped.
-struct RealTimer {
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool stop = false;
-    std::thread thread;
-};
-std::mutex gRealTimersMutex;
-std::map<UINT, std::unique_ptr<RealTimer>> gRealTimers;
-
-void RealTimerLoop(RealTimer* t, UINT id, std::chrono::microseconds period, LPTIMECALLBACK callback,
-                   DWORD_PTR user, bool periodic) {
-    auto next = std::chrono::steady_clock::now() + period;
-    std::unique_lock lock(t->mutex);
-    for (;;) {
-        if (t->cv.wait_until(lock, next, [t] { return t->stop; })) return;
-        lock.unlock();
-        callback(id, 0, user, 0, 0);
-        lock.lock();
-        if (!periodic || t->stop) return;
-        next += period;
-    }
-}
-
-// Stops and joins a real timer's thread; from its own callback the thread is left to end by itself.
-void StopRealTimer(std::unique_ptr<RealTimer> t) {
-    {
-        std::lock_guard lock(t->mutex);
-        t->stop = true;
-    }
-    t->cv.notify_all();
-    if (t->thread.get_id() == std::this_thread::get_id()) {
-        t->thread.detach();
-        t.release(); // the ending thread still reads the record; it is small, let it be
-    } else if (t->thread.joinable()) {
-        t->thread.join();
-    }
-}
-
-void StopRealTimers() {
-    std::map<UINT, std::unique_ptr<RealTimer>> all;
-    {
-        std::lock_guard lock(gRealTimersMutex);
-        all.swap(gRealTimers);
-    }
-    for (auto& [id, t] : all) StopRealTimer(std::move(t));
-}
 
 struct State {
     int screenWidth = 1024;
@@ -115,12 +63,6 @@ std::mutex gRecordMutex;
 std::vector<std::string> gTitles;
 std::vector<std::string> gDebugLines;
 
-// Real timers still running when the program ends are stopped before the records above, which
-// their callbacks may reach, go.
-struct RealTimersAtExit {
-    ~RealTimersAtExit() { StopRealTimers(); }
-} gRealTimersAtExit;
-
 // Posts the due script entries: those whose frame count has been reached, or the next one
 // whatever its count when `waiting`.
 void FeedInput(bool waiting) {
@@ -151,7 +93,7 @@ void Starve() {
 
 void HeadlessReset() {
     PlatformInit();
-    StopRealTimers(); // before the state their callbacks may read goes
+    detail::StopTimerThreads(); // before the state their callbacks may read goes
 
     detail::ResetCommon();
     gState = State{};
@@ -360,22 +302,8 @@ void Present(WindowObject&, const void* pixels, int pitch, int, int, int w, int 
 MMRESULT StartTimer(UINT delay, UINT resolution, LPTIMECALLBACK callback, DWORD_PTR user, UINT flags) {
     if (gState.realTimers) {
         const UINT id = gState.nextTimer++;
-        auto t = std::make_unique<RealTimer>();
         const std::chrono::microseconds period(std::int64_t{delay} * 1000 / gState.timerDivisor);
-        RealTimer* raw = t.get();
-        {
-            // Recorded before the thread starts, so a callback that kills its own timer finds it.
-            std::lock_guard lock(gRealTimersMutex);
-            gRealTimers[id] = std::move(t);
-        }
-        try {
-            raw->thread = std::thread(RealTimerLoop, raw, id, period, callback, user, (flags & TIME_PERIODIC) != 0);
-        } catch (const std::system_error&) {
-            std::lock_guard lock(gRealTimersMutex);
-            gRealTimers.erase(id);
-            return 0;
-        }
-        return id;
+        return detail::StartTimerThread(id, period, callback, user, (flags & TIME_PERIODIC) != 0) ? id : 0;
     }
     Timer t;
     t.info = HeadlessTimer{gState.nextTimer++, delay, resolution, flags};
@@ -386,27 +314,12 @@ MMRESULT StartTimer(UINT delay, UINT resolution, LPTIMECALLBACK callback, DWORD_
 }
 
 MMRESULT KillTimer(UINT id) {
-    std::unique_ptr<RealTimer> real;
-    {
-        std::lock_guard lock(gRealTimersMutex);
-        auto it = gRealTimers.find(id);
-        if (it != gRealTimers.end()) {
-            real = std::move(it->second);
-            gRealTimers.erase(it);
-        }
-    }
-    if (real) {
-        StopRealTimer(std::move(real));
-        return TIMERR_NOERROR;
-    }
+    if (detail::StopTimerThread(id)) return TIMERR_NOERROR;
     const auto n = std::erase_if(gState.timers, [&](const Timer& t) { return t.info.id == id; });
     return n ? TIMERR_NOERROR : MMSYSERR_INVALPARAM;
 }
 
-int LiveTimers() {
-    std::lock_guard lock(gRealTimersMutex);
-    return static_cast<int>(gState.timers.size() + gRealTimers.size());
-}
+int LiveTimers() { return static_cast<int>(gState.timers.size()) + detail::TimerThreadCount(); }
 
 } // namespace backend
 } // namespace platform

@@ -7,16 +7,15 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "../src/internal.h"
+#include "../src/timer_thread.h"
 #include "sdl_internal.h"
 
 namespace platform {
@@ -34,31 +33,7 @@ int gGreenMask = 0x07E0;
 Uint32 gWakeEvent = 0;
 std::map<Uint32, WindowObject*> gBySdlId; // main thread
 
-struct TimerThread {
-    UINT id = 0;
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool stop = false;
-    std::thread thread;
-};
-std::mutex gTimersMutex;
-std::map<UINT, std::unique_ptr<TimerThread>> gTimers;
 std::atomic<UINT> gNextTimer{1};
-
-// Timers still running when the program ends are stopped and joined before their records go.
-struct TimersAtExit {
-    ~TimersAtExit() {
-        std::lock_guard lock(gTimersMutex);
-        for (auto& [id, t] : gTimers) {
-            {
-                std::lock_guard stopLock(t->mutex);
-                t->stop = true;
-            }
-            t->cv.notify_all();
-            if (t->thread.joinable()) t->thread.join();
-        }
-    }
-} gTimersAtExit;
 
 Native* NativeOf(const WindowObject& w) { return static_cast<Native*>(w.native); }
 
@@ -154,20 +129,6 @@ void Translate(const SDL_Event& e) {
         if (HWND main = detail::MainWindow()) PostMessage(main, WM_CLOSE, 0, 0);
         return;
     default: return;
-    }
-}
-
-void TimerLoop(TimerThread* t, UINT delay, LPTIMECALLBACK callback, DWORD_PTR user, bool periodic) {
-    using clock = std::chrono::steady_clock;
-    auto next = clock::now() + std::chrono::milliseconds(delay);
-    std::unique_lock lock(t->mutex);
-    for (;;) {
-        if (t->cv.wait_until(lock, next, [t] { return t->stop; })) return;
-        lock.unlock();
-        callback(t->id, 0, user, 0, 0);
-        lock.lock();
-        if (!periodic || t->stop) return;
-        next += std::chrono::milliseconds(delay);
     }
 }
 
@@ -334,46 +295,16 @@ void Present(WindowObject& w, const void* pixels, int pitch, int x, int y, int w
 }
 
 MMRESULT StartTimer(UINT delay, UINT, LPTIMECALLBACK callback, DWORD_PTR user, UINT flags) {
-    auto t = std::make_unique<TimerThread>();
-    t->id = gNextTimer++;
-    TimerThread* raw = t.get();
-    try {
-        raw->thread = std::thread(TimerLoop, raw, delay, callback, user, (flags & TIME_PERIODIC) != 0);
-    } catch (const std::system_error&) {
-        return 0;
-    }
-    std::lock_guard lock(gTimersMutex);
-    gTimers[raw->id] = std::move(t);
-    return raw->id;
+    const UINT id = gNextTimer++;
+    return detail::StartTimerThread(id, std::chrono::milliseconds(delay), callback, user,
+                                    (flags & TIME_PERIODIC) != 0)
+               ? id
+               : 0;
 }
 
-MMRESULT KillTimer(UINT id) {
-    std::unique_ptr<TimerThread> t;
-    {
-        std::lock_guard lock(gTimersMutex);
-        auto it = gTimers.find(id);
-        if (it == gTimers.end()) return MMSYSERR_INVALPARAM;
-        t = std::move(it->second);
-        gTimers.erase(it);
-    }
-    {
-        std::lock_guard lock(t->mutex);
-        t->stop = true;
-    }
-    t->cv.notify_all();
-    if (t->thread.get_id() == std::this_thread::get_id()) {
-        t->thread.detach(); // killed from its own callback: the loop sees stop and ends
-        t.release();        // the ending thread still reads the record; it is small, let it be
-    } else {
-        t->thread.join();
-    }
-    return TIMERR_NOERROR;
-}
+MMRESULT KillTimer(UINT id) { return detail::StopTimerThread(id) ? TIMERR_NOERROR : MMSYSERR_INVALPARAM; }
 
-int LiveTimers() {
-    std::lock_guard lock(gTimersMutex);
-    return static_cast<int>(gTimers.size());
-}
+int LiveTimers() { return detail::TimerThreadCount(); }
 
 } // namespace backend
 } // namespace platform

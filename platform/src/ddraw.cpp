@@ -25,24 +25,40 @@ class ClipperImpl;
 class SurfaceImpl;
 class DirectDrawImpl;
 
-std::vector<std::unique_ptr<SurfaceImpl>> gSurfaces;
-std::vector<std::unique_ptr<ClipperImpl>> gClippers;
-std::vector<std::unique_ptr<DirectDrawImpl>> gDirectDraws;
+template <class T>
+using Owner = std::vector<std::unique_ptr<T>>;
+
+// The live objects of each kind; a list owns its objects until their last Release.
+Owner<SurfaceImpl> gSurfaces;
+Owner<ClipperImpl> gClippers;
+Owner<DirectDrawImpl> gDirectDraws;
 SurfaceImpl* gPrimary = nullptr;
 
-template <class T>
-void Erase(std::vector<std::unique_ptr<T>>& list, T* object) {
-    std::erase_if(list, [&](const std::unique_ptr<T>& p) { return p.get() == object; });
-}
-
-class ClipperImpl final : public IDirectDrawClipper {
+// The reference count of every object here: it starts at one, and the last Release runs the
+// object's LastRelease (if it has one) and frees the object, which its owner list holds.
+template <class Self, class Interface, Owner<Self>& owner>
+class Counted : public Interface {
 public:
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
+    ULONG AddRef() final { return ++refs_; }
+    ULONG Release() final {
         const ULONG left = --refs_;
-        if (left == 0) Erase(gClippers, this);
+        if (left == 0) {
+            Self* self = static_cast<Self*>(this);
+            self->LastRelease();
+            std::erase_if(owner, [self](const std::unique_ptr<Self>& p) { return p.get() == self; });
+        }
         return left;
     }
+
+protected:
+    void LastRelease() {}
+
+private:
+    ULONG refs_ = 1;
+};
+
+class ClipperImpl final : public Counted<ClipperImpl, IDirectDrawClipper, gClippers> {
+public:
     HRESULT SetHWnd(DWORD flags, HWND window) override {
         if (auto hr = backend::Injected(detail::Op::SetHWnd)) return *hr;
         if (flags != 0 || (window && !detail::Alive(window))) return DDERR_INVALIDPARAMS;
@@ -58,7 +74,6 @@ public:
     ~ClipperImpl() override = default;
 
 private:
-    ULONG refs_ = 1;
     HWND window_ = nullptr;
 };
 
@@ -81,7 +96,7 @@ DDPIXELFORMAT WideFormat() {
     return pf;
 }
 
-class SurfaceImpl final : public IDirectDrawSurface {
+class SurfaceImpl final : public Counted<SurfaceImpl, IDirectDrawSurface, gSurfaces> {
 public:
     SurfaceImpl(std::unique_ptr<fx::MemorySurface> mem, bool primary)
         : mem_(std::move(mem)), primary_(primary) {}
@@ -91,15 +106,10 @@ public:
         if (gPrimary == this) gPrimary = nullptr;
     }
 
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        const ULONG left = --refs_;
-        if (left == 0) {
-            if (clipper_) clipper_->Release();
-            clipper_ = nullptr;
-            Erase(gSurfaces, this);
-        }
-        return left;
+    // The surface lets its clipper go when it is released, not when a reset frees everything.
+    void LastRelease() {
+        if (clipper_) clipper_->Release();
+        clipper_ = nullptr;
     }
 
     HRESULT SetClipper(IDirectDrawClipper* clipper) override {
@@ -318,12 +328,11 @@ private:
     std::unique_ptr<fx::MemorySurface> mem_;
     std::unique_ptr<WideBuffer> wide_;
     bool primary_;
-    ULONG refs_ = 1;
     ClipperImpl* clipper_ = nullptr;
     HDC dc_ = nullptr;
 };
 
-class DirectDrawImpl final : public IDirectDraw2 {
+class DirectDrawImpl final : public Counted<DirectDrawImpl, IDirectDraw2, gDirectDraws> {
 public:
     HRESULT QueryInterface(const GUID& iid, void** object) override {
         if (!object) return DDERR_INVALIDPARAMS;
@@ -338,12 +347,6 @@ public:
         }
         AddRef();
         return S_OK;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        const ULONG left = --refs_;
-        if (left == 0) Erase(gDirectDraws, this);
-        return left;
     }
     HRESULT SetCooperativeLevel(HWND window, DWORD flags) override {
         if (auto hr = backend::Injected(detail::Op::SetCooperativeLevel)) return *hr;
@@ -420,9 +423,6 @@ public:
         return DD_OK;
     }
     ~DirectDrawImpl() override = default;
-
-private:
-    ULONG refs_ = 1;
 };
 
 } // namespace

@@ -1,21 +1,25 @@
 // Lumora platform layer — the web backend: the program compiled to WebAssembly in a browser page,
 // on emscripten's HTML5 API.
 //
-// The window's client area is a 640 × 480 <canvas>; each presented frame is widened to RGBA and put
-// into it once. Keys come from the document's keyboard events (and from the page's key buttons
-// through lumora_web_key). The options dialog and the message boxes are HTML dialogs; the title is
-// the page's title and a line above the canvas; the timer is a browser interval. The program keeps
-// its blocking loop: built with ASYNCIFY, the loop gives the browser its turn every few
-// milliseconds (PumpInput), while it waits for input (WaitInput) and while a dialog or box is open.
+// The window's client area is a 640 × 480 <canvas>. Each presented frame goes to it once: as its
+// 16-bit pixels, which the page draws as a WebGL texture of their own format, or, where the page
+// has no WebGL (or is told "?present=2d"), widened to RGBA for a 2D canvas. Keys come from the
+// document's keyboard events (and from the page's key buttons through lumora_web_key). The options
+// dialog and the message boxes are HTML dialogs; the title is the page's title and a line above
+// the canvas; the timer is a browser interval. The program keeps its blocking loop: built with
+// ASYNCIFY, the loop gives the browser its turn every few milliseconds (PumpInput), while it waits
+// for input (WaitInput) and while a dialog or box is open.
 //
-// The page (web/lumora_page.js) supplies Module.lumora: the canvas, the dialog and box elements,
-// and the display format ("?format=555" in the address selects 555, else 565).
+// The page (web/lumora_page.js) supplies Module.lumora: the canvas and how frames reach it, the
+// dialog and box elements, and the display format ("?format=555" in the address selects 555, else
+// 565).
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -35,8 +39,14 @@ EM_JS(void, lumora_web_title, (const char* text), {
 EM_JS(void, lumora_web_window, (int shown), {
     Module.lumora.showWindow(shown !== 0);
 });
+EM_JS(int, lumora_web_presents_pixels16, (), {
+    return Module.lumora.presentsPixels16 ? Module.lumora.presentsPixels16() : 0;
+});
 EM_JS(void, lumora_web_put, (const void* rgba, int x, int y, int w, int h), {
     Module.lumora.put(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), x, y, w, h);
+});
+EM_JS(void, lumora_web_put16, (const void* pixels, int x, int y, int w, int h, int format), {
+    Module.lumora.put16(new Uint16Array(HEAPU8.buffer, pixels, w * h), x, y, w, h, format);
 });
 EM_JS(void, lumora_web_dialog_open, (const char* title), {
     Module.lumora.dialogOpen(UTF8ToString(title));
@@ -100,7 +110,12 @@ constexpr double kSliceMilliseconds = 8.0;
 int gDisplayFormat = 565;
 double gLastYield = 0;
 int gModal = 0; // a dialog or box is open: the page's keys are the dialog's
+// How frames reach the canvas, asked of the page at the first frame (the page makes the canvas's
+// context then, so a program that never presents leaves the canvas to its page).
+enum class Presentation { NotAsked, Pixels16, Rgba };
+Presentation gPresentation = Presentation::NotAsked;
 std::vector<std::uint8_t> gRgba;
+std::vector<std::uint16_t> gPacked; // 16-bit rows of a frame whose pitch is not its width
 
 struct Timer {
     long browserId = 0;
@@ -269,7 +284,21 @@ void DebugOutput(const char* text) {
 
 void Present(WindowObject&, const void* pixels, int pitch, int x, int y, int w, int h, int, int format) {
     if (w <= 0 || h <= 0) return;
+    if (gPresentation == Presentation::NotAsked)
+        gPresentation = lumora_web_presents_pixels16() ? Presentation::Pixels16 : Presentation::Rgba;
     const auto width = static_cast<std::size_t>(w);
+    if (gPresentation == Presentation::Pixels16) {
+        if (static_cast<std::size_t>(pitch) == width * 2) {
+            lumora_web_put16(pixels, x, y, w, h, format); // the rows as they are
+            return;
+        }
+        gPacked.resize(width * static_cast<std::size_t>(h));
+        const auto* from = static_cast<const std::uint8_t*>(pixels);
+        for (int j = 0; j < h; ++j, from += pitch)
+            std::memcpy(gPacked.data() + static_cast<std::size_t>(j) * width, from, width * 2);
+        lumora_web_put16(gPacked.data(), x, y, w, h, format);
+        return;
+    }
     gRgba.resize(width * static_cast<std::size_t>(h) * 4);
     const auto* row = static_cast<const std::uint8_t*>(pixels);
     for (int j = 0; j < h; ++j, row += pitch)

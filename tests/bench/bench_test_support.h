@@ -1,4 +1,5 @@
-// Test helpers for the copy benchmark: a scripted surface, a fake clock and a fake processor.
+// Test helpers for the copy benchmark: a fake clock and a fake processor (and the journaling
+// surface double shared with the effect library's tests).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@
 #include "bench/benchmark.h"
 #include "bench/cpu.h"
 #include "fx/fx.h"
-#include "forwarding_surface.h"
+#include "journaling_surface.h"
 #include "fx/memory_surface.h"
 
 namespace benchtest {
@@ -21,86 +22,8 @@ namespace benchtest {
 using namespace fx;
 using namespace bench;
 
-using Journal = std::vector<std::string>;
-
-// A Surface test double over a MemorySurface: logs each call ("dst.Lock", ...) into a shared
-// journal and answers from scripts where a test gives them. A scripted Lock failure locks nothing.
-class ScriptedSurface final : public fxtest::ForwardingSurface {
-public:
-    ScriptedSurface(std::string name, std::vector<std::string>* journal, int width = 16, int height = 16)
-        : ScriptedSurface(std::move(name), journal, MemorySurface::Create(width, height)) {}
-
-    std::deque<HRESULT> lockScript;      // popped per Lock; empty: the real Lock
-    std::deque<HRESULT> restoreScript;   // popped per Restore; empty: DD_OK
-    std::deque<HRESULT> bltStatusScript; // popped per GetBltStatus; empty: bltStatusAfter
-    HRESULT bltStatusAfter = DD_OK;
-    HRESULT descResult = DD_OK;
-    HRESULT bltResult = DD_OK; // Blt and BltFast, after the real call
-    bool nullPixels = false;   // Lock succeeds but gives no memory
-    int bltStatusCalls = 0;
-    std::vector<std::uint32_t> bltFlags;
-    std::vector<DDBLTFX> bltFxs;
-
-    MemorySurface& inner() { return *inner_; }
-
-    HRESULT Lock(RECT* rect, DDSURFACEDESC* desc, std::uint32_t flags, void* event) override {
-        Log("Lock");
-        if (!lockScript.empty()) {
-            const HRESULT hr = lockScript.front();
-            lockScript.pop_front();
-            if (hr != DD_OK) return hr;
-        }
-        const HRESULT hr = inner_->Lock(rect, desc, flags, event);
-        if (hr == DD_OK && nullPixels) desc->lpSurface = nullptr;
-        return hr;
-    }
-    HRESULT Unlock(void* p) override {
-        Log("Unlock");
-        return inner_->Unlock(p);
-    }
-    HRESULT GetSurfaceDesc(DDSURFACEDESC* d) override {
-        Log("GetSurfaceDesc");
-        return descResult != DD_OK ? descResult : inner_->GetSurfaceDesc(d);
-    }
-    HRESULT BltFast(std::int32_t x, std::int32_t y, Surface* src, const RECT* r, std::uint32_t flags) override {
-        Log("BltFast");
-        bltFlags.push_back(flags);
-        const HRESULT hr = inner_->BltFast(x, y, src, r, flags);
-        return bltResult != DD_OK ? bltResult : hr;
-    }
-    HRESULT Blt(const RECT* d, Surface* src, const RECT* s, std::uint32_t flags, const DDBLTFX* fx) override {
-        Log("Blt");
-        bltFlags.push_back(flags);
-        if (fx) bltFxs.push_back(*fx);
-        const HRESULT hr = inner_->Blt(d, src, s, flags, fx);
-        return bltResult != DD_OK ? bltResult : hr;
-    }
-    HRESULT GetBltStatus(std::uint32_t) override {
-        Log("GetBltStatus");
-        ++bltStatusCalls;
-        if (bltStatusScript.empty()) return bltStatusAfter;
-        const HRESULT hr = bltStatusScript.front();
-        bltStatusScript.pop_front();
-        return hr;
-    }
-    HRESULT Restore() override {
-        Log("Restore");
-        if (restoreScript.empty()) return DD_OK;
-        const HRESULT hr = restoreScript.front();
-        restoreScript.pop_front();
-        return hr;
-    }
-
-private:
-    ScriptedSurface(std::string name, std::vector<std::string>* journal, std::unique_ptr<MemorySurface> inner)
-        : ForwardingSurface(*inner), name_(std::move(name)), journal_(journal), inner_(std::move(inner)) {}
-    void Log(const char* op) {
-        if (journal_) journal_->push_back(name_ + "." + op);
-    }
-    std::string name_;
-    std::vector<std::string>* journal_;
-    std::unique_ptr<MemorySurface> inner_;
-};
+using fxtest::Journal;
+using fxtest::JournalingSurface;
 
 // The fake clock: a counter and a tick count that only fake methods advance.
 struct FakeClockState {

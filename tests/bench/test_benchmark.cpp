@@ -165,8 +165,8 @@ protected:
     }
     fs::path dir_;
     Journal journal_;
-    ScriptedSurface src_{"src", &journal_, 24, 20};
-    ScriptedSurface dst_{"dst", &journal_, 32, 24};
+    JournalingSurface src_{"src", &journal_, 24, 20};
+    JournalingSurface dst_{"dst", &journal_, 32, 24};
 };
 
 TEST_F(Benchmark, StoppingRules) {
@@ -238,7 +238,7 @@ TEST_F(Benchmark, PreparesBothSurfacesBeforeTiming) {
 // its wait ends after one answer and the method is timed all the same.
 TEST_F(Benchmark, AWaitForAFailingSurfaceEnds) {
     for (const HRESULT answer : {DDERR_SURFACELOST, DDERR_GENERIC}) {
-        ScriptedSurface src("src", nullptr), dst("dst", nullptr);
+        JournalingSurface src("src", nullptr), dst("dst", nullptr);
         src.bltStatusAfter = answer;
         dst.bltStatusAfter = answer;
         fakes[0] = FakeMethodState{};
@@ -252,7 +252,7 @@ TEST_F(Benchmark, AWaitForAFailingSurfaceEnds) {
 
 // A surface that is still drawing for ever does not hang the benchmark: the wait gives up.
 TEST_F(Benchmark, AWaitForASurfaceThatNeverFinishesIsBounded) {
-    ScriptedSurface src("src", nullptr), dst("dst", nullptr);
+    JournalingSurface src("src", nullptr), dst("dst", nullptr);
     src.bltStatusAfter = DDERR_WASSTILLDRAWING;
     fakes[0] = FakeMethodState{};
     fakes[0].costMs = 300;

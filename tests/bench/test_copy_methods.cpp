@@ -62,7 +62,7 @@ TEST(DDBltRectsLocked, LockRetriesAndFailures) {
     };
     for (const Case& c : cases) {
         Journal journal;
-        ScriptedSurface src("src", &journal, 16, 16), dst("dst", &journal, 16, 16);
+        JournalingSurface src("src", &journal, 16, 16), dst("dst", &journal, 16, 16);
         Fill(src.inner(), 1);
         src.nullPixels = c.srcNullPixels;
         dst.lockScript = c.dstLocks;
@@ -95,7 +95,7 @@ TEST(DDBltRectsLocked, RefusesRectanglesOutsideTheSurfaces) {
         if (!m.locks) continue;
         for (const Case& c : cases) {
             Journal journal;
-            ScriptedSurface src("src", &journal), dst("dst", &journal);
+            JournalingSurface src("src", &journal), dst("dst", &journal);
             Fill(src.inner(), 2);
             const RECT good{0, 0, 4, 4};
             const RECT s[2] = {good, c.s}, d[2] = {good, c.d};
@@ -109,7 +109,7 @@ TEST(DDBltRectsLocked, RefusesRectanglesOutsideTheSurfaces) {
 TEST(CopyMethods, CountZero) {
     for (const Method& m : kMethods) {
         Journal journal;
-        ScriptedSurface src("src", &journal), dst("dst", &journal);
+        JournalingSurface src("src", &journal), dst("dst", &journal);
         EXPECT_EQ(m.fn(&src, &dst, 0, nullptr, nullptr), DD_OK) << m.name;
         const Journal expected =
             m.locks ? Journal{"dst.Lock", "src.Lock", "src.Unlock", "dst.Unlock"} : Journal{};
@@ -144,7 +144,7 @@ TEST(CopyMethods, PlaceOrStretchTheSourceRectangle) {
 
 TEST(DriverMethods, FlagsAndBltFx) {
     Journal journal;
-    ScriptedSurface src("src", &journal), dst("dst", &journal);
+    JournalingSurface src("src", &journal), dst("dst", &journal);
     const RECT r[2] = {{0, 0, 4, 4}, {4, 4, 8, 8}};
     ASSERT_EQ(DDBltRects_blt(&src, &dst, 2, r, r), DD_OK);
     ASSERT_EQ(dst.bltFxs.size(), 2u);

@@ -166,14 +166,13 @@ TEST_F(FrameTest, RestoresDrawsAndPresents) {
     // Dirty the back buffer where the restore rectangle says, as a previous sprite would.
     demoState.restoreRect = RECT{10, 20, 30, 40};
     {
-        fx::DDFxBltArgs a;
-        a.srcSurface = demoState.sprite;
-        a.dstSurface = demoState.backBuffer;
-        a.x = 10;
-        a.y = 20;
-        a.mode = 0;
-        a.srcRect = RECT{0, 0, 20, 20};
-        ASSERT_EQ(fx::DDFxBlt(a), fx::DD_OK);
+        ASSERT_EQ(fx::DDFxBlt({.srcSurface = demoState.sprite,
+                               .dstSurface = demoState.backBuffer,
+                               .x = 10,
+                               .y = 20,
+                               .mode = 0,
+                               .srcRect = RECT{0, 0, 20, 20}}),
+                  fx::DD_OK);
     }
     const int framesBefore = HeadlessFrameCount();
     DemoFrame();

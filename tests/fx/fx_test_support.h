@@ -1,5 +1,6 @@
-// Test helpers for the effect library: guarded surfaces, a recording surface with injected
-// failures, biased random pixels and pixel-exact comparisons that say where and how they differ.
+// Test helpers for the effect library: guarded surfaces, biased random pixels and pixel-exact
+// comparisons that say where and how they differ (the journaling surface double is shared with the
+// benchmark's tests).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@
 
 #include "fx/fx.h"
 #include "fx/memory_surface.h"
-#include "forwarding_surface.h"
+#include "journaling_surface.h"
 
 namespace fxtest {
 
@@ -150,79 +151,9 @@ inline ::testing::AssertionResult SamePixels(const std::vector<std::uint16_t>& e
     return ::testing::AssertionSuccess();
 }
 
-// A Surface test double: forwards to a MemorySurface, logs each call ("src.Lock", ...) into a
-// shared journal, and answers with an injected result where a test sets one.
-class RecordingSurface final : public ForwardingSurface {
-public:
-    RecordingSurface(std::string name, std::vector<std::string>* journal, int width = 16, int height = 16,
-                     int format = 565)
-        : RecordingSurface(std::move(name), journal, MemorySurface::Create(width, height, format)) {}
-
-    HRESULT descResult = DD_OK;   // GetSurfaceDesc
-    HRESULT lockResult = DD_OK;   // Lock
-    HRESULT unlockResult = DD_OK; // Unlock (after the real unlock)
-    HRESULT bltFastResult = DD_OK;
-    bool nullPixels = false; // Lock succeeds but gives no memory
-    int locks = 0, unlocks = 0;
-
-    MemorySurface& inner() { return *inner_; }
-
-    HRESULT Lock(RECT* rect, DDSURFACEDESC* desc, std::uint32_t flags, void* event) override {
-        Log("Lock");
-        if (lockResult != DD_OK) return lockResult;
-        const HRESULT hr = inner_->Lock(rect, desc, flags, event);
-        if (hr == DD_OK) {
-            ++locks;
-            if (nullPixels) desc->lpSurface = nullptr;
-        }
-        return hr;
-    }
-    HRESULT Unlock(void* p) override {
-        Log("Unlock");
-        ++unlocks;
-        const HRESULT hr = inner_->Unlock(p);
-        return unlockResult != DD_OK ? unlockResult : hr;
-    }
-    HRESULT GetSurfaceDesc(DDSURFACEDESC* d) override {
-        Log("GetSurfaceDesc");
-        return descResult != DD_OK ? descResult : inner_->GetSurfaceDesc(d);
-    }
-    HRESULT BltFast(std::int32_t x, std::int32_t y, Surface* src, const RECT* r, std::uint32_t flags) override {
-        Log("BltFast");
-        lastBltFastFlags = flags;
-        if (bltFastResult != DD_OK) return bltFastResult;
-        return inner_->BltFast(x, y, src, r, flags);
-    }
-    HRESULT Blt(const RECT* d, Surface* src, const RECT* s, std::uint32_t flags, const DDBLTFX* fx) override {
-        Log("Blt");
-        return inner_->Blt(d, src, s, flags, fx);
-    }
-
-    std::uint32_t lastBltFastFlags = 0;
-
-private:
-    RecordingSurface(std::string name, std::vector<std::string>* journal, std::unique_ptr<MemorySurface> inner)
-        : ForwardingSurface(*inner), name_(std::move(name)), journal_(journal), inner_(std::move(inner)) {}
-
-    void Log(const char* op) {
-        if (journal_) journal_->push_back(name_ + "." + op);
-    }
-    std::string name_;
-    std::vector<std::string>* journal_;
-    std::unique_ptr<MemorySurface> inner_;
-};
-
 // Builds the arguments of one call.
 inline DDFxBltArgs Args(Surface* src, Surface* dst, FxMode mode, RECT r, int x = 0, int y = 0, int level = 0) {
-    DDFxBltArgs a;
-    a.srcSurface = src;
-    a.dstSurface = dst;
-    a.mode = mode;
-    a.srcRect = r;
-    a.x = x;
-    a.y = y;
-    a.level = level;
-    return a;
+    return {.srcSurface = src, .dstSurface = dst, .x = x, .y = y, .mode = mode, .level = level, .srcRect = r};
 }
 
 } // namespace fxtest

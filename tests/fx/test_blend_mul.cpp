@@ -125,7 +125,7 @@ TEST(MulBlendLimits, WeightsOutside0To32AreRefusedUntouched) {
     for (const Row& r : rows) {
         ASSERT_EQ(DDFxInit(r.format, 31), DD_OK);
         std::vector<std::string> journal;
-        RecordingSurface src("src", &journal, 4, 3, r.format), dst("dst", &journal, 4, 3, r.format);
+        JournalingSurface src("src", &journal, 4, 3, r.format), dst("dst", &journal, 4, 3, r.format);
         GuardedSurface gs(4, 3, r.format), gd(4, 3, r.format);
         PixelSource rng(7);
         rng.Fill(gs);

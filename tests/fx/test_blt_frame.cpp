@@ -9,7 +9,6 @@ namespace {
 
 using namespace fx;
 using namespace fxtest;
-using Journal = std::vector<std::string>;
 
 TEST(Prologue, EffectiveLevelHalvesTowardZeroExceptFullLevelModes) {
     struct Row { FxMode mode; int level, want; };
@@ -32,8 +31,8 @@ class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(DDFxInit(565, 31), DD_OK); }
     Journal journal;
-    RecordingSurface src{"src", &journal};
-    RecordingSurface dst{"dst", &journal};
+    JournalingSurface src{"src", &journal};
+    JournalingSurface dst{"dst", &journal};
     HRESULT Blt(FxMode mode, RECT r = {0, 0, 4, 4}, int level = 0) {
         return DDFxBlt(Args(&src, &dst, mode, r, 2, 2, level));
     }
@@ -73,7 +72,7 @@ TEST_F(FrameTest, DestinationLockFailureUnlocksTheSource) {
 
 TEST_F(FrameTest, NullPixelPointerDrawsNothingAndUnlocksBoth) {
     src.inner().row(0)[0] = 0x1234;
-    for (RecordingSurface* s : {&src, &dst}) {
+    for (JournalingSurface* s : {&src, &dst}) {
         journal.clear();
         s->nullPixels = true;
         src.unlockResult = DDERR_GENERIC;
@@ -120,10 +119,11 @@ TEST_F(FrameTest, DriverModesNeverLockAndReturnBltFastsResult) {
     struct Row { FxMode mode; std::uint32_t flags; };
     for (Row r : {Row{0, DDBLTFAST_WAIT}, Row{4, DDBLTFAST_WAIT}, Row{10, DDBLTFAST_WAIT | DDBLTFAST_SRCCOLORKEY}}) {
         journal.clear();
-        dst.bltFastResult = DDERR_SURFACELOST;
+        dst.bltFlags.clear();
+        dst.bltResult = DDERR_SURFACELOST;
         EXPECT_EQ(Blt(r.mode), DDERR_SURFACELOST) << r.mode;
         EXPECT_EQ(journal, (Journal{"src.GetSurfaceDesc", "dst.BltFast"})) << r.mode;
-        EXPECT_EQ(dst.lastBltFastFlags, r.flags) << r.mode;
+        EXPECT_EQ(dst.bltFlags, std::vector<std::uint32_t>{r.flags}) << r.mode;
         EXPECT_EQ(src.locks + dst.locks, 0);
     }
 }

@@ -82,7 +82,7 @@ TEST(DarkenLevels, Mode51RefusesLevelsOutside0To32BeforeLocking) {
     for (const Case& c : cases) {
         ASSERT_EQ(DDFxInit(c.format, kKey), DD_OK);
         std::vector<std::string> journal;
-        RecordingSurface src("src", &journal, 4, 4, c.format), dst("dst", &journal, 4, 4, c.format);
+        JournalingSurface src("src", &journal, 4, 4, c.format), dst("dst", &journal, 4, 4, c.format);
         const HRESULT hr = DDFxBlt(Args(&src, &dst, c.mode, {0, 0, 4, 4}, 0, 0, c.level));
         EXPECT_EQ(hr, DDERR_INVALIDPARAMS) << "mode " << c.mode << " level " << c.level;
         EXPECT_EQ(src.locks + dst.locks, 0) << "mode " << c.mode << " level " << c.level;

@@ -100,7 +100,7 @@ TEST(ShadowLevelsPerPath, Mode60SetsTheTermsAndKeepsThemOutsideTheRange) {
 
     // The terms are set even when the destination cannot be locked.
     std::vector<std::string> journal;
-    RecordingSurface src("src", &journal), dst("dst", &journal);
+    JournalingSurface src("src", &journal), dst("dst", &journal);
     dst.lockResult = DDERR_SURFACELOST;
     EXPECT_EQ(DDFxBlt(Args(&src, &dst, 60, {0, 0, 4, 4}, 0, 0, 8)), DDERR_SURFACELOST);
     EXPECT_EQ(fxState.levelQuarter, fxState.quarterMask);

@@ -97,4 +97,23 @@ TEST_F(Sdl, TimerRunsOnItsOwnThreadUntilKilled) {
     EXPECT_TRUE(otherThread);
 }
 
+TEST_F(Sdl, ATimerKillsItselfFromItsCallback) {
+    // The thread cannot join itself: the kill leaves it to end, and no callback follows.
+    static std::atomic<int> ticks;
+    static std::atomic<MMRESULT> killed;
+    auto cb = [](UINT id, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
+        if (++ticks == 1) killed = timeKillEvent(id);
+    };
+    for (int round = 0; round < 5; ++round) {
+        ticks = 0;
+        killed = ~MMRESULT{0};
+        ASSERT_NE(timeSetEvent(1, 1, cb, 0, TIME_PERIODIC), 0u);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (ticks == 0 && std::chrono::steady_clock::now() < deadline) Sleep(1);
+        Sleep(10);
+        ASSERT_EQ(killed, TIMERR_NOERROR) << "round " << round;
+        EXPECT_EQ(ticks, 1) << "round " << round;
+    }
+}
+
 } // namespace

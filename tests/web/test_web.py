@@ -9,9 +9,12 @@ the "info" box are answered; the title shows mode 0 and a frame rate above 0; th
 back.bmp (as the loader gives it natively) everywhere but in one sprite-sized box; SPACE stops the
 picture; F4 (its button) gives mode 30 and its name from the library's table; F12 shows its box;
 ESC ends the program and report.txt appears on the page. The playground: mode 13 at angle 90 is
-compared byte for byte with the same call made natively, in 565 and in 555. Then: the pages from
-file://, a 5-5-5 display, each picture missing (the demo's errors 11 and 12 in the page's box), and
-a browser without WebAssembly.
+compared byte for byte with the same call made natively, in 565 and in 555. The demo's frames both
+ways, in 565 and 555: as WebGL textures (the default; SwiftShader here) the whole canvas is the
+frame the program gave, widened by bit replication, and outside the ship back.bmp as natively; put
+as RGBA (?present=2d) the same background; a browser without WebGL falls back to the 2D canvas.
+Then: the pages from file://, a 5-5-5 display, each picture missing (the demo's errors 11 and 12 in
+the page's box), and a browser without WebAssembly.
 """
 import argparse
 import base64
@@ -121,6 +124,41 @@ def canvas(driver, element_id):
     return base64.b64decode(js(driver, "return LumoraPage.canvasBase64(arguments[0])", element_id))
 
 
+def widen(frame, format_):
+    """16-bit pixels (little-endian bytes) as RGBA, each channel widened by repeating its top bits."""
+    out = bytearray(len(frame) * 2)
+    for i in range(0, len(frame), 2):
+        p = frame[i] | frame[i + 1] << 8
+        if format_ == 555:
+            r, g, b, gbits = (p >> 10) & 31, (p >> 5) & 31, p & 31, 5
+        else:
+            r, g, b, gbits = p >> 11, (p >> 5) & 63, p & 31, 6
+        o = 2 * i
+        out[o] = r << 3 | r >> 2
+        out[o + 1] = g << (8 - gbits) | g >> (2 * gbits - 8)
+        out[o + 2] = b << 3 | b >> 2
+        out[o + 3] = 255
+    return bytes(out)
+
+
+def presentation(driver):
+    return js(driver, "return document.getElementById('screen').dataset.present")
+
+
+def ship_box(picture, background):
+    """The box that holds every pixel of `picture` other than `background`'s; it must be one
+    sprite's at most. Returns (x, y, width, height)."""
+    check(len(picture) == WIDTH * HEIGHT * 4, "canvas is not 640 x 480")
+    check(len({picture[i:i + 3] for i in range(0, len(picture), 4 * 97)}) > 100, "the canvas is blank")
+    differ = [i // 4 for i in range(0, len(picture), 4) if picture[i:i + 4] != background[i:i + 4]]
+    check(differ, "no ship on the canvas: it is the background alone")
+    xs, ys = [p % WIDTH for p in differ], [p // WIDTH for p in differ]
+    box_w, box_h = max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+    check(box_w <= SPRITE and box_h <= SPRITE,
+          f"pixels other than back.bmp's spread over {box_w} x {box_h}, more than one {SPRITE} x {SPRITE} sprite")
+    return min(xs), min(ys), box_w, box_h
+
+
 def first_difference(a, b):
     for i in range(0, min(len(a), len(b)), 4):
         if a[i:i + 4] != b[i:i + 4]:
@@ -157,17 +195,8 @@ def demo(driver, base, native):
     fps = wait_title(driver, 0, native.names[0])
     step(f"demo: title shows mode 0 at {fps} fps")
 
-    background = native.background(565)
-    picture = canvas(driver, "screen")
-    check(len(picture) == WIDTH * HEIGHT * 4, "canvas is not 640 x 480")
-    check(len({picture[i:i + 3] for i in range(0, len(picture), 4 * 97)}) > 100, "the canvas is blank")
-    differ = [i // 4 for i in range(0, len(picture), 4) if picture[i:i + 4] != background[i:i + 4]]
-    check(differ, "no ship on the canvas: it is the background alone")
-    xs, ys = [p % WIDTH for p in differ], [p // WIDTH for p in differ]
-    box_w, box_h = max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
-    check(box_w <= SPRITE and box_h <= SPRITE,
-          f"pixels other than back.bmp's spread over {box_w} x {box_h}, more than one {SPRITE} x {SPRITE} sprite")
-    step(f"demo: canvas is back.bmp but for a {box_w} x {box_h} ship at ({min(xs)}, {min(ys)})")
+    x, y, box_w, box_h = ship_box(canvas(driver, "screen"), native.background(565))
+    step(f"demo: canvas ({presentation(driver)}) is back.bmp but for a {box_w} x {box_h} ship at ({x}, {y})")
 
     step("demo: SPACE stops the picture")
     ActionChains(driver).send_keys(Keys.SPACE).perform()
@@ -223,6 +252,48 @@ def playground(driver, base, native):
         expected = native.draw(13, values["level"], values["destLevel"], 90, values["scale"], format_)
         check(page == expected, f"{format_}: the page's picture is not the native one: " + first_difference(page, expected))
         step(f"playground: {format_} picture equals the native one ({len(page)} bytes)")
+
+
+def presentations(driver, base, native):
+    """The frames as WebGL textures and put as RGBA, in both formats."""
+    for format_ in (565, 555):
+        for present in ("webgl", "2d"):
+            step(f"demo: frames presented by {present} in {format_}")
+            driver.get(f"{base}index.html?present={present}&format={format_}")
+            answer_dialog(driver)
+            answer_box(driver, "info", f"Your card uses pixel format {format_}")
+            wait_title(driver, 0, native.names[0])
+            check(presentation(driver) == present, f"?present={present} presents by {presentation(driver)}")
+            x, y, w, h = ship_box(canvas(driver, "screen"), native.background(format_))
+            if present != "webgl":
+                continue
+            # The frame the page was given and the canvas, read in one task: the same frame.
+            js(driver, "document.getElementById('screen').lumoraPresenter.keep = true")
+            wait(driver, "a kept frame", lambda d: js(d, "return !!document.getElementById('screen').lumoraPresenter.kept"))
+            kept, shown = js(driver, """var k = document.getElementById('screen').lumoraPresenter.kept;
+                var b = new Uint8Array(k.pixels.buffer, k.pixels.byteOffset, k.pixels.byteLength), s = '';
+                for (var i = 0; i < b.length; i += 0x8000) s += String.fromCharCode.apply(null, b.subarray(i, i + 0x8000));
+                return [[btoa(s), k.x, k.y, k.w, k.h, k.format], LumoraPage.canvasBase64('screen')]""")
+            check(kept[1:] == [0, 0, WIDTH, HEIGHT, format_], f"the frame given was {kept[1:]!r}")
+            frame, picture = base64.b64decode(kept[0]), base64.b64decode(shown)
+            check(picture == widen(frame, format_),
+                  f"{format_}: the canvas is not the frame widened: " + first_difference(picture, widen(frame, format_)))
+            step(f"demo: the canvas is the {format_} frame widened; back.bmp but for the ship at ({x}, {y})")
+
+
+def no_webgl(base, native):
+    step("a browser without WebGL: the frames go to a 2D canvas")
+    driver = browser("--disable-3d-apis")
+    try:
+        check(not js(driver, "return !!document.createElement('canvas').getContext('webgl')"), "WebGL is there")
+        driver.get(base + "index.html")
+        answer_dialog(driver)
+        answer_box(driver, "info", "Your card uses pixel format 565")
+        wait_title(driver, 0, native.names[0])
+        check(presentation(driver) == "2d", f"without WebGL the frames go by {presentation(driver)}")
+        ship_box(canvas(driver, "screen"), native.background(565))
+    finally:
+        driver.quit()
 
 
 def file_page(driver, site, native):
@@ -290,11 +361,13 @@ def main():
             driver = browser()
             try:
                 demo(driver, base, native)
+                presentations(driver, base, native)
                 playground(driver, base, native)
                 file_page(driver, args.site, native)
                 bad_input(driver, base)
             finally:
                 driver.quit()
+            no_webgl(base, native)
             no_webassembly(base)
     except Failure as e:
         print(f"[web] FAILED: {e}", flush=True)
