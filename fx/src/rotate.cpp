@@ -48,12 +48,12 @@
 #include <cstring>
 
 #include "fx_internal.h"
+#include "fx_tables.h" // kFxDegree
 
 namespace fx {
 
 namespace {
 
-constexpr double kDegree = 0.01745277777777778; // 3.1415 / 180
 constexpr std::int64_t kScreenWidth = 640;
 constexpr std::int64_t kScreenHeight = 480;
 constexpr std::int64_t kMaxScaled = kRotationStepsSize - 1;
@@ -76,13 +76,6 @@ struct Range {
         if (first || v > hi) hi = v;
     }
 };
-
-inline std::uint16_t Load16(const std::uint8_t* p) {
-    std::uint16_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-inline void Store16(std::uint8_t* p, std::uint16_t v) { std::memcpy(p, &v, sizeof v); }
 
 // Mode 13 one pixel at a time: the source pixel unless it is the key; the destination is not read.
 struct KeyedCopy {
@@ -280,7 +273,7 @@ HRESULT FxRotatePrepare(FxState& s, const DDFxBltArgs& a, bool stepLimit, const 
 
     // Start: the corner at radius r = sqrt(W × W / 2), angle 45 - A, from the centre (cx, cy).
     const double r = std::sqrt(static_cast<double>(width * width / 2));
-    const double theta = (45 - angle) * kDegree;
+    const double theta = (45 - angle) * kFxDegree;
     const std::int64_t cx = (static_cast<std::int64_t>(a.srcRect.left) + a.srcRect.right) / 2;
     const std::int64_t cy = (static_cast<std::int64_t>(a.srcRect.top) + a.srcRect.bottom) / 2;
     walk.x0 = static_cast<std::int64_t>(static_cast<double>(cx) - r * std::sin(theta));

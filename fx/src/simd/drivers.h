@@ -95,9 +95,9 @@ template <class RowFn> inline void ForRows(const FxRows& r, RowFn&& row) {
 
 // ---- drivers: an op over a rectangle -----------------------------------------------------------
 
-#if FX_VEC_BYTES == 0
-// The scalar path: one pixel at a time.
-template <class Op, bool Swapped> struct Keyed {
+// One pixel at a time: the scalar path's drivers, and a vector path's for an op it has no vector
+// form of (LookupKeyed).
+template <class Op, bool Swapped> struct KeyedByPixel {
     static void Run(const FxRows& r, const FxRowTerms& t) {
         const Op op(t);
         ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
@@ -105,12 +105,16 @@ template <class Op, bool Swapped> struct Keyed {
         });
     }
 };
-template <class Op, bool Swapped> struct Plain {
+template <class Op, bool Swapped> struct PlainByPixel {
     static void Run(const FxRows& r, const FxRowTerms& t) {
         const Op op(t);
         ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) { PlainPixels<Swapped>(op, s, d, w); });
     }
 };
+
+#if FX_VEC_BYTES == 0
+template <class Op, bool Swapped> using Keyed = KeyedByPixel<Op, Swapped>;
+template <class Op, bool Swapped> using Plain = PlainByPixel<Op, Swapped>;
 #elif defined(FX_PATH_AVX512)
 // The lanes of key pixels are masked off both the destination load and the store, so a key pixel
 // neither reads nor writes its destination, and an op of s alone reads no destination at all. The

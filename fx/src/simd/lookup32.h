@@ -176,14 +176,7 @@ private:
 #if FX_VEC_BYTES > 0 && !defined(FX_VEC_NO_LUT32)
 template <class Op, bool Swapped> using LookupKeyed = Keyed<Op, Swapped>;
 #else
-template <class Op, bool Swapped> struct LookupKeyed {
-    static void Run(const FxRows& r, const FxRowTerms& t) {
-        const Op op(t);
-        ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
-            KeyedPixels<Swapped>(op, s, d, w, t.key);
-        });
-    }
-};
+template <class Op, bool Swapped> using LookupKeyed = KeyedByPixel<Op, Swapped>;
 #endif
 
 } // namespace

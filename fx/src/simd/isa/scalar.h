@@ -6,19 +6,15 @@
 #include <cstring>
 #include <type_traits>
 
+#include "fx_format.h"
+
 namespace fx::FX_PATH_NS {
 namespace {
 
 // One pixel in the low 16 bits.
 using Word = std::uint32_t;
 
-inline std::uint16_t Load16(const std::uint8_t* p) {
-    std::uint16_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-inline void Store16(std::uint8_t* p, std::uint16_t v) { std::memcpy(p, &v, sizeof v); }
-// A pixel pair: the left pixel (lower address) in bits 0-15.
+// One pixel at any byte address: Load16 / Store16 (fx_format.h). A pixel pair: the left pixel (lower address) in bits 0-15.
 inline std::uint32_t Load32(const std::uint8_t* p) {
     std::uint32_t v;
     std::memcpy(&v, p, sizeof v);
