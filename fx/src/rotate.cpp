@@ -85,10 +85,11 @@ struct KeyedCopy {
     }
 };
 
-// Modes 14 / 140 one pixel at a time (a vector path's two-weight body gives the same pixels for
-// weights 0..32), on spread pixels:
+// Modes 14 / 140 at weights outside 0..32, one pixel at a time, on spread pixels:
 //   u = ((spread(s) × level) mod 2^32 >> 5) & fields, v the same for d and destLevel,
 //   result = pack(saturate(u + v)).
+// For weights 0..32 this is mode 36's per-channel arithmetic, which the two-weight body draws; the
+// channels of other weights interfere, and this form defines them.
 // F is the body column's traits: the key is compared as stored, the arithmetic is on native values.
 template <class F> struct KeyedBlend {
     using N = typename F::Native;
@@ -215,30 +216,31 @@ template <class Op> void Walk(FxCall& call, const Op& op, FxRowBody body = nullp
     }
 }
 
-// On a vector path the walk gathers runs for the kernel's body (13: the keyed copy, 14 / 140: mode
-// 36's two weights, whose per-channel arithmetic equals the blend for weights 0..32); on the scalar
-// path, and for other weights, it draws each pixel as it reads it.
-template <class F> void DrawBlend(FxCall& call, bool gather) {
+// 14 / 140 at weights 0..32: the walk gathers runs for the kernel's body on every path (mode 36's two
+// weights, whose per-channel arithmetic is the blend there); at other weights it draws each pixel
+// as it reads it.
+template <class F> void DrawBlend(FxCall& call) {
     const std::int32_t level = call.level, destLevel = call.args.destLevel;
-    if (gather && level >= 0 && level <= 32 && destLevel >= 0 && destLevel <= 32) {
+    if (level >= 0 && level <= 32 && destLevel >= 0 && destLevel <= 32) {
         Walk(call, KeyedCopy{}, call.body);
     } else {
         Walk(call, KeyedBlend<F>{call.terms.key, static_cast<std::uint32_t>(level), static_cast<std::uint32_t>(destLevel)});
     }
 }
 template <class F> struct BlendWalk {
-    static constexpr void (*value)(FxCall&, bool) = DrawBlend<F>;
+    static constexpr void (*value)(FxCall&) = DrawBlend<F>;
 };
 constexpr auto kBlendWalks = FxPerFormat<BlendWalk>(FxBodyFormats{});
 
 } // namespace
 
 // The key is the one the body was given (as the pixels store it): a copy compares stored pixels.
+// 13 runs through the keyed copy's body on a vector path, pixel by pixel on the scalar path.
 void FxRotateDraw(FxCall& call) {
     const int column = FxBodyColumn(call.format, call.ctx.format);
+    if (call.entry->kernel != FxKernel::CopyKeyed) return kBlendWalks[static_cast<std::size_t>(column)](call);
     const bool gather = call.body != scalar::kBodies.body[static_cast<std::size_t>(call.entry->kernel)][column];
-    if (call.entry->kernel != FxKernel::CopyKeyed) kBlendWalks[static_cast<std::size_t>(column)](call, gather);
-    else if (gather) Walk(call, KeyedCopy{}, call.body);
+    if (gather) Walk(call, KeyedCopy{}, call.body);
     else Walk(call, KeyedCopy{call.terms.key});
 }
 
