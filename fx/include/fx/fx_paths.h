@@ -20,12 +20,12 @@
 // One row per line, `X(` first: the build parses these lines.
 #pragma once
 
-#define FX_PATH_LIST(X)                                     \
-    X(generic, Generic, 5, X86_64OrArmLinux, "", Always)    \
-    X(scalar, Scalar, 0, AnyTarget, "", Always)             \
-    X(sse2, Sse2, 1, X86_64, "-msse2", Always)              \
-    X(avx2, Avx2, 2, X86_64, "-mavx2", Avx2)                \
-    X(avx512, Avx512, 3, X86_64, "-mavx512bw", Avx512)      \
+#define FX_PATH_LIST(X)                                                                                      \
+    X(generic, Generic, 5, X86_64OrArmLinux, "", Always)                                                     \
+    X(scalar, Scalar, 0, AnyTarget, "", Always)                                                              \
+    X(sse2, Sse2, 1, X86_64, "-msse2", Always)                                                               \
+    X(avx2, Avx2, 2, X86_64, "-mavx2", Avx2)                                                                 \
+    X(avx512, Avx512, 3, X86_64, "-mavx512bw", Avx512)                                                       \
     X(neon, Neon, 4, ArmLinux, "", Neon)
 
 // FX_PATH_IF_BUILT(Target, ...): the tokens after Target where this target builds the path, else

@@ -9,12 +9,16 @@ namespace fx::FX_PATH_NS {
 namespace {
 
 template <bool Swapped, class W> inline W Order(W p) {
-    if constexpr (Swapped) return SwapBytes(p);
-    else return p;
+    if constexpr (Swapped)
+        return SwapBytes(p);
+    else
+        return p;
 }
 template <bool Swapped> inline std::uint32_t OrderPair(std::uint32_t p) {
-    if constexpr (Swapped) return SwapPairBytes(p);
-    else return p;
+    if constexpr (Swapped)
+        return SwapPairBytes(p);
+    else
+        return p;
 }
 
 } // namespace

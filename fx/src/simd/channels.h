@@ -13,7 +13,9 @@ namespace {
 // floor(x × l / 2^N) of 16-bit x and l: a word multiplies and shifts; a vector takes the high half
 // of x × (l << (16 − N)), so l << (16 − N) must stay below 2^16 (the factor is the same for every
 // pixel, so the compiler makes it once, outside the loop).
-template <int N> inline Word MulShift(Word x, std::uint16_t l) { return (x * l) >> N; }
+template <int N> inline Word MulShift(Word x, std::uint16_t l) {
+    return (x * l) >> N;
+}
 #if FX_VEC_BYTES > 0
 template <int N> inline V MulShift(V x, std::uint16_t l) {
     static_assert(N <= 16);
@@ -25,8 +27,10 @@ template <int N> inline V MulShift(V x, std::uint16_t l) {
 // whose doubled mask passes 16 bits (565's red) saturates the lane first, the others cannot wrap.
 template <std::uint32_t Max, class W> inline W SatSum(W a, W b) {
     static_assert(Max <= 0xFFFFu);
-    if constexpr (2 * Max <= 0xFFFFu) return MinU(a + b, Splat<W>(Max));
-    else return MinU(AddSat(a, b), Splat<W>(Max));
+    if constexpr (2 * Max <= 0xFFFFu)
+        return MinU(a + b, Splat<W>(Max));
+    else
+        return MinU(AddSat(a, b), Splat<W>(Max));
 }
 
 // The level terms: share(p) = Σ (p >> k) & term_k over the terms in Set (bit k − 1: term k); the

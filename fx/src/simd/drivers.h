@@ -20,12 +20,16 @@ namespace {
 // An op whose result does not depend on d derives from FromSource: no driver reads the destination
 // for it where the key rule does not force a read.
 struct FromSource {};
-template <class Op> constexpr bool SourceOnly() { return std::is_base_of_v<FromSource, Op>; }
+template <class Op> constexpr bool SourceOnly() {
+    return std::is_base_of_v<FromSource, Op>;
+}
 
 // An op that gives d = s derives from MovesPixels: the stored bytes move unchanged, so its body
 // for the host's byte order serves a swapped format too (the key is compared as stored).
 struct MovesPixels {};
-template <class Op> constexpr bool PassesPixels() { return std::is_base_of_v<MovesPixels, Op>; }
+template <class Op> constexpr bool PassesPixels() {
+    return std::is_base_of_v<MovesPixels, Op>;
+}
 
 // An op whose formula holds for most pixels only names the others in Refuse(s), of the word type
 // (not 0 in the pixels it refuses, so that the drivers can OR a row's together), and gives their
@@ -44,8 +48,10 @@ template <bool Swapped, class Op> inline Word NativePixel(const Op& op, Word s, 
     if constexpr (Refusing<Op>) {
         if (op.Refuse(s) != 0) return op.Exact(s, Order<Swapped>(Word{*d}));
     }
-    if constexpr (SourceOnly<Op>()) return op(s, Word{0});
-    else return op(s, Order<Swapped>(Word{*d}));
+    if constexpr (SourceOnly<Op>())
+        return op(s, Word{0});
+    else
+        return op(s, Order<Swapped>(Word{*d}));
 }
 // The stored pixel for the stored source s over *d.
 template <bool Swapped, class Op> inline std::uint16_t Pixel(const Op& op, Word s, const std::uint16_t* d) {
@@ -55,7 +61,8 @@ template <bool Swapped, class Op> inline std::uint16_t Pixel(const Op& op, Word 
 // d = op(s, d) under every source pixel that is not the key; a key pixel's destination is neither
 // read nor written.
 template <bool Swapped, class Op>
-inline void KeyedPixels(const Op& op, const std::uint16_t* s, std::uint16_t* d, std::int32_t n, std::uint16_t key) {
+inline void KeyedPixels(const Op& op, const std::uint16_t* s, std::uint16_t* d, std::int32_t n,
+                        std::uint16_t key) {
     for (std::int32_t i = 0; i < n; ++i) {
         const Word p = s[i];
         if (p != key) d[i] = Pixel<Swapped>(op, p, d + i);
@@ -66,7 +73,8 @@ inline void KeyedPixels(const Op& op, const std::uint16_t* s, std::uint16_t* d, 
 // the vectorizer): inside a vector loop it then takes no vector register and makes no call, so the
 // loop's constants stay in their registers.
 template <bool Swapped, class Op>
-inline void RefusedPixels(const Op& op, const std::uint16_t* s, std::uint16_t* d, std::int32_t n, std::uint16_t key) {
+inline void RefusedPixels(const Op& op, const std::uint16_t* s, std::uint16_t* d, std::int32_t n,
+                          std::uint16_t key) {
     for (std::int32_t i = 0; i < n; ++i) {
         __asm__("" : "+r"(i));
         const Word p = s[i];
@@ -76,7 +84,8 @@ inline void RefusedPixels(const Op& op, const std::uint16_t* s, std::uint16_t* d
 
 template <bool Swapped, class Op>
 inline void PlainPixels(const Op& op, const std::uint16_t* s, std::uint16_t* d, std::int32_t n) {
-    for (std::int32_t i = 0; i < n; ++i) d[i] = Pixel<Swapped>(op, s[i], d + i);
+    for (std::int32_t i = 0; i < n; ++i)
+        d[i] = Pixel<Swapped>(op, s[i], d + i);
 }
 
 // row(s, d, width) for every row of the rectangle, top to bottom. The sizes are read once: the
@@ -108,7 +117,9 @@ template <class Op, bool Swapped> struct KeyedByPixel {
 template <class Op, bool Swapped> struct PlainByPixel {
     static void Run(const FxRows& r, const FxRowTerms& t) {
         const Op op(t);
-        ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) { PlainPixels<Swapped>(op, s, d, w); });
+        ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
+            PlainPixels<Swapped>(op, s, d, w);
+        });
     }
 };
 
@@ -134,7 +145,8 @@ template <class Op, bool Swapped> struct Keyed {
                 sr = _mm512_maskz_loadu_epi16(mask, s + i);
                 const __mmask32 put = _mm512_mask_cmpneq_epi16_mask(mask, sr, key);
                 if constexpr (Refusing<Op>) {
-                    const Raw no = __builtin_bit_cast(Raw, op.Refuse(Order<Swapped>(__builtin_bit_cast(V, sr))));
+                    const Raw no =
+                        __builtin_bit_cast(Raw, op.Refuse(Order<Swapped>(__builtin_bit_cast(V, sr))));
                     refused = _mm512_mask_test_epi16_mask(put, no, no) != 0;
                 }
                 return put;
@@ -172,12 +184,17 @@ template <class Op, bool Swapped> struct Keyed {
             if constexpr (Refusing<Op>) {
                 V all{};
                 std::int32_t i = 0;
-                for (; i + kLanes <= w; i += kLanes) all |= op.Refuse(Order<Swapped>(Load(s + i)));
-                if (i < w) all |= op.Refuse(Order<Swapped>(__builtin_bit_cast(V, _mm512_maskz_loadu_epi16(tail, s + i))));
+                for (; i + kLanes <= w; i += kLanes)
+                    all |= op.Refuse(Order<Swapped>(Load(s + i)));
+                if (i < w)
+                    all |= op.Refuse(
+                        Order<Swapped>(__builtin_bit_cast(V, _mm512_maskz_loadu_epi16(tail, s + i))));
                 any = Bits(all != 0) != 0;
             }
-            if (any) row.template operator()<true>();
-            else row.template operator()<false>();
+            if (any)
+                row.template operator()<true>();
+            else
+                row.template operator()<false>();
         });
     }
 };
@@ -196,8 +213,10 @@ template <class Op, bool Swapped> struct Keyed {
         const V key = Splat<V>(key16);
         ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
             const auto refused = [&](V sv) {
-                if constexpr (Refusing<Op>) return Bits((op.Refuse(Order<Swapped>(sv)) != 0) & (sv != key)) != 0;
-                else return false;
+                if constexpr (Refusing<Op>)
+                    return Bits((op.Refuse(Order<Swapped>(sv)) != 0) & (sv != key)) != 0;
+                else
+                    return false;
             };
             // Draws one vector, or returns false (drawing nothing) when Check finds a pixel the op
             // refuses.
@@ -213,28 +232,32 @@ template <class Op, bool Swapped> struct Keyed {
                     }
                 }
                 const V dv = Load(d + i);
-                Store(d + i, Select(isKey, dv, Order<Swapped>(V(op(Order<Swapped>(sv), Order<Swapped>(dv))))));
+                Store(d + i,
+                      Select(isKey, dv, Order<Swapped>(V(op(Order<Swapped>(sv), Order<Swapped>(dv))))));
                 return true;
             };
             const auto row = [&]<bool Check>() {
                 std::int32_t i = 0;
                 for (; i + kLanes <= w; i += kLanes)
-                    if (!draw.template operator()<Check>(i)) RefusedPixels<Swapped>(op, s + i, d + i, kLanes, key16);
+                    if (!draw.template operator()<Check>(i))
+                        RefusedPixels<Swapped>(op, s + i, d + i, kLanes, key16);
                 KeyedPixels<Swapped>(op, s + i, d + i, w - i, key16);
             };
             bool any = false;
             if constexpr (Refusing<Op>) {
                 V all{};
-                for (std::int32_t i = 0; i + kLanes <= w; i += kLanes) all |= op.Refuse(Order<Swapped>(Load(s + i)));
+                for (std::int32_t i = 0; i + kLanes <= w; i += kLanes)
+                    all |= op.Refuse(Order<Swapped>(Load(s + i)));
                 any = Bits(all != 0) != 0;
             }
-            if (any) row.template operator()<true>();
-            else row.template operator()<false>();
+            if (any)
+                row.template operator()<true>();
+            else
+                row.template operator()<false>();
         });
     }
 };
 #endif
-
 
 #if FX_VEC_BYTES > 0
 template <class Op, bool Swapped> struct Plain {
@@ -258,13 +281,16 @@ template <class Op, bool> struct MoveRows {
         const std::size_t bytes = 2 * static_cast<std::size_t>(r.width);
         if (r.height > 1 && r.srcPitch == static_cast<std::ptrdiff_t>(bytes) && r.dstPitch == r.srcPitch) {
             const std::size_t all = bytes * static_cast<std::size_t>(r.height);
-            const auto s = reinterpret_cast<std::uintptr_t>(r.src), d = reinterpret_cast<std::uintptr_t>(r.dst);
+            const auto s = reinterpret_cast<std::uintptr_t>(r.src),
+                       d = reinterpret_cast<std::uintptr_t>(r.dst);
             if (s + all <= d || d + all <= s) {
                 std::memcpy(r.dst, r.src, all);
                 return;
             }
         }
-        ForRows(r, [bytes](const std::uint16_t* s, std::uint16_t* d, std::int32_t) { std::memmove(d, s, bytes); });
+        ForRows(r, [bytes](const std::uint16_t* s, std::uint16_t* d, std::int32_t) {
+            std::memmove(d, s, bytes);
+        });
     }
 };
 

@@ -13,8 +13,8 @@ namespace {
 #if defined(FX_PATH_AVX2) || defined(FX_PATH_AVX512)
 // 32-bit gathers at the byte offsets (at offset - 2 with `high`), the pixel kept from each word and
 // the words narrowed to 16 bits; the last pixels one at a time.
-inline void GatherPixels(const std::uint8_t* row, const std::int32_t* offset, std::int32_t count, std::uint16_t* out,
-                         bool high) {
+inline void GatherPixels(const std::uint8_t* row, const std::int32_t* offset, std::int32_t count,
+                         std::uint16_t* out, bool high) {
     const std::uint8_t* base = high ? row - 2 : row;
     const int shift = high ? 16 : 0;
     std::int32_t k = 0;
@@ -40,11 +40,16 @@ inline void GatherPixels(const std::uint8_t* row, const std::int32_t* offset, st
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_permute4x64_epi64(both, 0xD8));
     }
 #endif
-    for (; k < count; ++k) out[k] = Load16(row + offset[k]);
+    for (; k < count; ++k)
+        out[k] = Load16(row + offset[k]);
 }
-constexpr FxGatherRun GatherRun() { return &GatherPixels; }
+constexpr FxGatherRun GatherRun() {
+    return &GatherPixels;
+}
 #else
-constexpr FxGatherRun GatherRun() { return nullptr; } // the walk reads the pixels one at a time
+constexpr FxGatherRun GatherRun() {
+    return nullptr;
+} // the walk reads the pixels one at a time
 #endif
 
 } // namespace

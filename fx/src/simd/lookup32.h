@@ -49,7 +49,8 @@ struct Lut32 {
 };
 inline Lut32 MakeLut32(const std::uint16_t (&e)[32], int) {
     std::uint8_t b[32];
-    for (int k = 0; k < 32; ++k) b[k] = static_cast<std::uint8_t>(e[k]);
+    for (int k = 0; k < 32; ++k)
+        b[k] = static_cast<std::uint8_t>(e[k]);
     const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
     const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16));
     return {_mm256_broadcastsi128_si256(lo), _mm256_broadcastsi128_si256(hi)};
@@ -57,7 +58,8 @@ inline Lut32 MakeLut32(const std::uint16_t (&e)[32], int) {
 inline V Lookup32Bytes(const Lut32& l, V i) {
     const Raw j = __builtin_bit_cast(Raw, i + 0x7070);
     const Raw other = _mm256_xor_si256(j, _mm256_set1_epi16(static_cast<short>(0x8080)));
-    return __builtin_bit_cast(V, _mm256_or_si256(_mm256_shuffle_epi8(l.low, j), _mm256_shuffle_epi8(l.high, other)));
+    return __builtin_bit_cast(
+        V, _mm256_or_si256(_mm256_shuffle_epi8(l.low, j), _mm256_shuffle_epi8(l.high, other)));
 }
 #elif defined(FX_PATH_NEON)
 // A table lookup over 32 byte entries (an index of 32 or more gives 0): AArch64's tbl over two
@@ -74,7 +76,8 @@ struct Lut32 {
 #endif
 inline Lut32 MakeLut32(const std::uint16_t (&e)[32], int) {
     std::uint8_t b[32];
-    for (int k = 0; k < 32; ++k) b[k] = static_cast<std::uint8_t>(e[k]);
+    for (int k = 0; k < 32; ++k)
+        b[k] = static_cast<std::uint8_t>(e[k]);
 #if defined(__aarch64__)
     return {{{vld1q_u8(b), vld1q_u8(b + 16)}}};
 #else
@@ -95,7 +98,7 @@ inline V Lookup32Bytes(const Lut32& l, V i) {
 #endif
 
 template <int... Shift> class SumPlane {
-public:
+  public:
     explicit SumPlane(const std::uint16_t* plane) : p_(plane) {
 #if FX_VEC_BYTES > 0 && !defined(FX_VEC_NO_LUT32)
         std::uint16_t row[32], column[32];
@@ -140,14 +143,15 @@ public:
         return (At<Shift>(s, d) | ...);
     }
 
-private:
+  private:
     const std::uint16_t* p_;
 #if FX_VEC_BYTES > 0 && !defined(FX_VEC_NO_LUT32)
     static constexpr int kShifts[] = {Shift...};
     static constexpr std::size_t kTables = kLut32Wide ? sizeof...(Shift) : 1;
     template <int S> static constexpr std::size_t Table() {
         std::size_t k = 0;
-        while (kShifts[k] != S) ++k;
+        while (kShifts[k] != S)
+            ++k;
         return k;
     }
     Lut32 row_[kTables], column_[kTables];
@@ -157,15 +161,18 @@ private:
     // the two terms stays in its byte); then each entry to its place.
     // p's bits from Hi moved to 8 (from 8 to Hi when Back).
     template <int Hi, bool Back = false> static V HighByte(V p) {
-        if constexpr ((Hi >= 8) != Back) return ShiftDown<(Hi >= 8 ? Hi - 8 : 8 - Hi)>(p);
-        else return ShiftUp<(Hi >= 8 ? Hi - 8 : 8 - Hi)>(p);
+        if constexpr ((Hi >= 8) != Back)
+            return ShiftDown<(Hi >= 8 ? Hi - 8 : 8 - Hi)>(p);
+        else
+            return ShiftUp<(Hi >= 8 ? Hi - 8 : 8 - Hi)>(p);
     }
     template <int Hi, int Lo> static V PairIndex(V p) {
         static_assert(Lo < Hi);
         return (ShiftDown<Lo>(p) & 31) | (HighByte<Hi>(p) & 0x1F00);
     }
     template <int Hi, int Lo> V Pair(V s, V d) const {
-        const V e = Lookup32Bytes(row_[0], PairIndex<Hi, Lo>(s)) + Lookup32Bytes(column_[0], PairIndex<Hi, Lo>(d));
+        const V e =
+            Lookup32Bytes(row_[0], PairIndex<Hi, Lo>(s)) + Lookup32Bytes(column_[0], PairIndex<Hi, Lo>(d));
         return ShiftUp<Lo>(e & 0xFF) | HighByte<Hi, true>(e & 0xFF00);
     }
 #endif

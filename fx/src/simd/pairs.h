@@ -70,7 +70,8 @@ template <class Op, bool Swapped> struct PairsOddFirst {
                 owed = true;
             }
             for (std::int32_t i = 0; i < pairs; ++i)
-                Store32(d + 4 * i, OrderPair<Swapped>((OrderPair<Swapped>(Load32(s + 4 * i)) >> shift) & mask));
+                Store32(d + 4 * i,
+                        OrderPair<Swapped>((OrderPair<Swapped>(Load32(s + 4 * i)) >> shift) & mask));
             if (owed) one(s + 4 * pairs, d + 4 * pairs);
         });
     }

@@ -32,7 +32,8 @@ inline unsigned Bits(M m) {
 #endif
 }
 inline V Min(V a, V b) {
-    return __builtin_bit_cast(V, vminq_s16(__builtin_bit_cast(int16x8_t, a), __builtin_bit_cast(int16x8_t, b)));
+    return __builtin_bit_cast(V,
+                              vminq_s16(__builtin_bit_cast(int16x8_t, a), __builtin_bit_cast(int16x8_t, b)));
 }
 inline V MulHi(V a, V b) {
     const uint16x8_t x = __builtin_bit_cast(uint16x8_t, a), y = __builtin_bit_cast(uint16x8_t, b);
@@ -45,12 +46,16 @@ inline V MulHi(V a, V b) {
     return __builtin_bit_cast(V, vcombine_u16(vshrn_n_u32(low, 16), vshrn_n_u32(high, 16)));
 #endif
 }
-inline V SwapBytes(V p) { return __builtin_bit_cast(V, vrev16q_u8(__builtin_bit_cast(uint8x16_t, p))); }
+inline V SwapBytes(V p) {
+    return __builtin_bit_cast(V, vrev16q_u8(__builtin_bit_cast(uint8x16_t, p)));
+}
 inline V MinU(V a, V b) {
-    return __builtin_bit_cast(V, vminq_u16(__builtin_bit_cast(uint16x8_t, a), __builtin_bit_cast(uint16x8_t, b)));
+    return __builtin_bit_cast(
+        V, vminq_u16(__builtin_bit_cast(uint16x8_t, a), __builtin_bit_cast(uint16x8_t, b)));
 }
 inline V AddSat(V a, V b) {
-    return __builtin_bit_cast(V, vqaddq_u16(__builtin_bit_cast(uint16x8_t, a), __builtin_bit_cast(uint16x8_t, b)));
+    return __builtin_bit_cast(
+        V, vqaddq_u16(__builtin_bit_cast(uint16x8_t, a), __builtin_bit_cast(uint16x8_t, b)));
 }
 
 } // namespace

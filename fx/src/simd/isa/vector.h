@@ -25,19 +25,27 @@ inline V Load(const std::uint16_t* p) {
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-inline void Store(std::uint16_t* p, V v) { std::memcpy(p, &v, sizeof v); }
+inline void Store(std::uint16_t* p, V v) {
+    std::memcpy(p, &v, sizeof v);
+}
 // Lanes of `m` set: b, others: a.
-inline V Select(M m, V b, V a) { return m ? b : a; }
+inline V Select(M m, V b, V a) {
+    return m ? b : a;
+}
 
 #if !defined(FX_VEC_OWN_SHIFTS)
 // v >> n and v << n (a lane keeps its low 16 bits).
 template <int N> inline V ShiftDown(V v) {
-    if constexpr (N == 0) return v;
-    else return v >> N;
+    if constexpr (N == 0)
+        return v;
+    else
+        return v >> N;
 }
 template <int N> inline V ShiftUp(V v) {
-    if constexpr (N == 0) return v;
-    else return v << N;
+    if constexpr (N == 0)
+        return v;
+    else
+        return v << N;
 }
 #endif
 
