@@ -17,10 +17,22 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "fx/fx.h"
 
 namespace fx {
+
+namespace {
+// One stored pixel at any byte address. Internal linkage, as everything the per-path compilations
+// use: the library never shares a function with a compilation for wider instructions.
+inline std::uint16_t Load16(const std::uint8_t* p) {
+    std::uint16_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void Store16(std::uint8_t* p, std::uint16_t v) { std::memcpy(p, &v, sizeof v); }
+} // namespace
 
 // The pixel with its two bytes swapped (its own inverse: the step from memory and back).
 constexpr std::uint16_t FxSwapBytes(std::uint16_t p) { return static_cast<std::uint16_t>((p >> 8) | (p << 8)); }

@@ -13,7 +13,8 @@
 namespace fx {
 
 // Every kernel, with the drivers that run its op on a vector path and on the scalar path, and the
-// op itself (simd/ops/*.h). One line here and one op make a kernel.
+// op itself (simd/ops/*.h; the replacement's hues are in ops/replace.h). One line here and one op
+// make a kernel.
 //   X   the op is one type for every format: one body per byte order (one in all if the op passes
 //       pixels through unchanged)
 //   XF  the op is a template over the format traits: one body per format and byte order
@@ -48,13 +49,6 @@ namespace fx {
     XF(ReplaceRedGreen, Keyed, Keyed, ReplaceOp<kHueRedGreen>::Of)   \
     XF(ReplaceGrey, Keyed, Keyed, ReplaceOp<kHueGrey>::Of)           \
     XF(ReplaceOrange, Keyed, Keyed, ReplaceOp<kHueOrange>::Of)
-
-// The hues of the replacement kernels: which shifted copies of the brightness they add up.
-enum FxHue : unsigned {
-    kHueBlue = 1, kHueGreen = 2, kHueRed = 4, kHueGreenHalf = 8,
-    kHueBlueGreen = kHueBlue | kHueGreen, kHueBlueRed = kHueBlue | kHueRed, kHueRedGreen = kHueRed | kHueGreen,
-    kHueGrey = kHueBlue | kHueGreen | kHueRed, kHueOrange = kHueRed | kHueGreenHalf,
-};
 
 #define FX_KERNEL_NAME(k, ...) k,
 #define FX_KERNEL_NAME_SETS(k, ...) k, k##LastSet = k + 15,
@@ -120,33 +114,10 @@ struct FxBodyTable {
     FxGatherRun gather = nullptr;
 };
 
-// The pixel-loop paths built for this target, slowest first: the namespace of its compilation of
-// simd/fx_bodies.cpp, its FxPath and whether the processor runs it.
-#if defined(__x86_64__) || defined(_M_X64)
-#define FX_PATHS(X)                  \
-    X(scalar, Scalar, FxAlways)      \
-    X(sse2, Sse2, FxAlways)          \
-    X(avx2, Avx2, FxHasAvx2)         \
-    X(avx512, Avx512, FxHasAvx512)
-#elif defined(__aarch64__)
-// Advanced SIMD is part of every AArch64 processor.
-#define FX_PATHS(X)             \
-    X(scalar, Scalar, FxAlways) \
-    X(neon, Neon, FxAlways)
-#elif defined(__arm__) && defined(__linux__)
-// 32-bit ARM Linux: the NEON bodies run only where the kernel reports NEON (HWCAP_NEON).
-#define FX_PATHS(X)             \
-    X(scalar, Scalar, FxAlways) \
-    X(neon, Neon, FxHasNeon)
-#else
-#define FX_PATHS(X) X(scalar, Scalar, FxAlways)
-#endif
-
-#define FX_DECLARE_PATH(ns, ...) \
-    namespace ns {               \
-    extern const FxBodyTable kBodies; \
-    }
-FX_PATHS(FX_DECLARE_PATH)
+// The pixel-loop paths built for this target (fx/fx_paths.h): each exports its table of bodies.
+#define FX_DECLARE_PATH(name, path, value, target, ...) \
+    FX_PATH_IF_BUILT(target, namespace name { extern const FxBodyTable kBodies; })
+FX_PATH_LIST(FX_DECLARE_PATH)
 #undef FX_DECLARE_PATH
 
 // The bodies of the current path (FxSetPath).

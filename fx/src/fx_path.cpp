@@ -12,13 +12,18 @@ namespace fx {
 
 namespace {
 
-bool FxAlways() { return true; }
+// The processor checks of the list's Check column (fx/fx_paths.h).
+bool FxHasAlways() { return true; }
 #if defined(__x86_64__) || defined(_M_X64)
 bool FxHasAvx2() { return __builtin_cpu_supports("avx2"); }
 // The AVX-512 bodies are compiled with -mavx512bw (which brings AVX-512F).
 bool FxHasAvx512() { return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"); }
+#elif defined(__aarch64__)
+// Advanced SIMD is part of every AArch64 processor.
+bool FxHasNeon() { return true; }
 #elif defined(__arm__) && defined(__linux__)
-// The NEON bodies are compiled with -mfpu=neon; the rest of the library runs without it.
+// 32-bit ARM: the NEON bodies run only where the kernel reports NEON (HWCAP_NEON); the rest of the
+// library runs without it.
 bool FxHasNeon() { return (getauxval(AT_HWCAP) & HWCAP_NEON) != 0; }
 #endif
 
@@ -28,8 +33,10 @@ struct Path {
     bool (*supported)(); // the processor has the instructions
 };
 
-#define FX_PATH_ROW(ns, path, supported) {FxPath::path, &ns::kBodies, supported},
-constexpr Path kPaths[] = {FX_PATHS(FX_PATH_ROW)};
+// The paths this target builds, least preferred first.
+#define FX_PATH_ROW(name, path, value, target, flags, check) \
+    FX_PATH_IF_BUILT(target, {FxPath::path, &name::kBodies, FxHas##check}, )
+constexpr Path kPaths[] = {FX_PATH_LIST(FX_PATH_ROW)};
 #undef FX_PATH_ROW
 
 const Path* Find(FxPath path) {
@@ -38,6 +45,7 @@ const Path* Find(FxPath path) {
     return nullptr;
 }
 
+// The last path of the list that the processor runs (the scalar path runs everywhere).
 const Path* Fastest() {
     const Path* best = &kPaths[0];
     for (const Path& p : kPaths)

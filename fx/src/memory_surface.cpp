@@ -69,29 +69,15 @@ void CopyRow(std::uint16_t* d, const std::uint16_t* s, std::int32_t w, bool keye
     bodies.body[static_cast<std::size_t>(FxKernel::CopyKeyed)][0](row, t);
 }
 
-// The rows of another surface, top to bottom: h rows of w pixels from s (sPitch bytes apart) to d.
-// Unkeyed rows without a gap on both sides, in areas that do not overlap, are one block move; keyed
-// rows go to the current path's keyed copy in one call.
+// The rows of another surface, top to bottom: h rows of w pixels from s (sPitch bytes apart) to d,
+// in one call of the current path's copy or keyed copy (the copy moves rows without a gap on both
+// sides, in areas that do not overlap, as one block).
 void CopyRows(std::uint16_t* d, std::ptrdiff_t dPitch, const std::uint16_t* s, std::ptrdiff_t sPitch, std::int32_t w,
               std::int32_t h, bool keyed, std::uint16_t key) {
-    const std::size_t bytes = 2 * static_cast<std::size_t>(w);
-    if (keyed) {
-        const FxRowTerms t{.key = key};
-        const FxRows rows{reinterpret_cast<const std::uint8_t*>(s), reinterpret_cast<std::uint8_t*>(d), sPitch, dPitch, w, h};
-        FxActiveBodies().body[static_cast<std::size_t>(FxKernel::CopyKeyed)][0](rows, t);
-        return;
-    }
-    if (sPitch == static_cast<std::ptrdiff_t>(bytes) && dPitch == sPitch) {
-        const std::size_t all = bytes * static_cast<std::size_t>(h);
-        const auto from = reinterpret_cast<std::uintptr_t>(s), to = reinterpret_cast<std::uintptr_t>(d);
-        if (from + all <= to || to + all <= from) {
-            std::memcpy(d, s, all);
-            return;
-        }
-    }
-    const auto* from = reinterpret_cast<const std::uint8_t*>(s);
-    auto* to = reinterpret_cast<std::uint8_t*>(d);
-    for (std::int32_t n = 0; n < h; ++n, from += sPitch, to += dPitch) std::memmove(to, from, bytes);
+    const FxRowTerms t{.key = key};
+    const FxRows rows{reinterpret_cast<const std::uint8_t*>(s), reinterpret_cast<std::uint8_t*>(d), sPitch, dPitch, w, h};
+    const FxKernel kernel = keyed ? FxKernel::CopyKeyed : FxKernel::Copy;
+    FxActiveBodies().body[static_cast<std::size_t>(kernel)][0](rows, t);
 }
 
 } // namespace

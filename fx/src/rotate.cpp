@@ -48,12 +48,12 @@
 #include <cstring>
 
 #include "fx_internal.h"
+#include "fx_tables.h" // kFxDegree
 
 namespace fx {
 
 namespace {
 
-constexpr double kDegree = 0.01745277777777778; // 3.1415 / 180
 constexpr std::int64_t kScreenWidth = 640;
 constexpr std::int64_t kScreenHeight = 480;
 constexpr std::int64_t kMaxScaled = kRotationStepsSize - 1;
@@ -77,13 +77,6 @@ struct Range {
     }
 };
 
-inline std::uint16_t Load16(const std::uint8_t* p) {
-    std::uint16_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-inline void Store16(std::uint8_t* p, std::uint16_t v) { std::memcpy(p, &v, sizeof v); }
-
 // Mode 13 one pixel at a time: the source pixel unless it is the key; the destination is not read.
 struct KeyedCopy {
     std::uint16_t key;
@@ -92,10 +85,11 @@ struct KeyedCopy {
     }
 };
 
-// Modes 14 / 140 one pixel at a time (a vector path's two-weight body gives the same pixels for
-// weights 0..32), on spread pixels:
+// Modes 14 / 140 at weights outside 0..32, one pixel at a time, on spread pixels:
 //   u = ((spread(s) × level) mod 2^32 >> 5) & fields, v the same for d and destLevel,
 //   result = pack(saturate(u + v)).
+// For weights 0..32 this is mode 36's per-channel arithmetic, which the two-weight body draws; the
+// channels of other weights interfere, and this form defines them.
 // F is the body column's traits: the key is compared as stored, the arithmetic is on native values.
 template <class F> struct KeyedBlend {
     using N = typename F::Native;
@@ -222,30 +216,31 @@ template <class Op> void Walk(FxCall& call, const Op& op, FxRowBody body = nullp
     }
 }
 
-// On a vector path the walk gathers runs for the kernel's body (13: the keyed copy, 14 / 140: mode
-// 36's two weights, whose per-channel arithmetic equals the blend for weights 0..32); on the scalar
-// path, and for other weights, it draws each pixel as it reads it.
-template <class F> void DrawBlend(FxCall& call, bool gather) {
+// 14 / 140 at weights 0..32: the walk gathers runs for the kernel's body on every path (mode 36's two
+// weights, whose per-channel arithmetic is the blend there); at other weights it draws each pixel
+// as it reads it.
+template <class F> void DrawBlend(FxCall& call) {
     const std::int32_t level = call.level, destLevel = call.args.destLevel;
-    if (gather && level >= 0 && level <= 32 && destLevel >= 0 && destLevel <= 32) {
+    if (level >= 0 && level <= 32 && destLevel >= 0 && destLevel <= 32) {
         Walk(call, KeyedCopy{}, call.body);
     } else {
         Walk(call, KeyedBlend<F>{call.terms.key, static_cast<std::uint32_t>(level), static_cast<std::uint32_t>(destLevel)});
     }
 }
 template <class F> struct BlendWalk {
-    static constexpr void (*value)(FxCall&, bool) = DrawBlend<F>;
+    static constexpr void (*value)(FxCall&) = DrawBlend<F>;
 };
 constexpr auto kBlendWalks = FxPerFormat<BlendWalk>(FxBodyFormats{});
 
 } // namespace
 
 // The key is the one the body was given (as the pixels store it): a copy compares stored pixels.
+// 13 runs through the keyed copy's body on a vector path, pixel by pixel on the scalar path.
 void FxRotateDraw(FxCall& call) {
     const int column = FxBodyColumn(call.format, call.ctx.format);
+    if (call.entry->kernel != FxKernel::CopyKeyed) return kBlendWalks[static_cast<std::size_t>(column)](call);
     const bool gather = call.body != scalar::kBodies.body[static_cast<std::size_t>(call.entry->kernel)][column];
-    if (call.entry->kernel != FxKernel::CopyKeyed) kBlendWalks[static_cast<std::size_t>(column)](call, gather);
-    else if (gather) Walk(call, KeyedCopy{}, call.body);
+    if (gather) Walk(call, KeyedCopy{}, call.body);
     else Walk(call, KeyedCopy{call.terms.key});
 }
 
@@ -280,7 +275,7 @@ HRESULT FxRotatePrepare(FxState& s, const DDFxBltArgs& a, bool stepLimit, const 
 
     // Start: the corner at radius r = sqrt(W × W / 2), angle 45 - A, from the centre (cx, cy).
     const double r = std::sqrt(static_cast<double>(width * width / 2));
-    const double theta = (45 - angle) * kDegree;
+    const double theta = (45 - angle) * kFxDegree;
     const std::int64_t cx = (static_cast<std::int64_t>(a.srcRect.left) + a.srcRect.right) / 2;
     const std::int64_t cy = (static_cast<std::int64_t>(a.srcRect.top) + a.srcRect.bottom) / 2;
     walk.x0 = static_cast<std::int64_t>(static_cast<double>(cx) - r * std::sin(theta));

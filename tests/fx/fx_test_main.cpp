@@ -1,4 +1,4 @@
-// Test main of the effect library: `--fx-path=scalar|sse2|avx2|avx512|neon` runs every test on that
+// Test main of the effect library: `--fx-path=<name>` (a path of fx/fx_paths.h) runs every test on that
 // pixel-loop path (CTest registers the suites whose names end in PerPath once per path the target
 // builds, the others once, without the option); a path the processor lacks skips the run, and CTest
 // reports its tests as skipped.

@@ -1,7 +1,7 @@
-// Pixel-loop paths: the path API, and every drawing mode giving on each supported vector path
-// exactly the scalar path's pixels and result over a sprite-like picture (runs of key pixels
-// longer than a vector beside runs without one, so whole-key, key-free and mixed vectors all
-// occur), with the guards of both surfaces intact.
+// Pixel-loop paths: the path API, and every drawing mode giving on the path under test (the suite
+// runs once per path, scalar.*, sse2.*, ...) exactly the scalar path's pixels and result over a
+// sprite-like picture (runs of key pixels longer than a vector beside runs without one, so
+// whole-key, key-free and mixed vectors all occur), with the guards of both surfaces intact.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,24 +32,34 @@ struct PathGuard {
     ~PathGuard() { FxSetPath(saved); }
 };
 
-// Whether this processor runs each vector path, asked here without the library.
-bool ProcessorHas(FxPath path) {
-    switch (path) {
-    case FxPath::Scalar: return true;
+// The processor checks of the path list's Check column, asked here without the library.
+bool HasAlways() { return true; }
 #if defined(__x86_64__) || defined(_M_X64)
-    case FxPath::Sse2: return true;
-    case FxPath::Avx2: return __builtin_cpu_supports("avx2") != 0;
-    case FxPath::Avx512: return __builtin_cpu_supports("avx512bw") != 0;
+bool HasAvx2() { return __builtin_cpu_supports("avx2") != 0; }
+bool HasAvx512() { return __builtin_cpu_supports("avx512bw") != 0; }
 #elif defined(__aarch64__)
-    case FxPath::Neon: return true;
+bool HasNeon() { return true; }
 #elif defined(__arm__) && defined(__linux__)
-    case FxPath::Neon: return (getauxval(AT_HWCAP) & HWCAP_NEON) != 0;
+bool HasNeon() { return (getauxval(AT_HWCAP) & HWCAP_NEON) != 0; }
 #endif
-    default: return false;
-    }
+
+// Whether this target builds `path` and this processor runs it.
+bool ProcessorHas(FxPath path) {
+#define FX_PATH_CASE(name, path_, value, target, flags, check) \
+    if (path == FxPath::path_) return FX_PATH_IF_BUILT(target, Has##check() ||) false;
+    FX_PATH_LIST(FX_PATH_CASE)
+#undef FX_PATH_CASE
+    return false;
 }
 
-TEST(FxPathApiPerPath, ScalarAlwaysAndVectorPathsWhereTheProcessorHasThem) {
+// The path this test runs on (--fx-path=, set by the test main's environment), which it compares
+// with the scalar path.
+struct PathUnderTest {
+    FxPath path = FxGetPath();
+    std::string name = FxPathName(path);
+};
+
+TEST(FxPathApi, ScalarAlwaysAndVectorPathsWhereTheProcessorHasThem) {
     PathGuard guard;
     for (FxPath p : kPaths) EXPECT_EQ(FxPathSupported(p), ProcessorHas(p)) << FxPathName(p);
     for (FxPath p : kPaths) {
@@ -64,7 +74,7 @@ TEST(FxPathApiPerPath, ScalarAlwaysAndVectorPathsWhereTheProcessorHasThem) {
 // AVX2 or SSE2 on x86-64, NEON on AArch64 and on 32-bit ARM with NEON, else the scalar path.
 TEST(FxPathApi, TheLibraryStartsOnTheFastestPathTheProcessorHas) {
     FxPath fastest = FxPath::Scalar;
-    for (FxPath p : {FxPath::Sse2, FxPath::Avx2, FxPath::Avx512, FxPath::Neon})
+    for (FxPath p : kPaths)
         if (ProcessorHas(p)) fastest = p;
     EXPECT_EQ(fxtest::StartingPath(), fastest) << FxPathName(fxtest::StartingPath()) << ", not " << FxPathName(fastest);
 }
@@ -90,8 +100,9 @@ struct Drawn {
     std::vector<std::uint16_t> pixels;
 };
 
-TEST(FxPathsPerPath, EveryModeDrawsTheScalarPixelsOnEveryPath) {
+TEST(FxPathsPerPath, EveryModeDrawsTheScalarPixels) {
     PathGuard guard;
+    const PathUnderTest tested;
     for (FxFormat f : kFxFormats) { // the byte-swapped 565 stores the key with its bytes swapped
         const int format = static_cast<int>(f);
         const std::uint16_t storedKey = f == FxFormat::Rgb565Swapped ? static_cast<std::uint16_t>(kKey << 8) : kKey;
@@ -121,15 +132,11 @@ TEST(FxPathsPerPath, EveryModeDrawsTheScalarPixelsOnEveryPath) {
                     return Drawn{hr, dst.Pixels()};
                 };
                 const Drawn want = run(FxPath::Scalar);
-                for (FxPath p : kPaths) {
-                    if (p == FxPath::Scalar || !FxPathSupported(p)) continue;
-                    const Drawn got = run(p);
-                    const std::string ctx = "mode " + std::to_string(e.mode) + " format " + std::to_string(format) +
-                                            " level " + std::to_string(level) + " path " +
-                                            std::to_string(static_cast<int>(p));
-                    ASSERT_EQ(got.result, want.result) << ctx;
-                    ASSERT_TRUE(SamePixels(want.pixels, got.pixels, 240, format, ctx.c_str()));
-                }
+                const Drawn got = run(tested.path);
+                const std::string ctx = "mode " + std::to_string(e.mode) + " format " + std::to_string(format) +
+                                        " level " + std::to_string(level) + " path " + tested.name;
+                ASSERT_EQ(got.result, want.result) << ctx;
+                ASSERT_TRUE(SamePixels(want.pixels, got.pixels, 240, format, ctx.c_str()));
             }
         }
     }
@@ -139,6 +146,7 @@ TEST(FxPathsPerPath, EveryModeDrawsTheScalarPixelsOnEveryPath) {
 // has already written (the copy runs from the left); every path does the same.
 TEST(FxPathsPerPath, KeyedCopyOntoItselfWithinARowMatchesTheScalarPath) {
     PathGuard guard;
+    const PathUnderTest tested;
     const auto run = [](FxPath path, bool blt) {
         PixelSource rng(7);
         GuardedSurface s(100, 3);
@@ -153,11 +161,10 @@ TEST(FxPathsPerPath, KeyedCopyOntoItselfWithinARowMatchesTheScalarPath) {
         EXPECT_TRUE(s.GuardsIntact());
         return s.Pixels();
     };
-    for (bool blt : {false, true})
-        for (FxPath p : kPaths) {
-            if (!FxPathSupported(p)) continue;
-            EXPECT_TRUE(SamePixels(run(FxPath::Scalar, blt), run(p, blt), 100, 565, blt ? "Blt" : "BltFast"));
-        }
+    for (bool blt : {false, true}) {
+        const std::string ctx = std::string(blt ? "Blt" : "BltFast") + " path " + tested.name;
+        EXPECT_TRUE(SamePixels(run(FxPath::Scalar, blt), run(tested.path, blt), 100, 565, ctx.c_str()));
+    }
 }
 
 } // namespace

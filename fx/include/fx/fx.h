@@ -44,6 +44,7 @@
 #include <span>
 
 #include "fx/fx_export.h"
+#include "fx/fx_paths.h"
 #include "fx/surface.h"
 
 namespace fx {
@@ -244,18 +245,28 @@ FX_API FxMode FxModeRunsAs(FxMode mode, FxFormat format);
 // The effective level of `level` for `mode` as passed (halved for a number outside the table).
 FX_API std::int32_t FxEffectiveLevel(FxMode mode, std::int32_t level);
 
-// Pixel-loop paths. Every path gives the same pixels; Scalar runs every formula one pixel at a
-// time, Sse2, Avx2 and Avx512 (AVX-512BW) are the vector loops of x86-64, Neon (Advanced SIMD) the
-// one of ARM Linux: always there on AArch64, on 32-bit ARM where the processor reports NEON. The
-// library starts on the fastest path the processor supports; FxSetPath switches for every later
-// call of every context (no call may run while it does).
-enum class FxPath : std::int32_t { Scalar = 0, Sse2 = 1, Avx2 = 2, Avx512 = 3, Neon = 4 };
-constexpr FxPath kFxPaths[] = {FxPath::Scalar, FxPath::Sse2, FxPath::Avx2, FxPath::Avx512, FxPath::Neon};
-// "scalar", "sse2", "avx2", "avx512", "neon" (what --fx-path= options take); null for another value.
+// Pixel-loop paths (the list: fx/fx_paths.h). Every path gives the same pixels; Scalar runs every
+// formula one pixel at a time, Sse2, Avx2 and Avx512 (AVX-512BW) are the vector loops of x86-64,
+// Neon (Advanced SIMD) the one of ARM Linux: always there on AArch64, on 32-bit ARM where the
+// processor reports NEON. Generic, on x86-64 and ARM Linux, runs the vector loops in the compiler's
+// vector extensions alone (where asked for: the library never starts on it). The library starts on
+// the fastest path the processor supports; FxSetPath switches for every later call of every
+// context (no call may run while it does).
+#define FX_PATH_ENUMERATOR(name, path, value, ...) path = value,
+enum class FxPath : std::int32_t { FX_PATH_LIST(FX_PATH_ENUMERATOR) };
+#undef FX_PATH_ENUMERATOR
+// Every path of the list, least preferred first, built here or not.
+#define FX_PATH_ITEM(name, path, ...) FxPath::path,
+constexpr FxPath kFxPaths[] = {FX_PATH_LIST(FX_PATH_ITEM)};
+#undef FX_PATH_ITEM
+// "generic", "scalar", "sse2", "avx2", "avx512", "neon" (what --fx-path= options take); null for
+// another value.
 constexpr const char* FxPathName(FxPath path) {
-    constexpr const char* kNames[] = {"scalar", "sse2", "avx2", "avx512", "neon"};
-    const auto i = static_cast<std::size_t>(path);
-    return i < std::size(kNames) ? kNames[i] : nullptr;
+#define FX_PATH_NAME(name, path_, ...) \
+    if (path == FxPath::path_) return #name;
+    FX_PATH_LIST(FX_PATH_NAME)
+#undef FX_PATH_NAME
+    return nullptr;
 }
 FX_API bool FxPathSupported(FxPath path); // built in and the processor has the instructions
 // Switches to `path` and returns DD_OK, or returns DDERR_INVALIDPARAMS and keeps the current path

@@ -1,5 +1,5 @@
 // Lumora FX — one pixel-loop path's table of bodies: every kernel of FX_KERNELS run by its driver,
-// in every format and byte order. This unit is compiled once per path (see fx_vec.h); the table it exports is the
+// in every format and byte order. This unit is compiled once per path (see simd/fx_vec.h); the table it exports is the
 // path's whole contribution to the library.
 #include "fx_vec.h"
 #include "ops/blend_masks.h"

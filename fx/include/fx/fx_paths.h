@@ -1,0 +1,47 @@
+// Lumora FX — the pixel-loop paths, one row each. FxPath, kFxPaths and FxPathName (fx/fx.h), the
+// paths each target builds and their processor checks (fx/src/fx_kernels.h, fx/src/fx_path.cpp),
+// the build's compilations and flags (fx/CMakeLists.txt reads the rows of this file) and the
+// tests' own processor checks all come from this list.
+//
+//   X(name, Enum, value, Target, "flags", Check)
+//   name    what --fx-path= takes; the namespace of the path's compilation of
+//           fx/src/simd/fx_bodies.cpp, whose instruction-set file is fx/src/simd/isa/<name>.h
+//   Enum    its FxPath enumerator, whose value stays (a new path takes the next free value)
+//   Target  the targets that build it: AnyTarget, X86_64, ArmLinux (AArch64, and 32-bit ARM
+//           Linux), X86_64OrArmLinux
+//   flags   the compile flags of its compilation
+//   Check   whether the processor runs it: Always, or the library's FxHas<Check>()
+//
+// The rows run least preferred first: the library starts on the last one the processor runs. The
+// generic path (vector extensions only, none of an instruction set's own forms) comes first, so
+// the library never starts on it; it runs where it is asked for (FxSetPath, --fx-path=generic). A
+// new instruction set starts from it: a copy of its file under the new name, and a row here.
+//
+// One row per line, `X(` first: the build parses these lines.
+#pragma once
+
+#define FX_PATH_LIST(X)                                                                                      \
+    X(generic, Generic, 5, X86_64OrArmLinux, "", Always)                                                     \
+    X(scalar, Scalar, 0, AnyTarget, "", Always)                                                              \
+    X(sse2, Sse2, 1, X86_64, "-msse2", Always)                                                               \
+    X(avx2, Avx2, 2, X86_64, "-mavx2", Avx2)                                                                 \
+    X(avx512, Avx512, 3, X86_64, "-mavx512bw", Avx512)                                                       \
+    X(neon, Neon, 4, ArmLinux, "", Neon)
+
+// FX_PATH_IF_BUILT(Target, ...): the tokens after Target where this target builds the path, else
+// nothing.
+#define FX_PATH_IF_BUILT(target, ...) FX_PATH_ON_##target(__VA_ARGS__)
+#define FX_PATH_ON_AnyTarget(...) __VA_ARGS__
+#if defined(__x86_64__) || defined(_M_X64)
+#define FX_PATH_ON_X86_64(...) __VA_ARGS__
+#define FX_PATH_ON_ArmLinux(...)
+#define FX_PATH_ON_X86_64OrArmLinux(...) __VA_ARGS__
+#elif defined(__aarch64__) || (defined(__arm__) && defined(__linux__))
+#define FX_PATH_ON_X86_64(...)
+#define FX_PATH_ON_ArmLinux(...) __VA_ARGS__
+#define FX_PATH_ON_X86_64OrArmLinux(...) __VA_ARGS__
+#else
+#define FX_PATH_ON_X86_64(...)
+#define FX_PATH_ON_ArmLinux(...)
+#define FX_PATH_ON_X86_64OrArmLinux(...)
+#endif

@@ -1,0 +1,56 @@
+// Lumora FX — the rotation's gather (FxGatherRun): the pixels at a row's offsets in one buffer,
+// with 32-bit gathers on AVX2 and AVX-512; the other paths have none, and the walk reads the
+// pixels one at a time.
+#pragma once
+
+#include <cstdint>
+
+#include "fx_kernels.h"
+
+namespace fx::FX_PATH_NS {
+namespace {
+
+#if defined(FX_PATH_AVX2) || defined(FX_PATH_AVX512)
+// 32-bit gathers at the byte offsets (at offset - 2 with `high`), the pixel kept from each word and
+// the words narrowed to 16 bits; the last pixels one at a time.
+inline void GatherPixels(const std::uint8_t* row, const std::int32_t* offset, std::int32_t count,
+                         std::uint16_t* out, bool high) {
+    const std::uint8_t* base = high ? row - 2 : row;
+    const int shift = high ? 16 : 0;
+    std::int32_t k = 0;
+#if defined(FX_PATH_AVX512)
+    for (; k + 16 <= count; k += 16) {
+        // The zeroing forms: the plain ones start from an undefined vector that gcc 12 warns about.
+        constexpr __mmask16 all = 0xFFFF;
+        const __m512i at = _mm512_loadu_si512(offset + k);
+        const __m512i words = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), all, at, base, 1);
+        const __m512i pixels = _mm512_maskz_srli_epi32(all, words, static_cast<unsigned>(shift));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm512_maskz_cvtepi32_epi16(all, pixels));
+    }
+#else
+    const __m256i low = _mm256_set1_epi32(0xFFFF);
+    for (; k + 16 <= count; k += 16) {
+        const auto gather = [&](std::int32_t from) {
+            const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offset + from));
+            const __m256i words = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), at, 1);
+            return _mm256_and_si256(_mm256_srl_epi32(words, _mm_cvtsi32_si128(shift)), low);
+        };
+        // packus interleaves the 128-bit halves of its two inputs; the permutation puts them back.
+        const __m256i both = _mm256_packus_epi32(gather(k), gather(k + 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_permute4x64_epi64(both, 0xD8));
+    }
+#endif
+    for (; k < count; ++k)
+        out[k] = Load16(row + offset[k]);
+}
+constexpr FxGatherRun GatherRun() {
+    return &GatherPixels;
+}
+#else
+constexpr FxGatherRun GatherRun() {
+    return nullptr;
+} // the walk reads the pixels one at a time
+#endif
+
+} // namespace
+} // namespace fx::FX_PATH_NS

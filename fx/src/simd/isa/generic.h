@@ -1,0 +1,45 @@
+// Lumora FX — the generic path's primitives: 128-bit vectors of eight pixels in GCC / clang vector
+// extensions only, no instruction set's intrinsics. The compiler lowers them to whatever the target
+// has (on x86-64 its SSE2 baseline). A new instruction set starts as a copy of this file and
+// replaces the forms its own instructions do better.
+#pragma once
+
+#define FX_VEC_BYTES 16
+
+#include "vector.h"
+
+namespace fx::FX_PATH_NS {
+namespace {
+
+typedef std::uint32_t Wide __attribute__((vector_size(FX_VEC_BYTES * 2)));
+
+// Bits: not 0 where a lane of the mask is set.
+inline unsigned Bits(M m) {
+    unsigned any = 0;
+    for (std::int32_t k = 0; k < kLanes; ++k)
+        any |= m[k] != 0 ? 1u : 0u;
+    return any;
+}
+// Min: of channel values (below 2^15, so the unsigned minimum is the signed one); MinU: unsigned.
+inline V Min(V a, V b) {
+    return a < b ? a : b;
+}
+inline V MinU(V a, V b) {
+    return a < b ? a : b;
+}
+// a + b at most 2^16 − 1.
+inline V AddSat(V a, V b) {
+    const V sum = a + b;
+    return sum < a ? ~V{} : sum;
+}
+// (a × b) >> 16 of the lanes, through 32-bit lanes.
+inline V MulHi(V a, V b) {
+    return __builtin_convertvector(
+        (__builtin_convertvector(a, Wide) * __builtin_convertvector(b, Wide)) >> 16, V);
+}
+inline V SwapBytes(V p) {
+    return (p << 8) | (p >> 8);
+}
+
+} // namespace
+} // namespace fx::FX_PATH_NS

@@ -1,0 +1,70 @@
+// Lumora FX — the scalar path's primitives: a 32-bit word holding one pixel. Every path has them:
+// the vector paths draw the pixels after a row's last whole vector one at a time with them.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "fx_format.h"
+
+namespace fx::FX_PATH_NS {
+namespace {
+
+// One pixel in the low 16 bits.
+using Word = std::uint32_t;
+
+// One pixel at any byte address: Load16 / Store16 (fx_format.h). A pixel pair: the left pixel
+// (lower address) in bits 0-15.
+inline std::uint32_t Load32(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void Store32(std::uint8_t* p, std::uint32_t v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+// The pixel's two bytes swapped (of its low 16 bits; above them 0), and the same for both pixels of
+// a pair (in masks and shifts, which compilers vectorise and turn into ARM's rev16).
+inline Word SwapBytes(Word p) {
+    return ((p & 0xFFu) << 8) | ((p >> 8) & 0xFFu);
+}
+inline std::uint32_t SwapPairBytes(std::uint32_t p) {
+    return ((p & 0x00FF00FFu) << 8) | ((p >> 8) & 0x00FF00FFu);
+}
+
+// x in every pixel of W.
+template <class W> inline W Splat(std::uint32_t x) {
+    if constexpr (std::is_same_v<W, Word>)
+        return x & 0xFFFFu;
+    else
+        return W{} + static_cast<std::uint16_t>(x);
+}
+// min(a, b) of channel values (below 2^15).
+inline Word Min(Word a, Word b) {
+    return a < b ? a : b;
+}
+// (a × b) >> 16 of 16-bit values.
+inline Word MulHi(Word a, Word b) {
+    return (a * b) >> 16;
+}
+// Unsigned minimum, and a + b at most 2^16 − 1 (a word has room for the whole sum: SatSum takes
+// its minimum with a channel's maximum, which gives the lanes' value).
+inline Word MinU(Word a, Word b) {
+    return a < b ? a : b;
+}
+inline Word AddSat(Word a, Word b) {
+    return a + b;
+}
+
+// v >> n and v << n.
+template <int N> inline Word ShiftDown(Word v) {
+    return v >> N;
+}
+template <int N> inline Word ShiftUp(Word v) {
+    return v << N;
+}
+
+} // namespace
+} // namespace fx::FX_PATH_NS
