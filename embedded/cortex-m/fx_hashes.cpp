@@ -116,10 +116,10 @@ int ForEachCall(fx::Surface* const (&src)[2], fx::Surface* const (&dst)[2], Begi
             visit(n++, Call{format, a});
         };
         for (const fx::FxModeEntry& e : fx::FxModes()) {
-            if (!e.draws) continue;
+            if (!e.Draws()) continue;
             fx::DDFxBltArgs a;
             a.mode = e.mode;
-            if (!e.Has(fx::kFxModeRotates)) {
+            if (!e.Rotates()) {
                 a.srcRect = kCopyRect;
                 for (std::int32_t level : kLevels)
                     for (const Position& p : kPositions) {

@@ -83,7 +83,8 @@
     X(Level,     ERROR_LEVEL,       7,  "level out of range for the mode") \
     X(DestLevel, ERROR_DEST_LEVEL,  8,  "destination level out of range (0..32)") \
     X(Scale,     ERROR_SCALE,       9,  "scale out of range (above 0, scaled size up to 999)") \
-    X(Rect,      ERROR_RECT,        10, "source rectangle outside the source view")
+    X(Rect,      ERROR_RECT,        10, "source rectangle outside the source view") \
+    X(Path,      ERROR_PATH,        11, "path not built in or not run by this processor")
 /* clang-format on */
 
 #endif
