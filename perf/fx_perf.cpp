@@ -53,7 +53,7 @@ constexpr int kFormats[2] = {565, 555};
 
 bool IsRotation(fx::FxMode mode) {
     const fx::FxModeEntry* e = fx::FxModeFind(mode);
-    return e && e->Has(fx::kFxModeRotates);
+    return e && e->Rotates();
 }
 
 // ---- pictures ----------------------------------------------------------------------------------
@@ -1022,7 +1022,7 @@ void PrintTable(const TableReporter& rep, const std::vector<ModeRow>& modes, con
     }
     std::printf("\nmode a>b: the number a runs as b in 555. Modes with a handler in this build:");
     for (const fx::FxModeEntry& e : fx::FxModes())
-        if (e.draws) std::printf(" %d", e.mode);
+        if (e.Draws()) std::printf(" %d", e.mode);
     std::printf("\n");
 }
 
@@ -1096,7 +1096,7 @@ int main(int argc, char** argv) {
         for (int f = 0; f < 2; ++f) {
             const fx::FxMode run = e.RunsAs(static_cast<fx::FxFormat>(kFormats[f]));
             const fx::FxModeEntry* r = fx::FxModeFind(run);
-            if (!r || !r->draws) continue;
+            if (!r || !r->Draws()) continue;
             modes.push_back({e.mode, run, e.name, f});
         }
     }

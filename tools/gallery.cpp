@@ -58,13 +58,13 @@ constexpr std::array<Turn, 4> kTurns{{{30, 96}, {90, 128}, {135, 160}, {250, 192
 
 bool Rotates(fx::FxMode mode) {
     const fx::FxModeEntry* e = fx::FxModeFind(mode);
-    return e && e->Has(fx::kFxModeRotates);
+    return e && e->Rotates();
 }
 // The named rotating modes of the mode table, in its order.
 std::vector<fx::FxMode> RotatingModes() {
     std::vector<fx::FxMode> modes;
     for (const fx::FxModeEntry& e : fx::FxModes())
-        if (e.name && e.draws && e.Has(fx::kFxModeRotates)) modes.push_back(e.mode);
+        if (e.name && e.Draws() && e.Rotates()) modes.push_back(e.mode);
     return modes;
 }
 constexpr std::array<int, 2> kFormats{565, 555};
@@ -493,10 +493,10 @@ int main(int argc, char** argv) {
     const std::vector<fx::FxMode> rotatingModes = RotatingModes();
     std::vector<Named> modes;
     for (const fx::FxModeEntry& e : fx::FxModes()) {
-        if (!e.name || !e.draws) continue;
+        if (!e.name || !e.Draws()) continue;
         const fx::FxMode variant = e.RunsAs(fx::FxFormat::Rgb555);
         const fx::FxModeEntry* v = fx::FxModeFind(variant);
-        if (v && v->draws) modes.push_back({&e, variant});
+        if (v && v->Draws()) modes.push_back({&e, variant});
     }
 
     // renders[format][mode][level]; turns[format][rotating mode][turn].

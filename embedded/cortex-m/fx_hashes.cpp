@@ -116,8 +116,8 @@ int ForEachCall(fx::Surface* const (&src)[2], fx::Surface* const (&dst)[2], Begi
             visit(n++, Call{format, a});
         };
         for (const fx::FxModeEntry& e : fx::FxModes()) {
-            if (!e.draws) continue;
-            if (!e.Has(fx::kFxModeRotates)) {
+            if (!e.Draws()) continue;
+            if (!e.Rotates()) {
                 for (std::int32_t level : kLevels)
                     for (const Position& p : kPositions)
                         call({.x = p.x,

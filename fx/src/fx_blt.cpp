@@ -14,10 +14,10 @@ namespace fx {
 
 namespace {
 
-constexpr std::int32_t kMaxWeight = 32;
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 
-bool WeightInRange(std::int32_t w) { return w >= 0 && w <= kMaxWeight; }
+// A weight inside the row's range for it (0..max).
+bool InRange(std::int32_t w, const FxLevelUse& use) { return w >= 0 && w <= use.max; }
 
 bool Inside(const RECT& r, const DDSURFACEDESC& desc) {
     return r.left >= 0 && r.top >= 0 && r.right <= static_cast<std::int64_t>(desc.dwWidth) &&
@@ -48,11 +48,12 @@ bool ClipToDestination(const FxCall& c, std::int64_t& srcLeft, std::int64_t& src
 HRESULT Check(FxCall& c) {
     switch (c.entry->check) {
     case FxCheck::None: return DD_OK;
-    case FxCheck::Level: return WeightInRange(c.level) ? DD_OK : DDERR_INVALIDPARAMS;
+    case FxCheck::Level: return InRange(c.level, c.entry->level) ? DD_OK : DDERR_INVALIDPARAMS;
     case FxCheck::LevelAndDest:
-        return WeightInRange(c.level) && WeightInRange(c.args.destLevel) ? DD_OK : DDERR_INVALIDPARAMS;
+        return InRange(c.level, c.entry->level) && InRange(c.args.destLevel, c.entry->destLevel) ? DD_OK
+                                                                                               : DDERR_INVALIDPARAMS;
     case FxCheck::LevelAndLut:
-        if (!WeightInRange(c.level)) return DDERR_INVALIDPARAMS;
+        if (!InRange(c.level, c.entry->level)) return DDERR_INVALIDPARAMS;
         return c.ctx.blendLut ? DD_OK : DDERR_OUTOFMEMORY;
     case FxCheck::Rotate:
         return FxRotatePrepare(c.ctx, c.args, c.entry->Has(kFxModeStepLimit), c.srcDesc, c.walk);
@@ -107,7 +108,7 @@ HRESULT Prepare(FxCall& c, bool& draw) {
     if (checked != DD_OK) return checked;
     ChooseBody(c);
     // An empty or inverted rectangle is not walked.
-    draw = c.entry->Has(kFxModeRotates) || (static_cast<std::int64_t>(a.srcRect.right) - a.srcRect.left > 0 &&
+    draw = FxRowRotates(*c.entry) || (static_cast<std::int64_t>(a.srcRect.right) - a.srcRect.left > 0 &&
                                             static_cast<std::int64_t>(a.srcRect.bottom) - a.srcRect.top > 0);
     return DD_OK;
 }
@@ -118,7 +119,7 @@ HRESULT Prepare(FxCall& c, bool& draw) {
 void Draw(FxCall& c) {
     const DDFxBltArgs& a = c.args;
     if (!c.srcDesc.lpSurface || !c.dstDesc.lpSurface) return;
-    if (c.entry->Has(kFxModeRotates)) {
+    if (FxRowRotates(*c.entry)) {
         if (FxRotationOverlaps(c)) return; // a reach that shares memory with what it draws
         FxRotateDraw(c); // bounds its own reads and writes
         return;
@@ -184,7 +185,7 @@ bool Begin(FxCall& c, const Numbering& n) {
 }
 
 FxFormat ArithmeticOf(const FxModeEntry& e, const FxState& s) {
-    return e.Has(kFxModeFixedFormat) ? e.format : s.format;
+    return e.FixedFormat() ? e.format : s.format;
 }
 
 // ---- the view blit ------------------------------------------------------------------------------
@@ -206,33 +207,19 @@ FxResult CheckView(const ConstView& v) {
     return FxResult::Ok;
 }
 
-// The highest effective level `runs` takes from a view call, or -1 where the level is not read:
-// 32 for the weights in 32nds (the checked levels and the rotation's blend), 16 where the level
-// chooses level terms.
-std::int32_t LevelLimit(const FxModeEntry& passed, const FxModeEntry& runs) {
-    if (runs.check == FxCheck::Level || runs.check == FxCheck::LevelAndDest || runs.check == FxCheck::LevelAndLut ||
-        runs.kernel == FxKernel::TwoWeights)
-        return kMaxWeight;
-    if (passed.levelRule == FxLevelRule::HalvedTerms) return 16;
-    return -1;
-}
-bool ReadsDestLevel(const FxModeEntry& runs) {
-    return runs.check == FxCheck::LevelAndDest || runs.kernel == FxKernel::TwoWeights;
-}
-
 // A driver copy has no driver on a view: the row of the library's own copy loop (keyed or not)
 // draws it.
 const FxModeEntry* OwnCopy(bool keyed) {
     const FxKernel kernel = keyed ? FxKernel::CopyKeyed : FxKernel::Copy;
     for (const FxModeEntry& e : FxModes())
-        if (e.kernel == kernel && !e.Has(kFxModeRotates) && !e.Has(kFxModeFixedFormat)) return &e;
+        if (e.kernel == kernel && !FxRowRotates(e) && !e.FixedFormat()) return &e;
     return nullptr;
 }
 
 FxResult FromCore(HRESULT hr, const FxModeEntry& runs) {
     if (hr == DD_OK) return FxResult::Ok;
     if (hr == DDERR_INVALIDRECT) return FxResult::Rect;
-    if (hr == DDERR_INVALIDPARAMS) return runs.Has(kFxModeRotates) ? FxResult::Scale : FxResult::Level;
+    if (hr == DDERR_INVALIDPARAMS) return FxRowRotates(runs) ? FxResult::Scale : FxResult::Level;
     return FxResult::Context; // the state's tables are missing
 }
 
@@ -249,8 +236,8 @@ HRESULT FxBlt(FxState& ctx, const DDFxBltArgs& args) {
     if (Failed(described)) return described;
 
     c.entry = n.runs;
-    if (!c.entry || !c.entry->draws) return DD_OK;
-    if (c.entry->kernel == FxKernel::BltFast) // the driver copies; nothing is locked
+    if (!c.entry || !FxRowDraws(*c.entry)) return DD_OK;
+    if (FxRowDrawnByDriver(*c.entry)) // the driver copies; nothing is locked
         return args.dstSurface->BltFast(args.x, args.y, args.srcSurface, &c.args.srcRect,
                                         DDBLTFAST_WAIT | (c.entry->Has(kFxModeKeyed) ? DDBLTFAST_SRCCOLORKEY : 0u));
     c.format = ArithmeticOf(*c.entry, ctx);
@@ -285,12 +272,11 @@ FxResult FxBlt(FxContext& ctx, const ConstView& src, const FxRect& srcRect, cons
 
     const Numbering n = Number(ctx, args.mode, args.level);
     const FxModeEntry* runs = n.runs;
-    if (!n.passed || !runs || !runs->draws) return FxResult::Mode;
-    if (runs->Has(kFxModeFixedFormat) && runs->format != ctx.format) return FxResult::Format;
-    const std::int32_t limit = LevelLimit(*n.passed, *runs);
-    if (limit >= 0 && (args.level < 0 || n.level < 0 || n.level > limit)) return FxResult::Level;
-    if (ReadsDestLevel(*runs) && !WeightInRange(args.destLevel)) return FxResult::DestLevel;
-    if (runs->kernel == FxKernel::BltFast) runs = OwnCopy(runs->Has(kFxModeKeyed));
+    if (!n.passed || !runs || !FxRowDraws(*runs)) return FxResult::Mode;
+    if (runs->FixedFormat() && runs->format != ctx.format) return FxResult::Format;
+    if (runs->level.Limited() && (args.level < 0 || !InRange(n.level, runs->level))) return FxResult::Level;
+    if (runs->destLevel.Limited() && !InRange(args.destLevel, runs->destLevel)) return FxResult::DestLevel;
+    if (FxRowDrawnByDriver(*runs)) runs = OwnCopy(runs->Has(kFxModeKeyed));
     if (!runs) return FxResult::Mode;
 
     FxCall c(ctx, args);

@@ -26,6 +26,13 @@ static_assert(FX_FORMAT_NONE == static_cast<int>(fx::FxFormat::None));
 static_assert(FX_FORMAT_RGB565 == static_cast<int>(fx::FxFormat::Rgb565));
 static_assert(FX_FORMAT_RGB555 == static_cast<int>(fx::FxFormat::Rgb555));
 static_assert(FX_FORMAT_RGB565_SWAPPED == static_cast<int>(fx::FxFormat::Rgb565Swapped));
+#define FX_C_SAME_PATH(cname, path) static_assert(FX_PATH_##cname == static_cast<int>(fx::FxPath::path));
+FX_C_SAME_PATH(SCALAR, Scalar)
+FX_C_SAME_PATH(SSE2, Sse2)
+FX_C_SAME_PATH(AVX2, Avx2)
+FX_C_SAME_PATH(AVX512, Avx512)
+FX_C_SAME_PATH(NEON, Neon)
+#undef FX_C_SAME_PATH
 #define FX_C_SAME_MODE(name, cname, number) static_assert(FX_MODE_##cname == static_cast<int>(fx::Mode::name));
 FX_MODE_LIST(FX_C_SAME_MODE)
 #undef FX_C_SAME_MODE
@@ -77,5 +84,32 @@ fx_result fx_blit(fx_context* ctx, const fx_const_view* src, const fx_rect* src_
 }
 
 const char* fx_result_text(fx_result result) { return fx::FxResultName(static_cast<fx::FxResult>(result)); }
+
+fx_result fx_mode_info(int32_t mode, fx_mode_facts* facts) {
+    fx::FxModeFacts f;
+    if (!facts || fx::FxModeInfo(static_cast<fx::Mode>(mode), f) != fx::FxResult::Ok) return FX_ERROR_MODE;
+    *facts = {fx::FxModeNumber(f.mode),
+              f.name,
+              f.title,
+              f.levelMeaning,
+              f.levelMin,
+              f.levelMax,
+              f.destLevelMeaning,
+              f.destLevelMin,
+              f.destLevelMax,
+              static_cast<int32_t>(f.format),
+              f.draws,
+              f.keyed,
+              f.rotates};
+    return FX_OK;
+}
+
+int32_t fx_path_get(void) { return static_cast<int32_t>(fx::FxGetPath()); }
+
+fx_result fx_path_set(int32_t path) {
+    return fx::FxSetPath(static_cast<fx::FxPath>(path)) == fx::DD_OK ? FX_OK : FX_ERROR_PATH;
+}
+
+const char* fx_path_name(int32_t path) { return fx::FxPathName(static_cast<fx::FxPath>(path)); }
 
 } // extern "C"

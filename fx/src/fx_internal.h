@@ -23,8 +23,8 @@ enum class FxTerms : std::uint8_t {
 // What a call checks before the locks (a failure ends it with that result, nothing drawn).
 enum class FxCheck : std::uint8_t {
     None,
-    Level,        // the effective level is 0..32, else DDERR_INVALIDPARAMS
-    LevelAndDest, // the same for the level and destLevel
+    Level,        // the effective level is in the row's range (0..level.max), else DDERR_INVALIDPARAMS
+    LevelAndDest, // the same for the level and destLevel (0..destLevel.max)
     LevelAndLut,  // the level, then blendLut exists (DDFxInit ran), else DDERR_OUTOFMEMORY
     Rotate,       // the rotation's preparation (FxRotatePrepare)
 };
@@ -76,8 +76,10 @@ inline std::int32_t FxEffectiveLevelOf(const FxModeEntry* passed, std::int32_t l
     return passed && passed->levelRule == FxLevelRule::AsPassed ? level : level / 2;
 }
 
-// The number `mode` runs as in `format` (the mode table's numbering).
-inline FxMode FxRenumber(FxMode mode, FxFormat format) { return FxModeRunsAs(mode, format); }
+// What a row's kernel and checks imply (FxModeEntry::Draws, DrawnByDriver, Rotates).
+constexpr bool FxRowDraws(const FxModeEntry& e) { return e.kernel != FxKernel::None; }
+constexpr bool FxRowDrawnByDriver(const FxModeEntry& e) { return e.kernel == FxKernel::BltFast; }
+constexpr bool FxRowRotates(const FxModeEntry& e) { return e.check == FxCheck::Rotate; }
 
 // a − b in 32-bit two's complement, as the per-call size fields hold it; extreme rectangles wrap
 // instead of overflowing (they are refused later).

@@ -4,125 +4,332 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
+#include "fx/modes.h"
+#include "fx/view.h"
 #include "fx_internal.h"
 
 namespace fx {
 
 namespace {
 
+// One mode number as the table below writes it; Entry() adds what follows from it.
+struct Row {
+    Mode mode;
+    const char* title = nullptr; // the demo's title text
+    FxFamily family = FxFamily::None;
+    FxLevelRule levelRule = FxLevelRule::Halved;
+    std::uint16_t flags = 0;
+    // The number it runs as in a 555 set-up; itself where one loop serves both formats. Every other
+    // set-up (565 byte-swapped too) runs it as itself.
+    Mode in555 = kItself;
+    // A 555 variant: a number in its own right, without a title, that runs the 555 arithmetic in
+    // every set-up; its level is halved (only the named numbers 14, 31, 34, 36, 51 keep theirs).
+    FxFormat arithmetic = FxFormat::None;
+    FxKernel kernel = FxKernel::None;
+    FxTerms terms = FxTerms::None;
+    FxCheck check = FxCheck::None;
+    FxLevelUse level{};
+    FxLevelUse destLevel{};
+
+    static constexpr Mode kItself = static_cast<Mode>(-1);
+};
+
+// The weights in 32nds and the level terms: the effective values a view call takes.
+constexpr std::int32_t kWeightMax = 32;
+constexpr std::int32_t kTermsMax = 16;
+constexpr std::uint16_t kReplace = kFxModeKeyed | kFxModeSetsLowLevel;
+constexpr std::uint16_t kReplace555 = kFxModeKeyed | kFxModeReadsLowLevel;
+constexpr const char* kReplaceLevel = "in a 555 set-up, level/2 below 8 halves the brightness";
+constexpr FxLevelUse kSourceWeight{"source weight in 32nds", kWeightMax};
+constexpr FxLevelUse kDestWeight{"destination weight in 32nds", kWeightMax};
+
 using enum FxFamily;
-using K = FxKernel;
-using T = FxTerms;
-using C = FxCheck;
+using enum FxLevelRule;
 
-constexpr std::uint16_t kKeyed = kFxModeKeyed;
-constexpr std::uint16_t kRotates = kFxModeKeyed | kFxModeRotates;
+constexpr Row kRows[] = {
+    // copies
+    {.mode = Mode::DriverCopy, .title = "BltFast", .family = Copy, .kernel = FxKernel::BltFast},
+    {.mode = Mode::NoDraw, .title = "Asm Blit"},
+    {.mode = Mode::DriverCopyRect, .title = "BlitFast + Passed Rectangle", .family = Copy, .kernel = FxKernel::BltFast},
+    {.mode = Mode::Copy, .title = "Asm Blit + Passed Rectangle", .family = Copy, .kernel = FxKernel::Copy},
+    {.mode = Mode::DriverKeyedCopy,
+     .title = "BltFast + Color Keying",
+     .family = KeyedCopy,
+     .flags = kFxModeKeyed,
+     .kernel = FxKernel::BltFast},
+    {.mode = Mode::KeyedCopy,
+     .title = "Asm Blit + Color Keying + RECTANGLE",
+     .family = KeyedCopy,
+     .flags = kFxModeKeyed,
+     .kernel = FxKernel::CopyKeyed},
+    // rotation
+    {.mode = Mode::RotateKeyed,
+     .title = "Asm Blit + Color Keying + ROTATE",
+     .family = KeyedCopy,
+     .flags = kFxModeKeyed | kFxModeStepLimit,
+     .kernel = FxKernel::CopyKeyed,
+     .check = FxCheck::Rotate},
+    {.mode = Mode::RotateBlend,
+     .title = "Alpha Blending + Color Keying + ROTATE",
+     .family = KeyedCopy,
+     .levelRule = AsPassed,
+     .flags = kFxModeKeyed | kFxModeStepLimit,
+     .in555 = Mode::RotateBlend555,
+     .kernel = FxKernel::TwoWeights,
+     .check = FxCheck::Rotate,
+     .level = kSourceWeight,
+     .destLevel = kDestWeight},
+    // alpha blends
+    {.mode = Mode::BlendHalf, .title = "Alpha Blending 50%", .family = HalfBlend, .kernel = FxKernel::Half,
+     .terms = FxTerms::Half},
+    {.mode = Mode::BlendLevels16,
+     .title = "Alpha Blending + Color Keying",
+     .family = Blend,
+     .levelRule = HalvedTerms,
+     .flags = kFxModeKeyed | kFxModeNoOpAtLevel16,
+     .kernel = FxKernel::Levels,
+     .terms = FxTerms::Levels,
+     .level = {"destination weight in sixteenths (16 draws nothing)", kTermsMax}},
+    {.mode = Mode::BlendLut,
+     .title = "Alpha Blending + Color Keying Using LUT",
+     .family = Blend,
+     .levelRule = AsPassed,
+     .flags = kFxModeKeyed,
+     .in555 = Mode::BlendLut555,
+     .kernel = FxKernel::Lut,
+     .check = FxCheck::LevelAndLut,
+     .level = kDestWeight},
+    {.mode = Mode::BlendLevels4,
+     .title = "Alpha Blending + Color Keying 4 Levels",
+     .family = Blend,
+     .levelRule = HalvedTerms,
+     .flags = kFxModeKeyed,
+     .kernel = FxKernel::Levels,
+     .terms = FxTerms::LevelsTwo,
+     .level = {"destination weight in sixteenths, its bits 8 and 4 only", kTermsMax}},
+    {.mode = Mode::AddUnchecked,
+     .title = "Alpha Blending + Color Keying Addition No Check",
+     .family = Blend,
+     .flags = kFxModeKeyed,
+     .kernel = FxKernel::Add},
+    {.mode = Mode::BlendMul,
+     .title = "Alpha Blending + Color Keying 2 Imuls",
+     .family = Blend,
+     .levelRule = AsPassed,
+     .flags = kFxModeKeyed,
+     .in555 = Mode::BlendMul555,
+     .kernel = FxKernel::Mul,
+     .check = FxCheck::Level,
+     .level = kSourceWeight},
+    {.mode = Mode::AddSaturated,
+     .title = "Alpha Blending + Color Keying Addition + Check",
+     .family = Blend,
+     .flags = kFxModeKeyed,
+     .in555 = Mode::AddSaturated555,
+     .kernel = FxKernel::AddSat},
+    {.mode = Mode::BlendTwoWeights,
+     .title = "Alpha Blending + Color Keying 2 Imuls 2 Alpha",
+     .family = Blend,
+     .levelRule = AsPassed,
+     .flags = kFxModeKeyed,
+     .in555 = Mode::BlendTwoWeights555,
+     .kernel = FxKernel::TwoWeights,
+     .check = FxCheck::LevelAndDest,
+     .level = kSourceWeight,
+     .destLevel = kDestWeight},
+    {.mode = Mode::BlendHalfKeyed,
+     .title = "Alpha Blending + 50%",
+     .family = Blend,
+     .flags = kFxModeKeyed,
+     .kernel = FxKernel::HalfKeyed,
+     .terms = FxTerms::Half},
+    // darken
+    {.mode = Mode::Darken50, .title = "Darken 50%", .family = Darken, .kernel = FxKernel::DarkenHalf,
+     .terms = FxTerms::Half},
+    {.mode = Mode::Darken75, .title = "Darken 75%", .family = Darken, .kernel = FxKernel::DarkenQuarter,
+     .terms = FxTerms::Quarter},
+    {.mode = Mode::Darken75Keyed,
+     .title = "Darken 50%+ Color Keying",
+     .family = KeyedDarken,
+     .flags = kFxModeKeyed,
+     .kernel = FxKernel::DarkenQuarterKeyed,
+     .terms = FxTerms::Quarter},
+    {.mode = Mode::DarkenByLevel,
+     .title = "Darken Color Keying Using Imul",
+     .family = KeyedDarken,
+     .levelRule = AsPassed,
+     .flags = kFxModeKeyed,
+     .in555 = Mode::DarkenByLevel555,
+     .kernel = FxKernel::DarkenMul,
+     .check = FxCheck::Level,
+     .level = {"brightness in 32nds (0 black, 32 unchanged)", kWeightMax}},
+    {.mode = Mode::DarkenLevels16,
+     .title = "Darken Color Keying Using Shift",
+     .family = KeyedDarken,
+     .levelRule = HalvedTerms,
+     .flags = kFxModeKeyed,
+     .kernel = FxKernel::DarkenShares,
+     .terms = FxTerms::Levels,
+     .level = {"sixteenths taken off the source (0 unchanged)", kTermsMax}},
+    // shadow and lighten
+    {.mode = Mode::ShadowByLevel,
+     .title = "Shadow",
+     .family = ShadowLighten,
+     .levelRule = HalvedTerms,
+     .flags = kFxModeKeyed,
+     .kernel = FxKernel::Shadow,
+     .terms = FxTerms::Levels,
+     .level = {"sixteenths taken off the destination under the sprite", kTermsMax}},
+    {.mode = Mode::LightenUnchecked,
+     .title = "Lighten No Check",
+     .family = ShadowLighten,
+     .flags = kFxModeKeyed,
+     .kernel = FxKernel::LightenNoCheck,
+     .terms = FxTerms::Half},
+    {.mode = Mode::Shadow50,
+     .title = "Shadow 50%",
+     .family = ShadowLighten,
+     .flags = kFxModeKeyed,
+     .kernel = FxKernel::ShadowHalf,
+     .terms = FxTerms::Half},
+    {.mode = Mode::LightenDouble,
+     .title = "Lighten Check",
+     .family = ShadowLighten,
+     .flags = kFxModeKeyed,
+     .in555 = Mode::LightenDouble555,
+     .kernel = FxKernel::LightenCheck},
+    {.mode = Mode::LightenBySource,
+     .title = "Variable Lighten Check",
+     .family = ShadowLighten,
+     .flags = kFxModeKeyed,
+     .in555 = Mode::LightenBySource555,
+     .kernel = FxKernel::LightenVariable},
+    // colour replacement (78 and 79 only pass through the numbering: they record lowLevel and
+    // become 780 and 790 in 555, numbers without a loop)
+    {.mode = Mode::ReplaceBlue, .title = "Replace Blue", .family = Replace, .flags = kReplace,
+     .in555 = Mode::ReplaceBlue555, .kernel = FxKernel::ReplaceBlue, .level = {kReplaceLevel}},
+    {.mode = Mode::ReplaceGreen, .title = "Replace Green", .family = Replace, .flags = kReplace,
+     .in555 = Mode::ReplaceGreen555, .kernel = FxKernel::ReplaceGreen, .level = {kReplaceLevel}},
+    {.mode = Mode::ReplaceRed, .title = "Replace Red", .family = Replace, .flags = kReplace,
+     .in555 = Mode::ReplaceRed555, .kernel = FxKernel::ReplaceRed, .level = {kReplaceLevel}},
+    {.mode = Mode::ReplaceBlueGreen, .title = "Replace Blue Green", .family = Replace, .flags = kReplace,
+     .in555 = Mode::ReplaceBlueGreen555, .kernel = FxKernel::ReplaceBlueGreen, .level = {kReplaceLevel}},
+    {.mode = Mode::ReplaceBlueRed, .title = "Replace Blue Red", .family = Replace, .flags = kReplace,
+     .in555 = Mode::ReplaceBlueRed555, .kernel = FxKernel::ReplaceBlueRed, .level = {kReplaceLevel}},
+    {.mode = Mode::ReplaceRedGreen, .title = "Replace Red Green", .family = Replace, .flags = kReplace,
+     .in555 = Mode::ReplaceRedGreen555, .kernel = FxKernel::ReplaceRedGreen, .level = {kReplaceLevel}},
+    {.mode = Mode::ReplaceGrey, .title = "Replace Greyscale", .family = Replace, .flags = kReplace,
+     .in555 = Mode::ReplaceGrey555, .kernel = FxKernel::ReplaceGrey, .level = {kReplaceLevel}},
+    {.mode = Mode::ReplaceOrange, .title = "Replace Orange", .family = Replace, .flags = kReplace,
+     .in555 = Mode::ReplaceOrange555, .kernel = FxKernel::ReplaceOrange, .level = {kReplaceLevel}},
+    {.mode = Mode::NoDraw78, .flags = kFxModeSetsLowLevel, .in555 = static_cast<Mode>(780),
+     .level = {"level/2 below 8 is recorded for a later 700..770 call"}},
+    {.mode = Mode::NoDraw79, .flags = kFxModeSetsLowLevel, .in555 = static_cast<Mode>(790),
+     .level = {"level/2 below 8 is recorded for a later 700..770 call"}},
+    // the 555 variants
+    // (without the step limit of 13 and 14)
+    {.mode = Mode::RotateBlend555, .family = KeyedCopy, .flags = kFxModeKeyed,
+     .arithmetic = FxFormat::Rgb555, .kernel = FxKernel::TwoWeights, .check = FxCheck::Rotate,
+     .level = kSourceWeight, .destLevel = kDestWeight},
+    {.mode = Mode::BlendLut555, .family = Blend, .flags = kFxModeKeyed, .arithmetic = FxFormat::Rgb555,
+     .kernel = FxKernel::Lut, .check = FxCheck::LevelAndLut, .level = kDestWeight},
+    {.mode = Mode::BlendMul555, .family = Blend, .flags = kFxModeKeyed, .arithmetic = FxFormat::Rgb555,
+     .kernel = FxKernel::Mul, .check = FxCheck::Level, .level = kSourceWeight},
+    {.mode = Mode::AddSaturated555, .family = Blend, .flags = kFxModeKeyed, .arithmetic = FxFormat::Rgb555,
+     .kernel = FxKernel::AddSat},
+    {.mode = Mode::BlendTwoWeights555, .family = Blend, .flags = kFxModeKeyed, .arithmetic = FxFormat::Rgb555,
+     .kernel = FxKernel::TwoWeights, .check = FxCheck::LevelAndDest, .level = kSourceWeight,
+     .destLevel = kDestWeight},
+    {.mode = Mode::DarkenByLevel555, .family = KeyedDarken, .flags = kFxModeKeyed, .arithmetic = FxFormat::Rgb555,
+     .kernel = FxKernel::DarkenMul, .check = FxCheck::Level,
+     .level = {"brightness in 32nds (0 black, 32 unchanged)", kWeightMax}},
+    {.mode = Mode::LightenDouble555, .family = ShadowLighten, .flags = kFxModeKeyed, .arithmetic = FxFormat::Rgb555,
+     .kernel = FxKernel::LightenCheck},
+    {.mode = Mode::LightenBySource555, .family = ShadowLighten, .flags = kFxModeKeyed,
+     .arithmetic = FxFormat::Rgb555, .kernel = FxKernel::LightenVariable},
+    {.mode = Mode::ReplaceBlue555, .family = Replace, .flags = kReplace555, .arithmetic = FxFormat::Rgb555,
+     .kernel = FxKernel::ReplaceBlue},
+    {.mode = Mode::ReplaceGreen555, .family = Replace, .flags = kReplace555, .arithmetic = FxFormat::Rgb555,
+     .kernel = FxKernel::ReplaceGreen},
+    {.mode = Mode::ReplaceRed555, .family = Replace, .flags = kReplace555, .arithmetic = FxFormat::Rgb555,
+     .kernel = FxKernel::ReplaceRed},
+    {.mode = Mode::ReplaceBlueGreen555, .family = Replace, .flags = kReplace555, .arithmetic = FxFormat::Rgb555,
+     .kernel = FxKernel::ReplaceBlueGreen},
+    {.mode = Mode::ReplaceBlueRed555, .family = Replace, .flags = kReplace555, .arithmetic = FxFormat::Rgb555,
+     .kernel = FxKernel::ReplaceBlueRed},
+    {.mode = Mode::ReplaceRedGreen555, .family = Replace, .flags = kReplace555, .arithmetic = FxFormat::Rgb555,
+     .kernel = FxKernel::ReplaceRedGreen},
+    {.mode = Mode::ReplaceGrey555, .family = Replace, .flags = kReplace555, .arithmetic = FxFormat::Rgb555,
+     .kernel = FxKernel::ReplaceGrey},
+    {.mode = Mode::ReplaceOrange555, .family = Replace, .flags = kReplace555, .arithmetic = FxFormat::Rgb555,
+     .kernel = FxKernel::ReplaceOrange},
+};
 
-// The runsAs columns below are in the order of kFxFormats.
+// The rows are those of FX_MODE_LIST, one each, in its order (ascending numbers).
+#define FX_LISTED_MODE(name, cname, number) Mode::name,
+constexpr Mode kListed[] = {FX_MODE_LIST(FX_LISTED_MODE)};
+#undef FX_LISTED_MODE
+#define FX_LISTED_IDENTIFIER(name, cname, number) #name,
+constexpr const char* kIdentifiers[] = {FX_MODE_LIST(FX_LISTED_IDENTIFIER)};
+#undef FX_LISTED_IDENTIFIER
+constexpr bool RowsFollowTheList() {
+    if (std::size(kRows) != std::size(kListed)) return false;
+    for (std::size_t i = 0; i < std::size(kRows); ++i) {
+        if (kRows[i].mode != kListed[i]) return false;
+        if (i > 0 && kListed[i - 1] >= kListed[i]) return false;
+    }
+    return true;
+}
+static_assert(RowsFollowTheList(), "one row per FX_MODE_LIST name, in its (ascending) order");
+
+// The runsAs columns are in the order of kFxFormats.
 static_assert(kFxFormatCount == 3 && kFxFormats[0] == FxFormat::Rgb565 && kFxFormats[1] == FxFormat::Rgb555 &&
               kFxFormats[2] == FxFormat::Rgb565Swapped);
 
-// A number of the classic numbering: in 555 it runs as `as555` (itself where one loop serves both
-// formats), in every other format as itself (565 byte-swapped runs what 565 runs), with the
-// arithmetic of the format set up.
-constexpr FxModeEntry Mode(FxMode mode, const char* name, FxFamily family, FxLevelRule rule, std::uint16_t flags,
-                           FxMode as555, K kernel, T terms = T::None, C check = C::None) {
-    return {mode, name, family, rule, flags, {mode, as555, mode}, FxFormat::None, kernel != K::None, kernel, terms,
-            check};
-}
-constexpr FxModeEntry Both(FxMode mode, const char* name, FxFamily family, FxLevelRule rule, std::uint16_t flags,
-                           K kernel, T terms = T::None, C check = C::None) {
-    return Mode(mode, name, family, rule, flags, mode, kernel, terms, check);
-}
-// A 555 variant: a number in its own right, without a title name, that runs the 555 arithmetic in
-// every set-up; its level is halved (only the named numbers 14, 31, 34, 36, 51 keep theirs).
-constexpr FxModeEntry Variant555(FxMode mode, FxFamily family, std::uint16_t flags, K kernel, T terms = T::None,
-                                 C check = C::None) {
-    return {mode,   nullptr, family,     FxLevelRule::Halved, static_cast<std::uint16_t>(flags | kFxModeFixedFormat),
-            {mode, mode, mode}, FxFormat::Rgb555, true, kernel, terms, check};
+constexpr FxModeEntry Entry(const Row& r, const char* identifier) {
+    const FxMode number = FxModeNumber(r.mode);
+    const FxMode in555 = r.in555 == Row::kItself ? number : FxModeNumber(r.in555);
+    return {.mode = number,
+            .name = r.title,
+            .identifier = identifier,
+            .family = r.family,
+            .levelRule = r.levelRule,
+            .flags = r.flags,
+            .runsAs = {number, in555, number},
+            .format = r.arithmetic,
+            .kernel = r.kernel,
+            .terms = r.terms,
+            .check = r.check,
+            .level = r.level,
+            .destLevel = r.destLevel};
 }
 
-constexpr auto kAsPassed = FxLevelRule::AsPassed;
-constexpr auto kHalved = FxLevelRule::Halved;
-constexpr auto kTerms = FxLevelRule::HalvedTerms;
-constexpr std::uint16_t kReplace = kFxModeKeyed | kFxModeSetsLowLevel;
-constexpr std::uint16_t kReplace555 = kFxModeKeyed | kFxModeReadsLowLevel;
+constexpr auto kModes = [] {
+    std::array<FxModeEntry, std::size(kRows)> entries{};
+    for (std::size_t i = 0; i < std::size(kRows); ++i) entries[i] = Entry(kRows[i], kIdentifiers[i]);
+    return entries;
+}();
 
-constexpr FxModeEntry kModes[] = {
-    // copies
-    Both(0, "BltFast", Copy, kHalved, kFxModeDriver, K::BltFast),
-    Both(1, "Asm Blit", None, kHalved, 0, K::None),
-    Both(4, "BlitFast + Passed Rectangle", Copy, kHalved, kFxModeDriver, K::BltFast),
-    Both(5, "Asm Blit + Passed Rectangle", Copy, kHalved, 0, K::Copy),
-    Both(10, "BltFast + Color Keying", KeyedCopy, kHalved, kFxModeDriver | kKeyed, K::BltFast),
-    Both(12, "Asm Blit + Color Keying + RECTANGLE", KeyedCopy, kHalved, kKeyed, K::CopyKeyed),
-    // rotation
-    Both(13, "Asm Blit + Color Keying + ROTATE", KeyedCopy, kHalved, kRotates | kFxModeStepLimit, K::CopyKeyed,
-         T::None, C::Rotate),
-    Mode(14, "Alpha Blending + Color Keying + ROTATE", KeyedCopy, kAsPassed, kRotates | kFxModeStepLimit, 140,
-         K::TwoWeights, T::None, C::Rotate),
-    // alpha blends
-    Both(20, "Alpha Blending 50%", HalfBlend, kHalved, 0, K::Half, T::Half),
-    Both(30, "Alpha Blending + Color Keying", Blend, kTerms, kKeyed | kFxModeNoOpAtLevel16, K::Levels, T::Levels),
-    Mode(31, "Alpha Blending + Color Keying Using LUT", Blend, kAsPassed, kKeyed, 310, K::Lut, T::None,
-         C::LevelAndLut),
-    Both(32, "Alpha Blending + Color Keying 4 Levels", Blend, kTerms, kKeyed, K::Levels, T::LevelsTwo),
-    Both(33, "Alpha Blending + Color Keying Addition No Check", Blend, kHalved, kKeyed, K::Add),
-    Mode(34, "Alpha Blending + Color Keying 2 Imuls", Blend, kAsPassed, kKeyed, 340, K::Mul, T::None, C::Level),
-    Mode(35, "Alpha Blending + Color Keying Addition + Check", Blend, kHalved, kKeyed, 350, K::AddSat),
-    Mode(36, "Alpha Blending + Color Keying 2 Imuls 2 Alpha", Blend, kAsPassed, kKeyed, 360, K::TwoWeights, T::None,
-         C::LevelAndDest),
-    Both(37, "Alpha Blending + 50%", Blend, kHalved, kKeyed, K::HalfKeyed, T::Half),
-    // darken
-    Both(40, "Darken 50%", Darken, kHalved, 0, K::DarkenHalf, T::Half),
-    Both(41, "Darken 75%", Darken, kHalved, 0, K::DarkenQuarter, T::Quarter),
-    Both(50, "Darken 50%+ Color Keying", KeyedDarken, kHalved, kKeyed, K::DarkenQuarterKeyed, T::Quarter),
-    Mode(51, "Darken Color Keying Using Imul", KeyedDarken, kAsPassed, kKeyed, 510, K::DarkenMul, T::None, C::Level),
-    Both(52, "Darken Color Keying Using Shift", KeyedDarken, kTerms, kKeyed, K::DarkenShares, T::Levels),
-    // shadow and lighten
-    Both(60, "Shadow", ShadowLighten, kTerms, kKeyed, K::Shadow, T::Levels),
-    Both(61, "Lighten No Check", ShadowLighten, kHalved, kKeyed, K::LightenNoCheck, T::Half),
-    Both(62, "Shadow 50%", ShadowLighten, kHalved, kKeyed, K::ShadowHalf, T::Half),
-    Mode(63, "Lighten Check", ShadowLighten, kHalved, kKeyed, 630, K::LightenCheck),
-    Mode(64, "Variable Lighten Check", ShadowLighten, kHalved, kKeyed, 640, K::LightenVariable),
-    // colour replacement (78 and 79 only pass through the numbering: they record lowLevel and
-    // become 780 and 790 in 555, numbers without a loop)
-    Mode(70, "Replace Blue", Replace, kHalved, kReplace, 700, K::ReplaceBlue),
-    Mode(71, "Replace Green", Replace, kHalved, kReplace, 710, K::ReplaceGreen),
-    Mode(72, "Replace Red", Replace, kHalved, kReplace, 720, K::ReplaceRed),
-    Mode(73, "Replace Blue Green", Replace, kHalved, kReplace, 730, K::ReplaceBlueGreen),
-    Mode(74, "Replace Blue Red", Replace, kHalved, kReplace, 740, K::ReplaceBlueRed),
-    Mode(75, "Replace Red Green", Replace, kHalved, kReplace, 750, K::ReplaceRedGreen),
-    Mode(76, "Replace Greyscale", Replace, kHalved, kReplace, 760, K::ReplaceGrey),
-    Mode(77, "Replace Orange", Replace, kHalved, kReplace, 770, K::ReplaceOrange),
-    Mode(78, nullptr, None, kHalved, kFxModeSetsLowLevel, 780, K::None),
-    Mode(79, nullptr, None, kHalved, kFxModeSetsLowLevel, 790, K::None),
-    // the 555 variants
-    Variant555(140, KeyedCopy, kRotates, K::TwoWeights, T::None, C::Rotate),
-    Variant555(310, Blend, kKeyed, K::Lut, T::None, C::LevelAndLut),
-    Variant555(340, Blend, kKeyed, K::Mul, T::None, C::Level),
-    Variant555(350, Blend, kKeyed, K::AddSat),
-    Variant555(360, Blend, kKeyed, K::TwoWeights, T::None, C::LevelAndDest),
-    Variant555(510, KeyedDarken, kKeyed, K::DarkenMul, T::None, C::Level),
-    Variant555(630, ShadowLighten, kKeyed, K::LightenCheck),
-    Variant555(640, ShadowLighten, kKeyed, K::LightenVariable),
-    Variant555(700, Replace, kReplace555, K::ReplaceBlue),
-    Variant555(710, Replace, kReplace555, K::ReplaceGreen),
-    Variant555(720, Replace, kReplace555, K::ReplaceRed),
-    Variant555(730, Replace, kReplace555, K::ReplaceBlueGreen),
-    Variant555(740, Replace, kReplace555, K::ReplaceBlueRed),
-    Variant555(750, Replace, kReplace555, K::ReplaceRedGreen),
-    Variant555(760, Replace, kReplace555, K::ReplaceGrey),
-    Variant555(770, Replace, kReplace555, K::ReplaceOrange),
-};
-
-constexpr bool Ascending() {
-    for (std::size_t i = 1; i < std::size(kModes); ++i)
-        if (kModes[i - 1].mode >= kModes[i].mode) return false;
+// A 555 number keeps the facts of the number that runs as it; lowLevel is recorded by one and read
+// by the other.
+constexpr bool VariantsMatch() {
+    for (const FxModeEntry& e : kModes) {
+        const FxMode as = e.runsAs[1];
+        if (as == e.mode) continue;
+        for (const FxModeEntry& v : kModes) {
+            if (v.mode != as) continue;
+            if (v.kernel != e.kernel || v.check != e.check || v.family != e.family || v.format != FxFormat::Rgb555 ||
+                v.Has(kFxModeKeyed) != e.Has(kFxModeKeyed) ||
+                v.level.max != e.level.max || v.destLevel.max != e.destLevel.max ||
+                e.Has(kFxModeSetsLowLevel) != v.Has(kFxModeReadsLowLevel))
+                return false;
+        }
+    }
     return true;
 }
-static_assert(Ascending(), "the mode table is in ascending order");
+static_assert(VariantsMatch(), "a 555 variant is the same effect as its number");
 
 // Every number up to the table's highest, mapped to its row's index + 1 (0: no row), made from the
 // table by the compiler: a call finds its row with one load instead of a search.
@@ -158,5 +365,42 @@ FxMode FxModeRunsAs(FxMode mode, FxFormat format) {
 std::int32_t FxEffectiveLevel(FxMode mode, std::int32_t level) {
     return FxEffectiveLevelOf(FxModeFind(mode), level);
 }
+
+namespace {
+// The levels a view call takes as passed, from the effective range of the row: a halved level
+// reaches max from 2 × max + 1.
+void PassedRange(const FxLevelUse& use, bool halved, std::int32_t& min, std::int32_t& max) {
+    if (!use.Limited()) {
+        min = std::numeric_limits<std::int32_t>::min();
+        max = std::numeric_limits<std::int32_t>::max();
+        return;
+    }
+    min = 0;
+    max = halved ? 2 * use.max + 1 : use.max;
+}
+} // namespace
+
+FxResult FxModeInfo(Mode mode, FxModeFacts& facts) {
+    const FxModeEntry* e = FxModeFind(FxModeNumber(mode));
+    if (!e) return FxResult::Mode;
+    FxModeFacts f;
+    f.mode = mode;
+    f.name = e->identifier;
+    f.title = e->name;
+    f.levelMeaning = e->level.meaning;
+    PassedRange(e->level, e->levelRule != FxLevelRule::AsPassed, f.levelMin, f.levelMax);
+    f.destLevelMeaning = e->destLevel.meaning;
+    PassedRange(e->destLevel, false, f.destLevelMin, f.destLevelMax);
+    f.format = e->format;
+    f.draws = FxRowDraws(*e);
+    f.keyed = e->Has(kFxModeKeyed);
+    f.rotates = FxRowRotates(*e);
+    facts = f;
+    return FxResult::Ok;
+}
+
+bool FxModeEntry::Draws() const { return FxRowDraws(*this); }
+bool FxModeEntry::DrawnByDriver() const { return FxRowDrawnByDriver(*this); }
+bool FxModeEntry::Rotates() const { return FxRowRotates(*this); }
 
 } // namespace fx

@@ -19,12 +19,12 @@ TEST(Prologue, EffectiveLevelHalvesTowardZeroExceptFullLevelModes) {
 
 TEST(Prologue, RenumbersOnlyTheFormatDependentModesIn555) {
     for (FxMode m : {14, 31, 34, 35, 36, 51, 63, 64, 70, 75, 77, 78, 79}) {
-        EXPECT_EQ(FxRenumber(m, FxFormat::Rgb555), m * 10) << m;
-        EXPECT_EQ(FxRenumber(m, FxFormat::Rgb565), m) << m;
+        EXPECT_EQ(FxModeRunsAs(m, FxFormat::Rgb555), m * 10) << m;
+        EXPECT_EQ(FxModeRunsAs(m, FxFormat::Rgb565), m) << m;
     }
     for (FxMode m : {0, 5, 12, 13, 20, 30, 32, 33, 37, 40, 41, 50, 52, 60, 61, 62, 140, 700, 1, -5})
-        EXPECT_EQ(FxRenumber(m, FxFormat::Rgb555), m) << m;
-    EXPECT_EQ(FxRenumber(14, FxFormat::None), 14); // a state not set up acts as 565
+        EXPECT_EQ(FxModeRunsAs(m, FxFormat::Rgb555), m) << m;
+    EXPECT_EQ(FxModeRunsAs(14, FxFormat::None), 14); // a state not set up acts as 565
 }
 
 class FrameTest : public ::testing::Test {

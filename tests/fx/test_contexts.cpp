@@ -24,7 +24,7 @@ constexpr std::uint16_t kKey = 0x1F;
 std::vector<FxMode> DrawingModes() {
     std::vector<FxMode> modes;
     for (const FxModeEntry& e : FxModes())
-        if (e.draws) modes.push_back(e.mode);
+        if (e.Draws()) modes.push_back(e.mode);
     return modes;
 }
 
@@ -32,7 +32,7 @@ std::vector<FxMode> DrawingModes() {
 // call (and thread to thread), a rectangle and position that move, a turn for the rotating modes.
 DDFxBltArgs CallArgs(Surface* src, Surface* dst, FxMode mode, std::uint32_t n) {
     const FxModeEntry* e = FxModeFind(mode);
-    const bool rotates = e && e->Has(kFxModeRotates);
+    const bool rotates = e && e->Rotates();
     DDFxBltArgs a = rotates ? Args(src, dst, mode, {40, 40, 88, 88}, static_cast<int>(n % 5), 2)
                             : Args(src, dst, mode, {static_cast<int>(n % 7), 1, 70 + static_cast<int>(n % 9), 40},
                                    static_cast<int>(n % 3), static_cast<int>(n % 4));

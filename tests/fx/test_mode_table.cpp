@@ -1,5 +1,5 @@
 // The mode table agrees with itself: numbering one step deep, variants that are the same effect in
-// another format, flags that match the kernel and checks, and a body for every drawing row on
+// another format, terms and level ranges that fit the kernel, and a body for every drawing row on
 // every path in every format. What the rows say (levels, renumbering, pixels) the other suites
 // test from their own statements of the rules.
 #include <gtest/gtest.h>
@@ -24,20 +24,20 @@ TEST(FxModeTableShape, NumbersAscendAndRenumberingIsOneStepToAVariantOfTheSameEf
             if (as == e.mode) continue;
             const FxModeEntry* v = FxModeFind(as);
             if (!v) {
-                EXPECT_FALSE(e.draws) << Row(e) << ": runs as " << as << ", a number outside the table";
+                EXPECT_FALSE(e.Draws()) << Row(e) << ": runs as " << as << ", a number outside the table";
                 continue;
             }
             EXPECT_EQ(v->RunsAs(f), as) << Row(e) << ": renumbering is one step";
-            EXPECT_TRUE(v->Has(kFxModeFixedFormat) && v->format == f) << Row(e) << ": its variant runs that format";
+            EXPECT_TRUE(v->FixedFormat() && v->format == f) << Row(e) << ": its variant runs that format";
             EXPECT_EQ(v->kernel, e.kernel) << Row(e);
             EXPECT_EQ(v->family, e.family) << Row(e);
             EXPECT_EQ(v->check, e.check) << Row(e);
             EXPECT_EQ(v->Has(kFxModeKeyed), e.Has(kFxModeKeyed)) << Row(e);
-            EXPECT_EQ(v->Has(kFxModeRotates), e.Has(kFxModeRotates)) << Row(e);
+            EXPECT_EQ(v->Rotates(), e.Rotates()) << Row(e);
             EXPECT_EQ(e.Has(kFxModeSetsLowLevel), v->Has(kFxModeReadsLowLevel))
                 << Row(e) << ": a number that records lowLevel runs as one that reads it";
         }
-        if (e.Has(kFxModeFixedFormat)) {
+        if (e.FixedFormat()) {
             EXPECT_EQ(e.name, nullptr) << Row(e);
             for (FxFormat f : kFxFormats) EXPECT_EQ(e.RunsAs(f), e.mode) << Row(e);
         }
@@ -46,21 +46,28 @@ TEST(FxModeTableShape, NumbersAscendAndRenumberingIsOneStepToAVariantOfTheSameEf
     }
 }
 
-TEST(FxModeTableShape, FlagsTermsAndChecksMatchTheKernel) {
+// The facts a row states beside its kernel: level terms are chosen where a kernel reads them, and the
+// weights a view call takes are those the kernel can take.
+TEST(FxModeTableShape, TermsAndLevelRangesFitTheKernel) {
     for (const FxModeEntry& e : FxModes()) {
         const bool sets = e.kernel < FxKernel::Count && kFxKernelTermSets[static_cast<std::size_t>(e.kernel)];
         const bool readsTerms = e.terms == FxTerms::Levels || e.terms == FxTerms::LevelsTwo;
-        EXPECT_EQ(e.draws, e.kernel != FxKernel::None) << Row(e);
-        EXPECT_EQ(e.Has(kFxModeDriver), e.kernel == FxKernel::BltFast) << Row(e);
-        EXPECT_EQ(e.Has(kFxModeRotates), e.check == FxCheck::Rotate) << Row(e);
-        EXPECT_TRUE(!e.Has(kFxModeStepLimit) || e.Has(kFxModeRotates)) << Row(e);
         EXPECT_EQ(sets, readsTerms) << Row(e) << ": a kernel over level terms reads them";
         EXPECT_EQ(e.levelRule == FxLevelRule::HalvedTerms, readsTerms) << Row(e) << ": the terms are chosen where read";
+        if (readsTerms) {
+            EXPECT_EQ(e.level.max, 16) << Row(e) << ": the level terms cover 0..16";
+        }
         EXPECT_EQ(e.check == FxCheck::LevelAndLut, e.kernel == FxKernel::Lut) << Row(e);
+        if (e.check == FxCheck::Level || e.check == FxCheck::LevelAndDest || e.check == FxCheck::LevelAndLut) {
+            EXPECT_EQ(e.level.max, 32) << Row(e) << ": a checked level is a weight in 32nds";
+        }
+        EXPECT_EQ(e.destLevel.Limited(), e.kernel == FxKernel::TwoWeights) << Row(e) << ": destLevel is a kernel's weight";
+        EXPECT_TRUE(!e.level.Limited() || e.level.meaning) << Row(e) << ": a limited level says what it means";
+        EXPECT_TRUE(!e.Has(kFxModeStepLimit) || e.Rotates()) << Row(e);
         EXPECT_TRUE(!e.Has(kFxModeReadsLowLevel) || e.family == FxFamily::Replace)
             << Row(e) << ": reads lowLevel with a kernel that cannot";
         EXPECT_TRUE(!e.Has(kFxModeNoOpAtLevel16) || e.levelRule != FxLevelRule::AsPassed) << Row(e);
-        if (e.draws && e.name) {
+        if (e.Draws() && e.name) {
             EXPECT_NE(e.family, FxFamily::None) << Row(e);
         }
     }
@@ -75,7 +82,7 @@ template <class Check> void ForEachBodyRow(Check&& check) {
         ASSERT_EQ(FxSetPath(path), DD_OK);
         const FxBodyTable& bodies = FxActiveBodies();
         for (const FxModeEntry& e : FxModes())
-            if (e.draws && e.kernel != FxKernel::BltFast) check(path, bodies, e, static_cast<std::size_t>(e.kernel));
+            if (e.Draws() && e.kernel != FxKernel::BltFast) check(path, bodies, e, static_cast<std::size_t>(e.kernel));
     }
     FxSetPath(saved);
 }
@@ -117,7 +124,7 @@ TEST(FxModeTableShape, EveryFamilyHasNamedMembers) {
     for (FxFamily family : {FxFamily::Copy, FxFamily::KeyedCopy, FxFamily::HalfBlend, FxFamily::Blend, FxFamily::Darken,
                             FxFamily::KeyedDarken, FxFamily::ShadowLighten, FxFamily::Replace}) {
         int named = 0;
-        for (const FxModeEntry& e : FxModes()) named += e.family == family && e.name && e.draws ? 1 : 0;
+        for (const FxModeEntry& e : FxModes()) named += e.family == family && e.name && e.Draws() ? 1 : 0;
         EXPECT_GT(named, 0) << "family " << static_cast<int>(family);
     }
 }

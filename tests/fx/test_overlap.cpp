@@ -354,11 +354,11 @@ void Sweep(std::span<const Layout> rows, std::span<const Layout> turned, bool vi
     for (int setUp : kSetUps) {
         ASSERT_EQ(InitSetUp(setUp), DD_OK);
         for (const FxModeEntry& e : FxModes()) {
-            if (!e.draws) continue;
+            if (!e.Draws()) continue;
             for (Via via : {Via::Views, Via::Surfaces}) {
                 if (via == Via::Views && (!viewsToo || (e.Has(kFxModeFixedFormat) && setUp != 555))) continue;
                 if (via == Via::Surfaces && e.Has(kFxModeDriver)) continue;
-                for (const Layout& l : e.Has(kFxModeRotates) ? turned : rows)
+                for (const Layout& l : e.Rotates() ? turned : rows)
                     EXPECT_TRUE(DrawsTheCopysPicture(l, e.mode, setUp, via));
             }
         }

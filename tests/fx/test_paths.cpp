@@ -108,8 +108,8 @@ TEST(FxPathsPerPath, EveryModeDrawsTheScalarPixels) {
         const std::uint16_t storedKey = f == FxFormat::Rgb565Swapped ? static_cast<std::uint16_t>(kKey << 8) : kKey;
         ASSERT_EQ(FxInit(fxState, f, kKey), DD_OK);
         for (const FxModeEntry& e : FxModes()) {
-            if (!e.draws) continue;
-            const bool rotation = e.Has(kFxModeRotates);
+            if (!e.Draws()) continue;
+            const bool rotation = e.Rotates();
             for (int level : {0, 20, 32, 64}) {
                 const std::uint32_t seed = static_cast<std::uint32_t>(e.mode * 1000 + level * 7 + format);
                 const auto run = [&](FxPath path) {

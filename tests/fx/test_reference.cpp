@@ -34,7 +34,7 @@ template <class Rows, class Keep> std::vector<ModeFormat> InEverySetUp(const Row
 
 // Every number that draws, in table order.
 std::vector<ModeFormat> DrawingNumbers() {
-    return InEverySetUp(FxModes(), [](const FxModeEntry& e) { return e.draws; });
+    return InEverySetUp(FxModes(), [](const FxModeEntry& e) { return e.Draws(); });
 }
 
 // The numbers whose model lists all-pixel calls.
@@ -48,7 +48,7 @@ TEST_P(ReferencePerPath, RandomCalls) {
     const auto [mode, format] = GetParam();
     const ModeModel* m = FindModel(mode);
     ASSERT_NE(m, nullptr) << "mode " << mode << " draws but has no model in the reference registry";
-    const bool rotates = FxModeFind(mode)->Has(kFxModeRotates);
+    const bool rotates = FxModeFind(mode)->Rotates();
     ASSERT_EQ(m->walk == Walk::Rotated, rotates) << "mode " << mode << ": the model's walk and the table disagree";
     if (rotates) RandomRotations(*m, format);
     else RandomSurfaces(*m, format);
@@ -73,8 +73,8 @@ TEST(ReferenceRegistry, EveryModelIsADrawingNumberOfTheTable) {
         last = m.mode;
         const FxModeEntry* e = FxModeFind(m.mode);
         ASSERT_NE(e, nullptr) << "model of mode " << m.mode << ", a number outside the mode table";
-        EXPECT_TRUE(e->draws) << "model of mode " << m.mode << ", which draws nothing";
-        EXPECT_EQ(m.walk == Walk::Rotated, e->Has(kFxModeRotates)) << "mode " << m.mode;
+        EXPECT_TRUE(e->Draws()) << "model of mode " << m.mode << ", which draws nothing";
+        EXPECT_EQ(m.walk == Walk::Rotated, e->Rotates()) << "mode " << m.mode;
     }
 }
 

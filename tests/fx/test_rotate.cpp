@@ -561,7 +561,7 @@ TEST(RotationEdgesPerPath, ReachesTouchingTheSourceEndsDrawAsTheScalarPath) {
     const FxPath path = FxGetPath();
     for (const int format : {565, 555})
         for (const FxModeEntry& e : FxModes()) {
-            if (!e.Has(kFxModeRotates) || !e.draws) continue;
+            if (!e.Rotates() || !e.Draws()) continue;
             for (const Case& c : cases)
                 for (const int pad : {0, 3})
                     for (const int angle : {0, 30, 90, 180, 200, 270}) {

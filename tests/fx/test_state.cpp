@@ -1,6 +1,7 @@
 // FxState set-up: masks, level terms, tables, and the spread / saturate / pack conversions.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "fx_internal.h"
@@ -203,15 +204,18 @@ TEST(FxModeTable, NamesAndVariants) {
     EXPECT_STREQ(FxModeName(77), "Replace Orange");
     EXPECT_STREQ(FxModeName(1), "Asm Blit");
     for (FxMode unnamed : {2, 15, 78, 79, 140, 310, 770, -1, 1000}) EXPECT_EQ(FxModeName(unnamed), nullptr) << unnamed;
-    int named = 0;
+    // The named numbers are the classic ones the title shows: below 100, each with a title of its
+    // own, never a 555 variant, and each reaching a row in the 555 set-up.
+    std::set<std::string> titles;
     for (const FxModeEntry& e : FxModes()) {
         if (!e.name) continue;
-        ++named;
+        EXPECT_LT(e.mode, 100) << e.mode;
+        EXPECT_FALSE(e.FixedFormat()) << e.mode;
+        EXPECT_TRUE(titles.insert(e.name).second) << "title twice: " << e.name;
         const FxModeEntry* v = FxModeFind(e.RunsAs(FxFormat::Rgb555));
         ASSERT_NE(v, nullptr) << e.mode;
         EXPECT_EQ(v->RunsAs(FxFormat::Rgb555), e.RunsAs(FxFormat::Rgb555)) << e.mode;
     }
-    EXPECT_EQ(named, 35);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // cover the mode table, and the C calls reach the same blit.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -35,17 +36,6 @@ FxContext& Ready(FxContext& ctx, int format) {
 }
 
 // ---- names ----------------------------------------------------------------------------------------
-
-TEST(FxViewNames, EveryTableRowHasAModeNameAndEveryNameARow) {
-    std::set<FxMode> named;
-#define FX_TEST_NAMED(name, cname, number) named.insert(FxModeNumber(Mode::name));
-    FX_MODE_LIST(FX_TEST_NAMED)
-#undef FX_TEST_NAMED
-    std::set<FxMode> rows;
-    for (const FxModeEntry& e : FxModes()) rows.insert(e.mode);
-    for (FxMode m : rows) EXPECT_TRUE(named.count(m)) << "mode " << m << " has no name in FX_MODE_LIST";
-    for (FxMode m : named) EXPECT_TRUE(rows.count(m)) << "FX_MODE_LIST names " << m << ", a number outside the table";
-}
 
 TEST(FxViewNames, EveryResultHasATextOfItsOwnInCAndCpp) {
     std::set<std::string> texts;
@@ -85,7 +75,7 @@ void SameAsSurfaces(int format) {
             const DDCOLORKEY surfaceKey{stored, stored};
             src.surface()->SetColorKey(DDCKEY_SRCBLT, &surfaceKey);
 
-            const bool driver = e.Has(kFxModeDriver), rotates = e.Has(kFxModeRotates);
+            const bool driver = e.DrawnByDriver(), rotates = e.Rotates();
             const int w = 1 + static_cast<int>(px.Uniform(driver ? 30 : rotates ? 14 : 40));
             const int h = 1 + static_cast<int>(px.Uniform(driver ? 20 : rotates ? 10 : 30));
             // A turned rectangle reads around itself: away from the source's edges it mostly fits.
@@ -113,9 +103,9 @@ void SameAsSurfaces(int format) {
                                      " seed " + std::to_string(seed);
             const std::vector<std::uint16_t> before = dstB.Pixels();
             const FxResult got = FxBlt(viewed, ViewOf(src), r, ViewOf(dstB), x, y, static_cast<Mode>(e.mode), p);
-            if (!runs || !runs->draws || (runs->Has(kFxModeFixedFormat) && runs->format != f)) {
+            if (!runs || !runs->Draws() || (runs->FixedFormat() && runs->format != f)) {
                 // A number that draws nothing, or the 555 arithmetic on other views: refused.
-                EXPECT_EQ(got, runs && runs->draws ? FxResult::Format : FxResult::Mode) << what;
+                EXPECT_EQ(got, runs && runs->Draws() ? FxResult::Format : FxResult::Mode) << what;
                 EXPECT_EQ(dstB.Pixels(), before) << what;
                 continue;
             }
@@ -297,6 +287,88 @@ TEST(FxCInterface, TheCBlitIsTheViewBlit) {
     EXPECT_EQ(dstC.Pixels(), before);
     EXPECT_TRUE(dstC.GuardsIntact());
     fx_context_free(ctx);
+}
+
+// The facts fx_mode_info gives are the blit's own: at the ends of each accepted range a call is not
+// refused for its level, one step outside it is.
+TEST(FxCInterface, ModeFactsAreWhatTheBlitTakes) {
+    int listed = 0;
+#define FX_TEST_FACTS(id, cname, number)                                                     \
+    {                                                                                          \
+        fx_mode_facts f;                                                                       \
+        ASSERT_EQ(fx_mode_info(FX_MODE_##cname, &f), FX_OK) << number;                         \
+        EXPECT_EQ(f.mode, number);                                                             \
+        EXPECT_STREQ(f.name, #id);                                                           \
+        FxModeFacts cpp;                                                                       \
+        ASSERT_EQ(FxModeInfo(Mode::id, cpp), FxResult::Ok);                                  \
+        EXPECT_STREQ(cpp.name, f.name);                                                        \
+        EXPECT_EQ(cpp.levelMax, f.level_max);                                                  \
+        EXPECT_EQ(f.title, FxModeName(number));                                                \
+        ++listed;                                                                              \
+    }
+    FX_MODE_LIST(FX_TEST_FACTS)
+#undef FX_TEST_FACTS
+    EXPECT_GT(listed, 0);
+    fx_mode_facts untouched{};
+    for (int32_t outside : {-1, 2, 99, 780, 100000}) EXPECT_EQ(fx_mode_info(outside, &untouched), FX_ERROR_MODE) << outside;
+    EXPECT_EQ(untouched.name, nullptr);
+    EXPECT_EQ(fx_mode_info(FX_MODE_COPY, nullptr), FX_ERROR_MODE);
+
+    GuardedSurface src(12, 8), dst(10, 7);
+    PixelSource(5).Fill(src, kKey);
+    for (const FxModeEntry& e : FxModes()) {
+        fx_mode_facts f;
+        ASSERT_EQ(fx_mode_info(e.mode, &f), FX_OK);
+        EXPECT_EQ(f.rotates != 0, e.Rotates()) << e.mode;
+        EXPECT_EQ(f.keyed != 0, e.Has(kFxModeKeyed)) << e.mode;
+        if (!f.draws) continue;
+        const int format = f.format == FX_FORMAT_RGB555 ? 555 : 565;
+        GuardedSurface s(12, 8, format), d(10, 7, format);
+        PixelSource(5).Fill(s, kKey);
+        FxContext ctx;
+        Ready(ctx, format);
+        const auto blit = [&](int32_t level, int32_t destLevel) {
+            return FxBlt(ctx, ViewOf(s), {2, 2, 6, 4}, ViewOf(d), 1, 1, static_cast<Mode>(e.mode),
+                         {level, destLevel, 0, 128});
+        };
+        const int32_t dl = f.dest_level_meaning ? f.dest_level_min : 0;
+        if (f.level_meaning && f.level_max < INT32_MAX) {
+            EXPECT_EQ(blit(f.level_min, dl), FxResult::Ok) << e.mode;
+            EXPECT_EQ(blit(f.level_max, dl), FxResult::Ok) << e.mode;
+            EXPECT_EQ(blit(f.level_min - 1, dl), FxResult::Level) << e.mode;
+            EXPECT_EQ(blit(f.level_max + 1, dl), FxResult::Level) << e.mode;
+        } else {
+            EXPECT_EQ(blit(INT32_MIN, dl), FxResult::Ok) << e.mode << ": any level";
+            EXPECT_EQ(blit(INT32_MAX, dl), FxResult::Ok) << e.mode << ": any level";
+        }
+        if (f.dest_level_meaning) {
+            const int32_t level = f.level_meaning ? f.level_min : 0;
+            EXPECT_EQ(blit(level, f.dest_level_max), FxResult::Ok) << e.mode;
+            EXPECT_EQ(blit(level, f.dest_level_max + 1), FxResult::DestLevel) << e.mode;
+            EXPECT_EQ(blit(level, f.dest_level_min - 1), FxResult::DestLevel) << e.mode;
+        } else {
+            EXPECT_EQ(blit(f.level_meaning ? f.level_min : 0, -1000), FxResult::Ok) << e.mode << ": destLevel unread";
+        }
+    }
+}
+
+TEST(FxCInterface, PathsByNumberAndName) {
+    const int32_t saved = fx_path_get();
+    ASSERT_NE(fx_path_name(saved), nullptr);
+    for (FxPath path : kFxPaths) {
+        const auto p = static_cast<int32_t>(path);
+        EXPECT_STREQ(fx_path_name(p), FxPathName(path));
+        EXPECT_EQ(fx_path_set(p) == FX_OK, FxPathSupported(path)) << FxPathName(path);
+        if (FxPathSupported(path)) {
+            EXPECT_EQ(fx_path_get(), p);
+        }
+    }
+    ASSERT_EQ(fx_path_set(saved), FX_OK);
+    for (int32_t bad : {-1, 5, 1000}) {
+        EXPECT_EQ(fx_path_set(bad), FX_ERROR_PATH) << bad;
+        EXPECT_EQ(fx_path_get(), saved) << bad;
+        EXPECT_EQ(fx_path_name(bad), nullptr) << bad;
+    }
 }
 
 } // namespace

@@ -127,8 +127,8 @@ TEST_F(GalleryTest, WritesAWholeSheetWithARowForEveryMode) {
     // each, plus one row per rotating mode (13, 14).
     int named = 0, rotationRows = 0;
     for (const fx::FxModeEntry& e : fx::FxModes()) {
-        named += e.name && e.draws ? 1 : 0;
-        rotationRows += e.name && e.draws && e.Has(fx::kFxModeRotates) ? 1 : 0;
+        named += e.name && e.Draws() ? 1 : 0;
+        rotationRows += e.name && e.Draws() && e.Rotates() ? 1 : 0;
     }
     const int rows = (height - gallery::SheetHeight(0)) / gallery::kCellHeight;
     EXPECT_EQ(gallery::SheetHeight(rows), height);

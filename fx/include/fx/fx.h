@@ -197,16 +197,13 @@ enum class FxLevelRule : std::uint8_t {
     HalvedTerms, // halved, then the level terms are chosen for it before the locks (30, 32, 52, 60)
 };
 
-// Facts of a mode number, as bits of FxModeEntry::flags.
+// Facts of a mode number that its kernel and checks do not imply, as bits of FxModeEntry::flags.
 enum FxModeFlag : std::uint16_t {
-    kFxModeKeyed = 1u << 0,          // leaves out source pixels equal to the colour key
-    kFxModeRotates = 1u << 1,        // turns and scales the source (13, 14, 140)
-    kFxModeDriver = 1u << 2,         // the destination's BltFast does the work; nothing is locked
-    kFxModeStepLimit = 1u << 3,      // rotation: a whole-pixel step is limited to the scaled width
-    kFxModeSetsLowLevel = 1u << 4,   // the prologue records lowLevel (70 .. 79 as passed)
-    kFxModeReadsLowLevel = 1u << 5,  // the pixel loop halves its brightness by lowLevel (700 .. 770)
-    kFxModeNoOpAtLevel16 = 1u << 6,  // effective level 16 changes nothing: returns at once (30)
-    kFxModeFixedFormat = 1u << 7,    // runs the arithmetic of `format` in every set-up (the 555 numbers)
+    kFxModeKeyed = 1u << 0,         // leaves out source pixels equal to the colour key
+    kFxModeStepLimit = 1u << 1,     // rotation: a whole-pixel step is limited to the scaled width
+    kFxModeSetsLowLevel = 1u << 2,  // the prologue records lowLevel (70 .. 79 as passed)
+    kFxModeReadsLowLevel = 1u << 3, // the pixel loop halves its brightness by lowLevel (700 .. 770)
+    kFxModeNoOpAtLevel16 = 1u << 4, // effective level 16 changes nothing: returns at once (30)
 };
 
 // Internal to the library: the pixel loop, the per-call terms it takes and the checks before the
@@ -215,22 +212,38 @@ enum class FxKernel : std::uint8_t;
 enum class FxTerms : std::uint8_t;
 enum class FxCheck : std::uint8_t;
 
+// What a mode does with one of its weights (level or destLevel).
+struct FxLevelUse {
+    const char* meaning = nullptr; // what the value means; null: the mode does not read it
+    // The effective values a view call takes, 0..max (the level after the halving of its
+    // FxLevelRule); -1: any value (unread, or read without a range of its own).
+    std::int32_t max = -1;
+    constexpr bool Limited() const { return max >= 0; }
+};
+
 // One row of the mode table: every fact of one mode number.
 struct FxModeEntry {
     FxMode mode;
-    const char* name;               // title text, null for the 555 variants and unnamed numbers
+    const char* name;       // title text, null for the 555 variants and unnamed numbers
+    const char* identifier; // its name in FX_MODE_LIST ("KeyedCopy": fx::Mode::KeyedCopy, FX_MODE_KEYED_COPY)
     FxFamily family;
     FxLevelRule levelRule;
-    std::uint16_t flags;            // FxModeFlag bits
-    FxMode runsAs[kFxFormatCount];  // the number it runs as in each format (FxFormatIndex)
-    FxFormat format;                // with kFxModeFixedFormat: the arithmetic it always runs
-    bool draws;                     // false: the number draws nothing
+    std::uint16_t flags;           // FxModeFlag bits
+    FxMode runsAs[kFxFormatCount]; // the number it runs as in each format (FxFormatIndex)
+    FxFormat format;               // a 555 number: the arithmetic it runs in every set-up; else None
     FxKernel kernel;
     FxTerms terms;
     FxCheck check;
+    FxLevelUse level;     // the level, as the effective level
+    FxLevelUse destLevel; // the destination weight, as passed
 
     constexpr bool Has(std::uint16_t flag) const { return (flags & flag) == flag; }
     constexpr FxMode RunsAs(FxFormat f) const { return runsAs[FxFormatIndex(f)]; }
+    constexpr bool FixedFormat() const { return format != FxFormat::None; }
+    // What its kernel and checks imply.
+    FX_API bool Draws() const;         // false: the number draws nothing
+    FX_API bool DrawnByDriver() const; // the destination's BltFast does the work; nothing is locked
+    FX_API bool Rotates() const;       // turns and scales the source (13, 14, 140)
 };
 
 // Every mode number the library knows, in ascending order: the named modes, the 555 variants and

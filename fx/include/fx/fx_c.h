@@ -116,6 +116,43 @@ FX_API fx_result fx_context_init(fx_context* ctx, fx_format format, uint16_t col
 FX_API fx_result fx_blit(fx_context* ctx, const fx_const_view* src, const fx_rect* src_rect, const fx_view* dst,
                          int32_t x, int32_t y, fx_mode mode, const fx_params* params);
 
+/* What a mode is and what it takes: the mode table's facts (fx/fx_names.h says them in words).
+ * The modes themselves are listed by FX_MODE_LIST. */
+typedef struct fx_mode_facts {
+    int32_t mode;
+    const char* name;               /* as in FX_MODE_LIST: "BlendTwoWeights" (FX_MODE_BLEND_TWO_WEIGHTS) */
+    const char* title;              /* the demo's title text, or NULL */
+    const char* level_meaning;      /* NULL: the mode does not read params->level */
+    int32_t level_min, level_max;   /* the levels fx_blit takes */
+    const char* dest_level_meaning; /* NULL: the mode does not read params->dest_level */
+    int32_t dest_level_min, dest_level_max;
+    int32_t format;                 /* FX_FORMAT_RGB555: the 555 arithmetic, on 555 views only; FX_FORMAT_NONE: any */
+    int32_t draws;                  /* 0: fx_blit answers FX_ERROR_MODE */
+    int32_t keyed;                  /* source pixels equal to the colour key are left out */
+    int32_t rotates;                /* turned by params->angle and scaled by params->scale */
+} fx_mode_facts;
+
+/* Fills `facts` for `mode`: FX_OK, or FX_ERROR_MODE (nothing written) for a number FX_MODE_LIST
+ * does not name or a null `facts`. */
+FX_API fx_result fx_mode_info(int32_t mode, fx_mode_facts* facts);
+
+/* The pixel-loop paths; the values are those of fx::FxPath. Every path draws the same pixels. */
+typedef enum fx_path {
+    FX_PATH_SCALAR = 0,
+    FX_PATH_SSE2 = 1,
+    FX_PATH_AVX2 = 2,
+    FX_PATH_AVX512 = 3,
+    FX_PATH_NEON = 4
+} fx_path;
+
+/* The path every call of every context uses; the library starts on the fastest one here. */
+FX_API int32_t fx_path_get(void);
+/* Switches every later call to `path`: FX_OK, or FX_ERROR_PATH (the path stays) when it is not
+ * built in or the processor lacks its instructions. No call may run while it switches. */
+FX_API fx_result fx_path_set(int32_t path);
+/* "scalar", "sse2", "avx2", "avx512", "neon"; NULL for another value. */
+FX_API const char* fx_path_name(int32_t path);
+
 /* A short text for `result` ("pitch is smaller than a row"); "unknown result" for another value. */
 FX_API const char* fx_result_text(fx_result result);
 

@@ -89,7 +89,8 @@
     X(PitchAlign32, ERROR_PITCH_ALIGN32, 21, "32-bit view pitch is not a multiple of 4") \
     X(AlphaPlane,   ERROR_ALPHA_PLANE,   22, "alpha plane smaller than the colour plane") \
     X(MaskKind,     ERROR_MASK_KIND,     23, "mask or alpha view is not an 8-bit alpha plane (A8)") \
-    X(Opacity,      ERROR_OPACITY,       24, "opacity out of range (0..255)")
+    X(Opacity,      ERROR_OPACITY,       24, "opacity out of range (0..255)") \
+    X(Path,      ERROR_PATH,        12, "path not built in or not run by this processor")
 /* clang-format on */
 
 #endif

@@ -91,6 +91,27 @@ enum class FxResult : std::int32_t { FX_RESULT_LIST(FX_RESULT_ENUMERATOR) };
 // A short text for `result` ("pitch is smaller than a row"); "unknown result" for another value.
 FX_API const char* FxResultName(FxResult result);
 
+// What a mode is and what it takes: the mode table's facts (fx/fx_names.h says them in words).
+struct FxModeFacts {
+    Mode mode = Mode::NoDraw;
+    const char* name = nullptr;             // as in FX_MODE_LIST: "BlendTwoWeights"
+    const char* title = nullptr;            // the demo's title text, or null
+    const char* levelMeaning = nullptr;     // null: the mode does not read the level
+    std::int32_t levelMin = 0;              // the levels a view call takes, as passed
+    std::int32_t levelMax = 0;
+    const char* destLevelMeaning = nullptr; // null: the mode does not read destLevel
+    std::int32_t destLevelMin = 0;
+    std::int32_t destLevelMax = 0;
+    FxFormat format = FxFormat::None;       // Rgb555: the 555 arithmetic, on 555 views only; None: any
+    bool draws = false;                     // false: a view call answers FxResult::Mode
+    bool keyed = false;                     // source pixels equal to the colour key are left out
+    bool rotates = false;                   // turned by angle and scaled by scale
+};
+
+// The facts of `mode`: FxResult::Ok, or FxResult::Mode for a number FX_MODE_LIST does not name
+// (`facts` is then left as it was).
+FX_API FxResult FxModeInfo(Mode mode, FxModeFacts& facts);
+
 // Draws `srcRect` of `src` with its top-left corner at (x, y) of `dst` in `mode`. FxResult::Ok,
 // or the reason nothing was drawn. `ctx` is set up by FxInit in the views' format.
 FX_API FxResult FxBlt(FxContext& ctx, const ConstView& src, const FxRect& srcRect, const View& dst, std::int32_t x,
