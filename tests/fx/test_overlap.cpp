@@ -177,7 +177,7 @@ enum class Via : std::uint8_t { Views, Surfaces };
 // 10 is 12 (with the context's key).
 FxMode ModelledAs(FxMode mode, Via via) {
     const FxModeEntry* e = FxModeFind(mode);
-    if (via == Via::Surfaces || !e->Has(kFxModeDriver)) return mode;
+    if (via == Via::Surfaces || !e->DrawnByDriver()) return mode;
     return e->Has(kFxModeKeyed) ? 12 : 5;
 }
 
@@ -357,7 +357,7 @@ void Sweep(std::span<const Layout> rows, std::span<const Layout> turned, bool vi
             if (!e.Draws()) continue;
             for (Via via : {Via::Views, Via::Surfaces}) {
                 if (via == Via::Views && (!viewsToo || (e.Has(kFxModeFixedFormat) && setUp != 555))) continue;
-                if (via == Via::Surfaces && e.Has(kFxModeDriver)) continue;
+                if (via == Via::Surfaces && e.DrawnByDriver()) continue;
                 for (const Layout& l : e.Rotates() ? turned : rows)
                     EXPECT_TRUE(DrawsTheCopysPicture(l, e.mode, setUp, via));
             }
