@@ -10,19 +10,6 @@
 
 namespace fx {
 
-const FxAlphaBodyTable& FxActiveAlphaBodies() {
-    switch (FxGetPath()) {
-#define FX_ALPHA_PATH_CASE(ns, path, ...)                                                                    \
-    case FxPath::path:                                                                                       \
-        return ns::kAlphaBodies;
-        FX_PATHS(FX_ALPHA_PATH_CASE)
-#undef FX_ALPHA_PATH_CASE
-    default:
-        break;
-    }
-    return scalar::kAlphaBodies;
-}
-
 namespace {
 
 bool Is16(FxFormat f) {

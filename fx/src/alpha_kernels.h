@@ -51,11 +51,9 @@ struct FxAlphaBodyTable {
     FxAlphaBody widen[kFxFormatCount] = {}; // a 16-bit source onto Argb8888
 };
 
-#define FX_DECLARE_ALPHA_PATH(ns, ...)                                                                       \
-    namespace ns {                                                                                           \
-    extern const FxAlphaBodyTable kAlphaBodies;                                                              \
-    }
-FX_PATHS(FX_DECLARE_ALPHA_PATH)
+#define FX_DECLARE_ALPHA_PATH(name, path, value, target, ...) \
+    FX_PATH_IF_BUILT(target, namespace name { extern const FxAlphaBodyTable kAlphaBodies; })
+FX_PATH_LIST(FX_DECLARE_ALPHA_PATH)
 #undef FX_DECLARE_ALPHA_PATH
 
 // The bodies of the current path (FxSetPath).

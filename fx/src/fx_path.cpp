@@ -6,6 +6,7 @@
 #include <sys/auxv.h>  // getauxval
 #endif
 
+#include "alpha_kernels.h"
 #include "fx_internal.h"
 
 namespace fx {
@@ -30,12 +31,13 @@ bool FxHasNeon() { return (getauxval(AT_HWCAP) & HWCAP_NEON) != 0; }
 struct Path {
     FxPath path;
     const FxBodyTable* bodies;
+    const FxAlphaBodyTable* alphaBodies;
     bool (*supported)(); // the processor has the instructions
 };
 
 // The paths this target builds, least preferred first.
 #define FX_PATH_ROW(name, path, value, target, flags, check) \
-    FX_PATH_IF_BUILT(target, {FxPath::path, &name::kBodies, FxHas##check}, )
+    FX_PATH_IF_BUILT(target, {FxPath::path, &name::kBodies, &name::kAlphaBodies, FxHas##check}, )
 constexpr Path kPaths[] = {FX_PATH_LIST(FX_PATH_ROW)};
 #undef FX_PATH_ROW
 
@@ -71,6 +73,8 @@ HRESULT FxSetPath(FxPath path) {
 }
 
 FxPath FxGetPath() { return Current().load(std::memory_order_relaxed)->path; }
+
+const FxAlphaBodyTable& FxActiveAlphaBodies() { return *Current().load(std::memory_order_relaxed)->alphaBodies; }
 
 const FxBodyTable& FxActiveBodies() { return *Current().load(std::memory_order_relaxed)->bodies; }
 

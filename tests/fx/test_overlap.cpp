@@ -356,7 +356,7 @@ void Sweep(std::span<const Layout> rows, std::span<const Layout> turned, bool vi
         for (const FxModeEntry& e : FxModes()) {
             if (!e.Draws()) continue;
             for (Via via : {Via::Views, Via::Surfaces}) {
-                if (via == Via::Views && (!viewsToo || (e.Has(kFxModeFixedFormat) && setUp != 555))) continue;
+                if (via == Via::Views && (!viewsToo || (e.FixedFormat() && setUp != 555))) continue;
                 if (via == Via::Surfaces && e.DrawnByDriver()) continue;
                 for (const Layout& l : e.Rotates() ? turned : rows)
                     EXPECT_TRUE(DrawsTheCopysPicture(l, e.mode, setUp, via));

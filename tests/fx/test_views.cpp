@@ -2,6 +2,7 @@
 // surfaces over the same memory (the reference suite proves DDFxBlt), bad input is refused with
 // its own result and leaves both views and the memory around them as they were, the mode names
 // cover the mode table, and the C calls reach the same blit.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -364,7 +365,9 @@ TEST(FxCInterface, PathsByNumberAndName) {
         }
     }
     ASSERT_EQ(fx_path_set(saved), FX_OK);
-    for (int32_t bad : {-1, 5, 1000}) {
+    int32_t pastLast = 0;
+    for (FxPath path : kFxPaths) pastLast = std::max(pastLast, static_cast<int32_t>(path) + 1);
+    for (int32_t bad : {-1, pastLast, 1000}) {
         EXPECT_EQ(fx_path_set(bad), FX_ERROR_PATH) << bad;
         EXPECT_EQ(fx_path_get(), saved) << bad;
         EXPECT_EQ(fx_path_name(bad), nullptr) << bad;
