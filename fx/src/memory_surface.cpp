@@ -6,8 +6,7 @@
 #include <new>
 #include <optional>
 
-#include "fx_format.h"
-#include "fx_kernels.h"
+#include "fx_internal.h"
 
 namespace fx {
 
@@ -56,17 +55,15 @@ bool SourceKey(Surface* src, bool wanted, bool& keyed, std::uint16_t& key) {
     return true;
 }
 
-// A row copied onto itself goes pixel by pixel from the left on the scalar path's keyed copy, so it
-// reads what it wrote (`sameRow`); other rows take the keyed copy of the current path.
+// A row copied onto itself goes pixel by pixel from the left, so it reads what it wrote (`sameRow`);
+// other rows take the keyed copy of the current path.
 void CopyRow(std::uint16_t* d, const std::uint16_t* s, std::int32_t w, bool keyed, std::uint16_t key, bool sameRow) {
     if (!keyed) {
         std::memmove(d, s, 2 * static_cast<std::size_t>(w));
         return;
     }
-    const FxBodyTable& bodies = sameRow ? scalar::kBodies : FxActiveBodies();
-    const FxRowTerms t{.key = key};
-    const FxRows row{reinterpret_cast<const std::uint8_t*>(s), reinterpret_cast<std::uint8_t*>(d), 0, 0, w, 1};
-    bodies.body[static_cast<std::size_t>(FxKernel::CopyKeyed)][0](row, t);
+    FxCopyKeyedRows({reinterpret_cast<const std::uint8_t*>(s), reinterpret_cast<std::uint8_t*>(d), 0, 0, w, 1}, key,
+                    sameRow);
 }
 
 // The rows of another surface, top to bottom: h rows of w pixels from s (sPitch bytes apart) to d.
@@ -76,9 +73,8 @@ void CopyRows(std::uint16_t* d, std::ptrdiff_t dPitch, const std::uint16_t* s, s
               std::int32_t h, bool keyed, std::uint16_t key) {
     const std::size_t bytes = 2 * static_cast<std::size_t>(w);
     if (keyed) {
-        const FxRowTerms t{.key = key};
-        const FxRows rows{reinterpret_cast<const std::uint8_t*>(s), reinterpret_cast<std::uint8_t*>(d), sPitch, dPitch, w, h};
-        FxActiveBodies().body[static_cast<std::size_t>(FxKernel::CopyKeyed)][0](rows, t);
+        FxCopyKeyedRows({reinterpret_cast<const std::uint8_t*>(s), reinterpret_cast<std::uint8_t*>(d), sPitch, dPitch, w, h},
+                        key);
         return;
     }
     if (sPitch == static_cast<std::ptrdiff_t>(bytes) && dPitch == sPitch) {

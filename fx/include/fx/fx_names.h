@@ -78,13 +78,17 @@
     X(NullView,  ERROR_NULL_VIEW,   2,  "view or its pixels are null") \
     X(ViewSize,  ERROR_VIEW_SIZE,   3,  "view width or height is negative") \
     X(Pitch,     ERROR_PITCH,       4,  "pitch is smaller than a row") \
-    X(Format,    ERROR_FORMAT,      5,  "format not supported by this call") \
+    X(Format,    ERROR_FORMAT,      5,  "format not one the library draws") \
     X(Mode,      ERROR_MODE,        6,  "unknown mode, or one that draws nothing") \
     X(Level,     ERROR_LEVEL,       7,  "level out of range for the mode") \
     X(DestLevel, ERROR_DEST_LEVEL,  8,  "destination level out of range (0..32)") \
     X(Scale,     ERROR_SCALE,       9,  "scale out of range (above 0, scaled size up to 999)") \
     X(Rect,      ERROR_RECT,        10, "source rectangle outside the source view") \
-    X(Path,      ERROR_PATH,        11, "path not built in or not run by this processor")
+    X(Path,      ERROR_PATH,        11, "path not built in or not run by this processor") \
+    X(Alignment, ERROR_ALIGNMENT,   12, "pitch or pixel address is not a multiple of 2") \
+    X(ViewFormat, ERROR_VIEW_FORMAT, 13, "view format is 0 or not one the library draws") \
+    X(FormatMismatch, ERROR_FORMAT_MISMATCH, 14, "views and context are not all in one format") \
+    X(ModeFormat, ERROR_MODE_FORMAT, 15, "the mode runs the 555 arithmetic: it takes 555 views only")
 /* clang-format on */
 
 #endif
