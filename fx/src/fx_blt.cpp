@@ -25,9 +25,9 @@ bool EmptyRect(const RECT& r) {
 }
 
 // The row's checks over the call's levels and the state's tables; a rotation plans its walk
-// (c.walk) against the source's pitch and size. Nothing is written but c.walk. Levels outside the
-// row's range would spill a product into the next channel of the spread layout (or index past
-// blendLut's last plane).
+// (c.walk) against the source's pitch and size, and only a rotation that stands and draws writes
+// its step tables to the state. Levels outside the row's range would spill a product into the
+// next channel of the spread layout (or index past blendLut's last plane).
 FxRefusal CheckRow(FxCall& c, const FxLevelUse& level, const FxLevelUse& destLevel) {
     switch (c.row.check) {
     case FxCheck::None: return FxRefusal::None;
@@ -39,10 +39,10 @@ FxRefusal CheckRow(FxCall& c, const FxLevelUse& level, const FxLevelUse& destLev
         if (!InRange(c.level, level)) return FxRefusal::Level;
         return c.ctx.blendLut ? FxRefusal::None : FxRefusal::NoTables;
     case FxCheck::Rotate:
-        return FxRotatePlan(c.ctx,
-                            {c.srcRect, c.x, c.y, c.angle, c.scale, c.row.Has(kFxModeStepLimit), c.src.pitch,
-                             c.src.width, c.src.height},
-                            c.walk);
+        return FxRotatePlanAside(c.ctx,
+                                 {c.srcRect, c.x, c.y, c.angle, c.scale, c.row.Has(kFxModeStepLimit), c.src.pitch,
+                                  c.src.width, c.src.height},
+                                 c.walk);
     }
     return FxRefusal::None;
 }
@@ -304,21 +304,19 @@ FxResult FxBlt(FxContext& ctx, const ConstView& src, const FxRect& srcRect, cons
              .walk = {}};
     // The view's level checks above take the row's ranges whether the classic call would refuse or
     // fall back, so the row's own checks pass them; they plan a rotation.
+    // A rotation's plan is its last check (it fills the step tables once it stands); every other
+    // row's rectangle is checked after the row's checks.
     if (const FxRefusal r = CheckRow(c, row.level, row.destLevel); r != FxRefusal::None) return ViewResult(r);
     const bool rotates = FxRowRotates(row);
-    if (!rotates && !EmptyRect(c.srcRect))
+    const bool empty = !rotates && EmptyRect(c.srcRect);
+    if (!rotates && !empty)
         if (const FxRefusal r = CheckSourceRect(c); r != FxRefusal::None) return ViewResult(r);
 
     // Accepted: what the call records in its state, then the pixels.
     if (NoOpAtLevel(n)) return FxResult::Ok;
     RecordLowLevel(ctx, n);
     if (row.levelRule == FxLevelRule::HalvedTerms) FxSetLevel(ctx, c.level);
-    if (rotates) {
-        if (!c.walk.draw) return FxResult::Ok;
-        FxRotateFillSteps(ctx, c.walk);
-    } else if (EmptyRect(c.srcRect)) {
-        return FxResult::Ok;
-    }
+    if (empty || (rotates && !c.walk.draw)) return FxResult::Ok;
     ChooseBody(c);
     return ViewResult(Draw(c));
 }

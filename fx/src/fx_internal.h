@@ -58,7 +58,7 @@ using FxDestPlane = FxPlane<std::uint8_t>;
 struct FxRotateWalk {
     bool draw = false;             // false: nothing to draw (the call returns DD_OK / FxResult::Ok)
     bool sized = false;            // blitWidth / blitHeight below are the classic per-call sizes
-    bool steps = false;            // the step tables are to be filled (FxRotateFillSteps)
+    bool steps = false;            // the plan built step tables (entries 0..lastStep)
     std::int32_t blitWidth = 0;    // the scaled, clamped size (0 for a scaled size of 0)
     std::int32_t blitHeight = 0;
     std::int32_t angle = 0;        // A after normalisation, 0..719
@@ -123,11 +123,15 @@ struct FxRotation {
     std::ptrdiff_t srcPitch; // of the source, in bytes
     std::int64_t srcWidth, srcHeight;
 };
-// Steps 1-7 of a rotation call without writing anything: the walk, its reach checked against the
-// source, and what the classic frame records (sizes, step tables). Returns the refusal or None.
-FxRefusal FxRotatePlan(const FxState& ctx, const FxRotation& r, FxRotateWalk& walk);
-// Fills the state's step tables for a planned walk (walk.steps).
-void FxRotateFillSteps(FxState& ctx, const FxRotateWalk& walk);
+// Steps 1-7 of a rotation call: the walk, its reach checked against the source, the sizes the
+// classic frame records, and (with walk.steps) the step tables' entries 0..walk.lastStep in
+// `columnSteps` / `rowSteps`, which may be the state's. Nothing else is written. Returns the
+// refusal or None.
+FxRefusal FxRotatePlan(const FxState& ctx, const FxRotation& r, FxRotateWalk& walk, std::int32_t* columnSteps,
+                       std::int32_t* rowSteps);
+// The plan with tables of its own, copied to the state's once the walk stands and draws: a refused
+// call leaves the state as it was.
+FxRefusal FxRotatePlanAside(FxState& ctx, const FxRotation& r, FxRotateWalk& walk);
 // The classic frame's preparation: the plan, then blitWidth / blitHeight and the step tables as
 // the classic state records them (also when the reach is refused). DD_OK or the refusal's HRESULT.
 HRESULT FxRotatePrepare(FxState& ctx, const DDFxBltArgs& args, bool stepLimit, const DDSURFACEDESC& src,

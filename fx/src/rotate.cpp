@@ -41,10 +41,12 @@
 //  - Angle tables missing (DDFxInit / FxInit not run on the state): DDERR_OUTOFMEMORY.
 //
 // The step tables a call fills belong to its state, and the walk it plans to the call, so calls on
-// different states may run side by side. The plan writes nothing: a call refused by it leaves the
-// state as it was, and the tables are filled once it stands.
+// different states may run side by side. The plan writes nothing but the step tables it is given:
+// the classic frame gives it the state's (filled before a refusal, as the classic state records
+// them), a view call tables of its own that reach the state only once the call is accepted.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -68,15 +70,6 @@ std::int32_t NormaliseAngle(std::int32_t angle) {
     if (a <= 0) a += 360;
     return static_cast<std::int32_t>(a);
 }
-
-// Smallest and largest value of a running sum.
-struct Range {
-    std::int64_t lo = 0, hi = 0;
-    void Take(std::int64_t v, bool first) {
-        if (first || v < lo) lo = v;
-        if (first || v > hi) hi = v;
-    }
-};
 
 inline std::uint16_t Load16(const std::uint8_t* p) {
     std::uint16_t v;
@@ -280,7 +273,8 @@ constexpr std::int64_t RowStep(std::int32_t dx, std::int32_t dy, std::int64_t pi
 
 } // namespace
 
-FxRefusal FxRotatePlan(const FxState& s, const FxRotation& a, FxRotateWalk& walk) {
+FxRefusal FxRotatePlan(const FxState& s, const FxRotation& a, FxRotateWalk& walk, std::int32_t* columnSteps,
+                       std::int32_t* rowSteps) {
     walk = FxRotateWalk{};
     const std::int64_t width = static_cast<std::int64_t>(a.srcRect.right) - a.srcRect.left;
     const std::int64_t height = static_cast<std::int64_t>(a.srcRect.bottom) - a.srcRect.top;
@@ -341,29 +335,31 @@ FxRefusal FxRotatePlan(const FxState& s, const FxRotation& a, FxRotateWalk& walk
     // (the row step is the column step turned, (-dy, dx)). The drawn set is every pair of a drawn
     // row and a drawn column, so its range is the sum of the two ranges.
     const std::int32_t columnSpan = wc - fc, rowSpan = hc - fr;
-    std::int64_t px = 0, py = 0; // P over the x and the y steps
-    Range pxColumns, pyColumns, pxRows, pyRows;
-    std::int64_t pxAtW = 0, pyAtW = 0, pxAtH = 0, pyAtH = 0, pxAtWc = 0, pyAtWc = 0, pxAtHr = 0, pyAtHr = 0;
+    // P over the x and the y steps, their ranges over 1..j, and both taken at the four entries the
+    // reach needs.
+    struct Prefix {
+        std::int64_t x = 0, y = 0;
+        std::int64_t loX = INT64_MAX, hiX = INT64_MIN, loY = INT64_MAX, hiY = INT64_MIN;
+    };
+    Prefix p, atColumnSpan, atRowSpan, atW, atH;
     bool fits = true;
     const std::int64_t pitch = a.srcPitch;
     ForEachStep(walk, [&](std::int32_t j, std::int32_t dx, std::int32_t dy) {
         const std::int64_t column = ColumnStep(dx, dy, pitch), row = RowStep(dx, dy, pitch);
+        columnSteps[j] = static_cast<std::int32_t>(column);
+        rowSteps[j] = static_cast<std::int32_t>(row);
         fits = fits && column == static_cast<std::int32_t>(column) && row == static_cast<std::int32_t>(row);
         if (!drawn || j == 0) return;
-        px += dx;
-        py += dy;
-        if (j <= columnSpan) {
-            pxColumns.Take(px, j == 1);
-            pyColumns.Take(py, j == 1);
-        }
-        if (j <= rowSpan) {
-            pxRows.Take(px, j == 1);
-            pyRows.Take(py, j == 1);
-        }
-        if (j == wc) pxAtW = px, pyAtW = py;
-        if (j == hc) pxAtH = px, pyAtH = py;
-        if (j == columnSpan) pxAtWc = px, pyAtWc = py;
-        if (j == rowSpan) pxAtHr = px, pyAtHr = py;
+        p.x += dx;
+        p.y += dy;
+        p.loX = std::min(p.loX, p.x);
+        p.hiX = std::max(p.hiX, p.x);
+        p.loY = std::min(p.loY, p.y);
+        p.hiY = std::max(p.hiY, p.y);
+        if (j == columnSpan) atColumnSpan = p;
+        if (j == rowSpan) atRowSpan = p;
+        if (j == wc) atW = p;
+        if (j == hc) atH = p;
     });
     if (!drawn) return FxRefusal::None; // no column or row to draw
     walk.width = wc;
@@ -372,38 +368,39 @@ FxRefusal FxRotatePlan(const FxState& s, const FxRotation& a, FxRotateWalk& walk
     walk.firstRow = fr;
 
     // Columns: C = P(W'c) - P(m); rows: R = (-(PY(H'c) - PY(m)), PX(H'c) - PX(m)).
-    const std::int64_t startCX = pxAtW - pxAtWc, startCY = pyAtW - pyAtWc;
-    const std::int64_t startRX = pyAtHr - pyAtH, startRY = pxAtH - pxAtHr;
-    walk.startX = walk.x0 + startRX + startCX;
-    walk.startY = walk.y0 + startRY + startCY;
-    walk.minX = walk.x0 + (pyRows.lo - pyAtH) + (pxAtW - pxColumns.hi);
-    walk.maxX = walk.x0 + (pyRows.hi - pyAtH) + (pxAtW - pxColumns.lo);
-    walk.minY = walk.y0 + (pxAtH - pxRows.hi) + (pyAtW - pyColumns.hi);
-    walk.maxY = walk.y0 + (pxAtH - pxRows.lo) + (pyAtW - pyColumns.lo);
+    const Prefix& cs = atColumnSpan;
+    const Prefix& rs = atRowSpan;
+    walk.startX = walk.x0 + (rs.y - atH.y) + (atW.x - cs.x);
+    walk.startY = walk.y0 + (atH.x - rs.x) + (atW.y - cs.y);
+    walk.minX = walk.x0 + (rs.loY - atH.y) + (atW.x - cs.hiX);
+    walk.maxX = walk.x0 + (rs.hiY - atH.y) + (atW.x - cs.loX);
+    walk.minY = walk.y0 + (atH.x - rs.hiX) + (atW.y - cs.hiY);
+    walk.maxY = walk.y0 + (atH.x - rs.loX) + (atW.y - cs.loY);
     if (!fits || walk.minX < 0 || walk.minY < 0 || walk.maxX >= a.srcWidth || walk.maxY >= a.srcHeight)
         return FxRefusal::Rect;
     walk.draw = true;
     return FxRefusal::None;
 }
 
-void FxRotateFillSteps(FxState& s, const FxRotateWalk& walk) {
-    const std::int64_t pitch = walk.pitch;
-    ForEachStep(walk, [&](std::int32_t j, std::int32_t dx, std::int32_t dy) {
-        const auto k = static_cast<std::size_t>(j);
-        s.rotColumnSteps[k] = static_cast<std::int32_t>(ColumnStep(dx, dy, pitch));
-        s.rotRowSteps[k] = static_cast<std::int32_t>(RowStep(dx, dy, pitch));
-    });
+FxRefusal FxRotatePlanAside(FxState& s, const FxRotation& a, FxRotateWalk& walk) {
+    std::int32_t columnSteps[kRotationStepsSize], rowSteps[kRotationStepsSize];
+    const FxRefusal refused = FxRotatePlan(s, a, walk, columnSteps, rowSteps);
+    if (refused == FxRefusal::None && walk.draw) {
+        const auto entries = static_cast<std::size_t>(walk.lastStep + 1) * sizeof(std::int32_t);
+        std::memcpy(s.rotColumnSteps, columnSteps, entries);
+        std::memcpy(s.rotRowSteps, rowSteps, entries);
+    }
+    return refused;
 }
 
 HRESULT FxRotatePrepare(FxState& s, const DDFxBltArgs& a, bool stepLimit, const DDSURFACEDESC& src,
                         FxRotateWalk& walk) {
     const FxRotation r{a.srcRect, a.x, a.y, a.angle, a.scale, stepLimit, src.lPitch, src.dwWidth, src.dwHeight};
-    const FxRefusal refused = FxRotatePlan(s, r, walk);
+    const FxRefusal refused = FxRotatePlan(s, r, walk, s.rotColumnSteps, s.rotRowSteps);
     if (walk.sized) {
         s.blitWidth = walk.blitWidth;
         s.blitHeight = walk.blitHeight;
     }
-    if (walk.steps) FxRotateFillSteps(s, walk);
     return FxClassicResult(refused);
 }
 
