@@ -152,7 +152,7 @@ std::unique_ptr<MemorySurface> MemorySurface::Wrap(std::uint16_t* pixels, std::i
         pixels, width, height, pitch, FxPixelFormat(format), caps));
 }
 
-void MemorySurface::Describe(DDSURFACEDESC* desc) const {
+void MemorySurface::FillDescription(DDSURFACEDESC* desc) const {
     desc->dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PITCH | DDSD_PIXELFORMAT;
     desc->dwWidth = static_cast<std::uint32_t>(width_);
     desc->dwHeight = static_cast<std::uint32_t>(height_);
@@ -167,7 +167,7 @@ HRESULT MemorySurface::Lock(RECT* rect, DDSURFACEDESC* desc, std::uint32_t, void
     if (rect && !Within(*rect, width_, height_)) return DDERR_INVALIDRECT;
     if (locked_) return DDERR_SURFACEBUSY;
     locked_ = true;
-    Describe(desc);
+    FillDescription(desc);
     desc->dwFlags |= DDSD_LPSURFACE;
     std::uint16_t* top = pixels_;
     if (rect) top = row(rect->top) + rect->left;
@@ -183,7 +183,7 @@ HRESULT MemorySurface::Unlock(void*) {
 
 HRESULT MemorySurface::GetSurfaceDesc(DDSURFACEDESC* desc) {
     if (!desc || desc->dwSize != kSurfaceDescSize) return DDERR_INVALIDPARAMS;
-    Describe(desc);
+    FillDescription(desc);
     desc->lpSurface = nullptr;
     return DD_OK;
 }

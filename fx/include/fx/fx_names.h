@@ -9,7 +9,9 @@
  * the halved value); "as passed" means it is used as it comes. destLevel is used only where named.
  * With a view (fx_blit, fx::FxBlt on views) a level outside the range given is refused with
  * FX_ERROR_LEVEL, a destLevel outside 0..32 with FX_ERROR_DEST_LEVEL; where the level is unused,
- * any value is taken. The numbers of three digits run the 555 arithmetic and take 555 views only.
+ * any value is taken (fx_mode_info / fx::FxModeInfo give the same facts from the mode table).
+ * The numbers of three digits run the 555 arithmetic and take 555 views only
+ * (FX_ERROR_MODE_FORMAT).
  * The 555 set-up runs 14, 31, 34, 35, 36, 51, 63, 64 and 70..79 as ten times their number. */
 #ifndef LUMORA_FX_NAMES_H
 #define LUMORA_FX_NAMES_H
