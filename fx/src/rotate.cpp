@@ -326,7 +326,8 @@ FxRefusal FxRotatePlan(const FxState& s, const FxRotation& a, FxRotateWalk& walk
     const std::int64_t firstRow = std::max<std::int64_t>(0, -static_cast<std::int64_t>(a.y));
     const bool drawn = clampedW > firstColumn && clampedH > firstRow;
     const auto wc = static_cast<std::int32_t>(drawn ? clampedW : 0), hc = static_cast<std::int32_t>(drawn ? clampedH : 0);
-    const auto fc = static_cast<std::int32_t>(firstColumn), fr = static_cast<std::int32_t>(firstRow);
+    // Drawn, the first column and row lie inside W'c and H'c (at most 999); otherwise unused.
+    const auto fc = static_cast<std::int32_t>(drawn ? firstColumn : 0), fr = static_cast<std::int32_t>(drawn ? firstRow : 0);
 
     // Reach: pixel (n, k) reads (x0, y0) + R(n) + C(k), C(k) the sum of the column steps W'c down
     // to W'c - k + 1 and R(n) the sum of the row steps H'c down to H'c - n + 1. With P(m) the sum of
