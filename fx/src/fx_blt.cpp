@@ -28,7 +28,7 @@ bool EmptyRect(const RECT& r) {
 // (c.walk) against the source's pitch and size, and only a rotation that stands and draws writes
 // its step tables to the state. Levels outside the row's range would spill a product into the
 // next channel of the spread layout (or index past blendLut's last plane).
-FxRefusal CheckRow(FxCall& c, const FxLevelUse& level, const FxLevelUse& destLevel) {
+inline FxRefusal CheckRow(FxCall& c, const FxLevelUse& level, const FxLevelUse& destLevel) {
     switch (c.row.check) {
     case FxCheck::None: return FxRefusal::None;
     case FxCheck::Level: return InRange(c.level, level) ? FxRefusal::None : FxRefusal::Level;
@@ -42,7 +42,7 @@ FxRefusal CheckRow(FxCall& c, const FxLevelUse& level, const FxLevelUse& destLev
         return FxRotatePlanAside(c.ctx,
                                  {c.srcRect, c.x, c.y, c.angle, c.scale, c.row.Has(kFxModeStepLimit), c.src.pitch,
                                   c.src.width, c.src.height},
-                                 c.walk);
+                                 *c.walk);
     }
     return FxRefusal::None;
 }
@@ -58,7 +58,7 @@ std::uint16_t Low16(std::uint32_t m) { return static_cast<std::uint16_t>(m & 0xF
 
 // The body's terms from the state (level terms and lowLevel as the call left them), the row and
 // the call; then the body on the current path.
-void ChooseBody(FxCall& c) {
+inline void ChooseBody(FxCall& c) {
     const FxState& s = c.ctx;
     const FxModeEntry& e = c.row;
     FxRowTerms& t = c.terms;
@@ -118,7 +118,7 @@ bool ClippedRows(const FxCall& c, FxRows& rows) {
 
 // Draws a checked call whose body is chosen: a rotation walks its plan, every other mode hands
 // its clipped rows to the body here, the one place rows reach a body.
-FxRefusal Draw(FxCall& c) {
+inline FxRefusal Draw(FxCall& c) {
     if (FxRowRotates(c.row)) return FxRotateDraw(c); // bounds its own reads and writes
     FxRows rows;
     if (ClippedRows(c, rows)) c.body(rows, c.terms);
@@ -246,16 +246,16 @@ HRESULT FxBlt(FxState& ctx, const DDFxBltArgs& args) {
              .level = n.level,
              .destLevel = args.destLevel,
              .angle = args.angle,
-             .scale = args.scale,
-             .terms = {},
-             .walk = {}};
+             .scale = args.scale};
     ctx.blitWidth = FxWrapSub(args.srcRect.right, args.srcRect.left);
     ctx.srcLeft = args.srcRect.left;
     ctx.srcTop = args.srcRect.top;
     ctx.blitHeight = FxWrapSub(args.srcRect.bottom, args.srcRect.top);
     if (c.row.levelRule == FxLevelRule::HalvedTerms) FxSetLevel(ctx, c.level);
+    FxRotateWalk walk;
     if (FxRowRotates(c.row)) {
-        const HRESULT planned = FxRotatePrepare(ctx, args, c.row.Has(kFxModeStepLimit), srcDesc, c.walk);
+        c.walk = &walk;
+        const HRESULT planned = FxRotatePrepare(ctx, args, c.row.Has(kFxModeStepLimit), srcDesc, walk);
         if (planned != DD_OK) return planned;
     } else {
         const FxRefusal refused = CheckRow(c, c.row.level, c.row.destLevel);
@@ -299,15 +299,15 @@ FxResult FxBlt(FxContext& ctx, const ConstView& src, const FxRect& srcRect, cons
              .level = n.level,
              .destLevel = params.destLevel,
              .angle = params.angle,
-             .scale = params.scale == 0 ? 128 : params.scale, // 0: natural size
-             .terms = {},
-             .walk = {}};
+             .scale = params.scale == 0 ? 128 : params.scale}; // 0: natural size
     // The view's level checks above take the row's ranges whether the classic call would refuse or
     // fall back, so the row's own checks pass them; they plan a rotation.
     // A rotation's plan is its last check (it fills the step tables once it stands); every other
     // row's rectangle is checked after the row's checks.
-    if (const FxRefusal r = CheckRow(c, row.level, row.destLevel); r != FxRefusal::None) return ViewResult(r);
     const bool rotates = FxRowRotates(row);
+    FxRotateWalk walk;
+    if (rotates) c.walk = &walk;
+    if (const FxRefusal r = CheckRow(c, row.level, row.destLevel); r != FxRefusal::None) return ViewResult(r);
     const bool empty = !rotates && EmptyRect(c.srcRect);
     if (!rotates && !empty)
         if (const FxRefusal r = CheckSourceRect(c); r != FxRefusal::None) return ViewResult(r);
@@ -316,7 +316,7 @@ FxResult FxBlt(FxContext& ctx, const ConstView& src, const FxRect& srcRect, cons
     if (NoOpAtLevel(n)) return FxResult::Ok;
     RecordLowLevel(ctx, n);
     if (row.levelRule == FxLevelRule::HalvedTerms) FxSetLevel(ctx, c.level);
-    if (empty || (rotates && !c.walk.draw)) return FxResult::Ok;
+    if (empty || (rotates && !walk.draw)) return FxResult::Ok;
     ChooseBody(c);
     return ViewResult(Draw(c));
 }

@@ -53,27 +53,28 @@ template <class Byte> struct FxPlane {
 using FxSourcePlane = FxPlane<const std::uint8_t>;
 using FxDestPlane = FxPlane<std::uint8_t>;
 
-// What the plan of a rotation call found. Source positions are in pixels; the reach is the exact
-// range of every source pixel the walk reads (inclusive), already checked against the source.
+// What the plan of a rotation call found (the plan sets every field; before it they are
+// undefined). Source positions are in pixels; the reach is the exact range of every source pixel
+// the walk reads (inclusive), already checked against the source.
 struct FxRotateWalk {
-    bool draw = false;             // false: nothing to draw (the call returns DD_OK / FxResult::Ok)
-    bool sized = false;            // blitWidth / blitHeight below are the classic per-call sizes
-    bool steps = false;            // the plan built step tables (entries 0..lastStep)
-    std::int32_t blitWidth = 0;    // the scaled, clamped size (0 for a scaled size of 0)
-    std::int32_t blitHeight = 0;
-    std::int32_t angle = 0;        // A after normalisation, 0..719
-    std::int32_t cosStep = 0;      // cS, 128ths of a source pixel per destination pixel
-    std::int32_t sinStep = 0;      // sS
-    std::int32_t stepLimit = -1;   // 13 and 14: a whole-pixel step is at most W'; -1: no limit
-    std::int32_t lastStep = 0;     // the tables' last entry, max(W', H')
-    std::int64_t x0 = 0, y0 = 0;   // source position of destination pixel (x, y)
-    std::int32_t width = 0;        // W'c: columns of the walk after the 640 clamp
-    std::int32_t height = 0;       // H'c
-    std::int32_t firstColumn = 0;  // first column right of the left edge: max(0, -x)
-    std::int32_t firstRow = 0;     // first row below the top edge: max(0, -y)
-    std::int64_t startX = 0, startY = 0; // source position of the first drawn pixel
-    std::int32_t pitch = 0;        // the source pitch the step tables hold
-    std::int64_t minX = 0, maxX = 0, minY = 0, maxY = 0;
+    bool draw;             // false: nothing to draw (the call returns DD_OK / FxResult::Ok)
+    bool sized;            // blitWidth / blitHeight below are the classic per-call sizes
+    bool steps;            // the plan built step tables (entries 0..lastStep)
+    std::int32_t blitWidth;    // the scaled, clamped size (0 for a scaled size of 0)
+    std::int32_t blitHeight;
+    std::int32_t angle;        // A after normalisation, 0..719
+    std::int32_t cosStep;      // cS, 128ths of a source pixel per destination pixel
+    std::int32_t sinStep;      // sS
+    std::int32_t stepLimit;    // 13 and 14: a whole-pixel step is at most W'; -1: no limit
+    std::int32_t lastStep;     // the tables' last entry, max(W', H')
+    std::int64_t x0, y0;       // source position of destination pixel (x, y)
+    std::int32_t width;        // W'c: columns of the walk after the 640 clamp
+    std::int32_t height;       // H'c
+    std::int32_t firstColumn;  // first column right of the left edge: max(0, -x)
+    std::int32_t firstRow;     // first row below the top edge: max(0, -y)
+    std::int64_t startX, startY; // source position of the first drawn pixel
+    std::int32_t pitch;        // the source pitch the step tables hold
+    std::int64_t minX, maxX, minY, maxY;
 };
 
 // One call as the core sees it: the facts of both sides and the mode, whichever interface it came
@@ -92,10 +93,10 @@ struct FxCall {
     std::int32_t angle = 0;
     std::int32_t scale = 128;
 
-    FxRowTerms terms;          // for the body
-    FxRowBody body = nullptr;  // the kernel's body on the current path, in `format`
-    bool vectorBodies = false; // the current path's bodies are vector loops (not the scalar path's)
-    FxRotateWalk walk;         // rotation: set by its plan
+    FxRowTerms terms{};             // for the body
+    FxRowBody body = nullptr;       // the kernel's body on the current path, in `format`
+    bool vectorBodies = false;      // the current path's bodies are vector loops (not the scalar path's)
+    FxRotateWalk* walk = nullptr;   // rotation: where its plan goes
 };
 
 // The effective level of `level` for the row of the number as passed (null: outside the table):

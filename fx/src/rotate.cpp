@@ -111,7 +111,7 @@ template <class F> struct KeyedBlend {
 constexpr std::int32_t kGatherRun = 128;
 
 template <class Op> FxRefusal Walk(FxCall& call, const Op& op, FxRowBody body = nullptr) {
-    const FxRotateWalk& w = call.walk;
+    const FxRotateWalk& w = *call.walk;
     if (!w.draw) return FxRefusal::None;
     const FxSourcePlane& sp = call.src;
     const FxDestPlane& dp = call.dst;
