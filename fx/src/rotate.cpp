@@ -34,8 +34,8 @@
 //    the source surface's description the call returns DDERR_INVALIDRECT and draws nothing.
 //    The same applies to a table entry that does not fit 32 bits (a surface over 2 GB).
 //  - The locked source is authoritative: if its lPitch differs from the one the tables were built
-//    with, or the reach does not fit its size, nothing is drawn (the call returns the frame's
-//    result: the handler has no result of its own inside the locks).
+//    with, or the reach does not fit its size, nothing is drawn and the call returns
+//    DDERR_INVALIDRECT once both surfaces are unlocked.
 //  - level and destLevel are used as they come: the products are taken mod 2^32 and masked as for
 //    in-range values; no table is indexed by them, so no value is refused.
 //  - Angle tables missing (DDFxInit / FxInit not run on the state): DDERR_OUTOFMEMORY.

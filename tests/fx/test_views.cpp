@@ -364,7 +364,9 @@ TEST(FxCInterface, TheCBlitIsTheViewBlit) {
     const View s = ViewOf(src), dc = ViewOf(dstC), dcpp = ViewOf(dstCpp);
     const fx_const_view cs{s.pixels, s.width, s.height, s.pitch, FX_FORMAT_RGB565};
     const fx_view cd{dc.pixels, dc.width, dc.height, dc.pitch, FX_FORMAT_RGB565};
-    fx_context* ctx = fx_context_create();
+    // A context in memory of the test's own, so that its bytes can be compared after refused calls.
+    static fx_context_memory memory;
+    fx_context* ctx = fx_context_place(&memory, sizeof memory);
     ASSERT_NE(ctx, nullptr);
     ASSERT_EQ(fx_context_init(ctx, FX_FORMAT_RGB565, kKey), FX_OK);
     FxContext cpp;
@@ -396,6 +398,7 @@ TEST(FxCInterface, TheCBlitIsTheViewBlit) {
     EXPECT_NE(turnC.Pixels(), std::vector<std::uint16_t>(30 * 24, 0));
 
     const std::vector<std::uint16_t> before = dstC.Pixels();
+    std::vector<unsigned char> contextBefore(memory.bytes, memory.bytes + sizeof memory);
     EXPECT_EQ(fx_blit(nullptr, &cs, nullptr, &cd, 0, 0, FX_MODE_COPY, nullptr), FX_ERROR_CONTEXT);
     EXPECT_EQ(fx_blit(ctx, nullptr, nullptr, &cd, 0, 0, FX_MODE_COPY, nullptr), FX_ERROR_NULL_VIEW);
     EXPECT_EQ(fx_blit(ctx, &cs, nullptr, nullptr, 0, 0, FX_MODE_COPY, nullptr), FX_ERROR_NULL_VIEW);
@@ -413,9 +416,14 @@ TEST(FxCInterface, TheCBlitIsTheViewBlit) {
     odd = cd;
     odd.pixels = static_cast<unsigned char*>(odd.pixels) + 1;
     EXPECT_EQ(fx_blit(ctx, &cs, nullptr, &odd, 0, 0, FX_MODE_COPY, nullptr), FX_ERROR_ALIGNMENT);
+    const fx_params outside = {40, 0, 0, 0};
+    EXPECT_EQ(fx_blit(ctx, &cs, nullptr, &cd, 0, 0, FX_MODE_BLEND_MUL, &outside), FX_ERROR_LEVEL);
+    const fx_rect below = {0, 1, 4, 5};
+    EXPECT_EQ(fx_blit(ctx, &cs, &below, &cd, 0, 0, FX_MODE_BLEND_LEVELS16, nullptr), FX_ERROR_RECT);
     EXPECT_EQ(dstC.Pixels(), before);
     EXPECT_TRUE(dstC.GuardsIntact());
-    fx_context_free(ctx);
+    EXPECT_TRUE(std::vector<unsigned char>(memory.bytes, memory.bytes + sizeof memory) == contextBefore)
+        << "a refused C call changed the context";
 }
 
 // The facts fx_mode_info gives are the blit's own: at the ends of each accepted range a call is not
