@@ -1,8 +1,8 @@
-// Lumora FX — FxBlt / DDFxBlt and the view blit: the prologue (effective level, numbering, source
-// description), the dispatch through the mode table to the kernel's body on the current path, the
-// core that draws once both sides' pixels, pitches and sizes are known, the classic frame that
-// locks both surfaces around it and the view blit's checks. One code path for every state and
-// both interfaces: DDFxBlt is FxBlt on fxState, the view blit runs the same prologue and core.
+// Lumora FX — the blit calls: the core that checks and draws one call from its facts (pixels,
+// pitches, sizes, format, mode row, parameters) and answers a refusal, the classic frame (FxBlt /
+// DDFxBlt on surfaces: prologue, source description, locks, HRESULT) around it, and the view blit
+// (checks of its own, FxResult) straight onto it. One code path for every state and both
+// interfaces: DDFxBlt is FxBlt on fxState.
 #include <algorithm>
 #include <limits>
 
@@ -16,61 +16,53 @@ namespace {
 
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 
+// ---- the core -------------------------------------------------------------------------------------
+
 // A weight inside the row's range for it (0..max).
 bool InRange(std::int32_t w, const FxLevelUse& use) { return w >= 0 && w <= use.max; }
 
-bool Inside(const RECT& r, const DDSURFACEDESC& desc) {
-    return r.left >= 0 && r.top >= 0 && r.right <= static_cast<std::int64_t>(desc.dwWidth) &&
-           r.bottom <= static_cast<std::int64_t>(desc.dwHeight);
+bool EmptyRect(const RECT& r) {
+    return static_cast<std::int64_t>(r.right) - r.left <= 0 || static_cast<std::int64_t>(r.bottom) - r.top <= 0;
 }
 
-// Clips the destination area (x, y, width, height) to the locked destination and moves the source
-// start along. Returns false when nothing is left.
-bool ClipToDestination(const FxCall& c, std::int64_t& srcLeft, std::int64_t& srcTop, std::int64_t& x,
-                       std::int64_t& y, std::int64_t& w, std::int64_t& h) {
-    if (x < 0) {
-        srcLeft -= x;
-        w += x;
-        x = 0;
-    }
-    if (y < 0) {
-        srcTop -= y;
-        h += y;
-        y = 0;
-    }
-    w = std::min<std::int64_t>(w, static_cast<std::int64_t>(c.dstDesc.dwWidth) - x);
-    h = std::min<std::int64_t>(h, static_cast<std::int64_t>(c.dstDesc.dwHeight) - y);
-    return w > 0 && h > 0;
-}
-
-// The checks of the row, before the locks. Levels outside 0..32 would spill a product into the
+// The row's checks over the call's levels and the state's tables; a rotation plans its walk
+// (c.walk) against the source's pitch and size, and only a rotation that stands and draws writes
+// its step tables to the state. Levels outside the row's range would spill a product into the
 // next channel of the spread layout (or index past blendLut's last plane).
-HRESULT Check(FxCall& c) {
-    switch (c.entry->check) {
-    case FxCheck::None: return DD_OK;
-    case FxCheck::Level: return InRange(c.level, c.entry->level) ? DD_OK : DDERR_INVALIDPARAMS;
+inline FxRefusal CheckRow(FxCall& c, const FxLevelUse& level, const FxLevelUse& destLevel) {
+    switch (c.row.check) {
+    case FxCheck::None: return FxRefusal::None;
+    case FxCheck::Level: return InRange(c.level, level) ? FxRefusal::None : FxRefusal::Level;
     case FxCheck::LevelAndDest:
-        return InRange(c.level, c.entry->level) && InRange(c.args.destLevel, c.entry->destLevel) ? DD_OK
-                                                                                               : DDERR_INVALIDPARAMS;
+        if (!InRange(c.level, level)) return FxRefusal::Level;
+        return InRange(c.destLevel, destLevel) ? FxRefusal::None : FxRefusal::DestLevel;
     case FxCheck::LevelAndLut:
-        if (!InRange(c.level, c.entry->level)) return DDERR_INVALIDPARAMS;
-        return c.ctx.blendLut ? DD_OK : DDERR_OUTOFMEMORY;
+        if (!InRange(c.level, level)) return FxRefusal::Level;
+        return c.ctx.blendLut ? FxRefusal::None : FxRefusal::NoTables;
     case FxCheck::Rotate:
-        return FxRotatePrepare(c.ctx, c.args, c.entry->Has(kFxModeStepLimit), c.srcDesc, c.walk);
+        return FxRotatePlanAside(c);
     }
-    return DD_OK;
+    return FxRefusal::None;
+}
+
+// A rectangle the rows walk lies inside the source (a rotation's reach is checked by its plan).
+FxRefusal CheckSourceRect(const FxCall& c) {
+    const RECT& r = c.srcRect;
+    return r.left >= 0 && r.top >= 0 && r.right <= c.src.width && r.bottom <= c.src.height ? FxRefusal::None
+                                                                                            : FxRefusal::Rect;
 }
 
 std::uint16_t Low16(std::uint32_t m) { return static_cast<std::uint16_t>(m & 0xFFFFu); }
 
-// The body's terms from the state, the row and the call; then the body itself.
-void ChooseBody(FxCall& c) {
+// The body's terms from the state (level terms and lowLevel as the call left them), the row and
+// the call; then the body on the current path.
+inline void ChooseBody(FxCall& c) {
     const FxState& s = c.ctx;
-    const FxModeEntry& e = *c.entry;
+    const FxModeEntry& e = c.row;
     FxRowTerms& t = c.terms;
     t.key = FxStoredKey(s.format, s.colorKey);
     t.level = static_cast<std::uint16_t>(c.level);
-    t.destLevel = static_cast<std::uint16_t>(c.args.destLevel);
+    t.destLevel = static_cast<std::uint16_t>(c.destLevel);
     if (e.Has(kFxModeReadsLowLevel)) t.shift = s.lowLevel;
     if (e.check == FxCheck::LevelAndLut)
         t.plane = s.blendLut + static_cast<std::size_t>(c.level) * kBlendLevelSize; // the level's plane
@@ -87,210 +79,246 @@ void ChooseBody(FxCall& c) {
         t.mask[1] = Low16(s.levelQuarter);
         break;
     }
+    const FxBodyTable& bodies = FxActiveBodies();
     const auto kernel = static_cast<std::size_t>(e.kernel);
     const std::size_t slot = kernel + (kFxKernelTermSets[kernel] ? FxTermSet(t) : 0);
-    c.body = FxActiveBodies().body[slot][FxBodyColumn(c.format, s.format)];
+    c.body = bodies.body[slot][FxBodyColumn(c.format, s.format)];
+    c.vectorBodies = &bodies != &scalar::kBodies;
 }
 
-// Before any pixel: the per-call fields, the level terms, the row's checks and the body. `draw`
-// ends false when an empty or inverted rectangle leaves nothing to walk.
-HRESULT Prepare(FxCall& c, bool& draw) {
-    const DDFxBltArgs& a = c.args;
-    FxState& s = c.ctx;
-    draw = false;
-    s.blitWidth = FxWrapSub(a.srcRect.right, a.srcRect.left);
-    s.srcLeft = a.srcRect.left;
-    s.srcTop = a.srcRect.top;
-    s.blitHeight = FxWrapSub(a.srcRect.bottom, a.srcRect.top);
-
-    if (c.entry->levelRule == FxLevelRule::HalvedTerms) FxSetLevel(s, c.level);
-    const HRESULT checked = Check(c);
-    if (checked != DD_OK) return checked;
-    ChooseBody(c);
-    // An empty or inverted rectangle is not walked.
-    draw = FxRowRotates(*c.entry) || (static_cast<std::int64_t>(a.srcRect.right) - a.srcRect.left > 0 &&
-                                            static_cast<std::int64_t>(a.srcRect.bottom) - a.srcRect.top > 0);
-    return DD_OK;
-}
-
-// The core of every call the library draws itself: draws with the pixels, pitches and sizes of both sides known (srcDesc,
-// dstDesc). The classic frame runs it inside the locks, the view blit straight on the views. A
-// refusal found here goes to c.refused, before anything is drawn.
-void Draw(FxCall& c) {
-    const DDFxBltArgs& a = c.args;
-    if (!c.srcDesc.lpSurface || !c.dstDesc.lpSurface) return;
-    if (FxRowRotates(*c.entry)) {
-        if (FxRotationOverlaps(c)) return; // a reach that shares memory with what it draws
-        FxRotateDraw(c); // bounds its own reads and writes
-        return;
+// The rows a body draws: the source rectangle at (x, y), clipped to the destination with the
+// source start moved along. False when nothing is left.
+bool ClippedRows(const FxCall& c, FxRows& rows) {
+    std::int64_t sl = c.srcRect.left, st = c.srcRect.top, x = c.x, y = c.y;
+    std::int64_t w = static_cast<std::int64_t>(c.srcRect.right) - c.srcRect.left;
+    std::int64_t h = static_cast<std::int64_t>(c.srcRect.bottom) - c.srcRect.top;
+    if (x < 0) {
+        sl -= x;
+        w += x;
+        x = 0;
     }
-    if (!Inside(a.srcRect, c.srcDesc)) {
-        c.refused = DDERR_INVALIDRECT;
-        return;
+    if (y < 0) {
+        st -= y;
+        h += y;
+        y = 0;
     }
-    std::int64_t sl = a.srcRect.left, st = a.srcRect.top, x = a.x, y = a.y;
-    std::int64_t w = static_cast<std::int64_t>(a.srcRect.right) - a.srcRect.left;
-    std::int64_t h = static_cast<std::int64_t>(a.srcRect.bottom) - a.srcRect.top;
-    if (!ClipToDestination(c, sl, st, x, y, w, h)) return;
-    FxRows& r = c.rows;
-    r.srcPitch = c.srcDesc.lPitch;
-    r.dstPitch = c.dstDesc.lPitch;
-    r.src = static_cast<const std::uint8_t*>(c.srcDesc.lpSurface) + st * r.srcPitch + 2 * sl;
-    r.dst = static_cast<std::uint8_t*>(c.dstDesc.lpSurface) + y * r.dstPitch + 2 * x;
-    r.width = static_cast<std::int32_t>(w);
-    r.height = static_cast<std::int32_t>(h);
-    FxDrawRows(c); // the body, in an order that reads every source pixel before it is overwritten
-}
-
-// The classic frame: locks both surfaces, runs the core, unlocks them.
-HRESULT DrawLocked(FxCall& c) {
-    const DDFxBltArgs& a = c.args;
-    HRESULT hr = a.srcSurface->Lock(nullptr, &c.srcDesc, DDLOCK_WAIT, nullptr);
-    if (hr != DD_OK) return hr;
-    c.dstDesc = DDSURFACEDESC{};
-    c.dstDesc.dwSize = kSurfaceDescSize;
-    hr = a.dstSurface->Lock(nullptr, &c.dstDesc, DDLOCK_WAIT, nullptr);
-    if (hr != DD_OK) {
-        a.srcSurface->Unlock(c.srcDesc.lpSurface);
-        return hr;
-    }
-    Draw(c);
-    a.dstSurface->Unlock(c.dstDesc.lpSurface);
-    hr = a.srcSurface->Unlock(c.srcDesc.lpSurface);
-    return c.refused != DD_OK ? c.refused : hr;
-}
-
-// The numbering of a call: the row of the number as passed, the effective level and the number
-// it runs as in the state's format.
-struct Numbering {
-    const FxModeEntry* passed;
-    std::int32_t level;
-    const FxModeEntry* runs; // the row of the number it runs as, or null
-};
-Numbering Number(const FxState& s, FxMode mode, std::int32_t level) {
-    const FxModeEntry* passed = FxModeFind(mode);
-    const FxMode runsAs = passed ? passed->RunsAs(s.format) : mode;
-    // Most numbers run as themselves: one look-up then.
-    return {passed, FxEffectiveLevelOf(passed, level),
-            passed && passed->mode == runsAs ? passed : FxModeFind(runsAs)};
-}
-
-// The prologue's effects on the call and the state. False: the call ends here with nothing drawn
-// (the no-op level of its row).
-bool Begin(FxCall& c, const Numbering& n) {
-    c.level = n.level;
-    if (n.passed && n.passed->Has(kFxModeNoOpAtLevel16) && c.level == 16) return false;
-    if (n.passed && n.passed->Has(kFxModeSetsLowLevel)) c.ctx.lowLevel = c.level < 8 ? 1 : 0;
+    w = std::min(w, c.dst.width - x);
+    h = std::min(h, c.dst.height - y);
+    if (w <= 0 || h <= 0) return false;
+    rows.srcPitch = c.src.pitch;
+    rows.dstPitch = c.dst.pitch;
+    rows.src = c.src.pixels + st * rows.srcPitch + 2 * sl;
+    rows.dst = c.dst.pixels + y * rows.dstPitch + 2 * x;
+    rows.width = static_cast<std::int32_t>(w);
+    rows.height = static_cast<std::int32_t>(h);
     return true;
 }
 
-FxFormat ArithmeticOf(const FxModeEntry& e, const FxState& s) {
-    return e.FixedFormat() ? e.format : s.format;
+// Draws a checked call whose body is chosen: a rotation walks its plan, every other mode hands
+// its clipped rows to the body here, the one place rows reach a body.
+inline FxRefusal Draw(FxCall& c) {
+    if (FxRowRotates(c.row)) return FxRotateDraw(c); // bounds its own reads and writes
+    FxRows rows;
+    // The body, in an order that reads every source pixel before it is overwritten.
+    return ClippedRows(c, rows) ? FxDrawRows(c, rows) : FxRefusal::None;
 }
 
-// ---- the view blit ------------------------------------------------------------------------------
+// ---- the classic frame ------------------------------------------------------------------------------
 
-// A view as the core sees a locked surface (the rest of `d` stays as FxCall made it). The
-// source's pixels are only read.
-void Describe(const ConstView& v, DDSURFACEDESC& d) {
-    d.dwSize = kSurfaceDescSize;
-    d.dwWidth = static_cast<std::uint32_t>(v.width);
-    d.dwHeight = static_cast<std::uint32_t>(v.height);
-    d.lPitch = v.pitch;
-    d.lpSurface = const_cast<void*>(v.pixels);
+// The numbering of a call: the row of the number as passed, the effective level and the row of
+// the number it runs as in the state's format (null: none).
+struct Numbering {
+    const FxModeEntry* passed;
+    std::int32_t level;
+    const FxModeEntry* runs;
+};
+Numbering NumberCall(const FxState& s, FxMode mode, std::int32_t level) {
+    const FxModeEntry* passed = FxModeFind(mode);
+    const FxMode runsAs = passed ? passed->RunsAs(s.format) : mode;
+    // Most numbers run as themselves: one look-up then.
+    return {passed, FxEffectiveLevelOf(passed, level), passed && passed->mode == runsAs ? passed : FxModeFind(runsAs)};
+}
+
+bool NoOpAtLevel(const Numbering& n) { return n.passed && n.passed->Has(kFxModeNoOpAtLevel16) && n.level == 16; }
+
+// lowLevel as the number passed records it (70..79).
+void RecordLowLevel(FxState& s, const Numbering& n) {
+    if (n.passed && n.passed->Has(kFxModeSetsLowLevel)) s.lowLevel = n.level < 8 ? 1 : 0;
+}
+
+FxFormat ArithmeticOf(const FxModeEntry& e, const FxState& s) { return e.FixedFormat() ? e.format : s.format; }
+
+// A locked (or described) surface as a plane of the core.
+template <class Byte> FxPlane<Byte> PlaneOf(const DDSURFACEDESC& d) {
+    return {static_cast<Byte*>(d.lpSurface), d.lPitch, d.dwWidth, d.dwHeight};
+}
+
+// Locks both surfaces, draws the call on what the locks give, unlocks them.
+HRESULT DrawLocked(FxCall& c, const DDFxBltArgs& a, DDSURFACEDESC& srcDesc) {
+    HRESULT hr = a.srcSurface->Lock(nullptr, &srcDesc, DDLOCK_WAIT, nullptr);
+    if (hr != DD_OK) return hr;
+    DDSURFACEDESC dstDesc{};
+    dstDesc.dwSize = kSurfaceDescSize;
+    hr = a.dstSurface->Lock(nullptr, &dstDesc, DDLOCK_WAIT, nullptr);
+    if (hr != DD_OK) {
+        a.srcSurface->Unlock(srcDesc.lpSurface);
+        return hr;
+    }
+    FxRefusal refused = FxRefusal::None;
+    if (srcDesc.lpSurface && dstDesc.lpSurface) {
+        c.src = PlaneOf<const std::uint8_t>(srcDesc);
+        c.dst = PlaneOf<std::uint8_t>(dstDesc);
+        // The locked source is the one the rectangle must fit (a rotation checks its plan itself).
+        if (!FxRowRotates(c.row)) refused = CheckSourceRect(c);
+        else refused = FxRotationOverlap(c); // a reach that shares memory with what it draws
+        if (refused == FxRefusal::None) refused = Draw(c);
+    }
+    a.dstSurface->Unlock(dstDesc.lpSurface);
+    hr = a.srcSurface->Unlock(srcDesc.lpSurface);
+    return refused != FxRefusal::None ? FxClassicResult(refused) : hr;
+}
+
+// ---- the view blit --------------------------------------------------------------------------------
+
+FxResult ViewResult(FxRefusal r) {
+    switch (r) {
+    case FxRefusal::None: return FxResult::Ok;
+    case FxRefusal::Rect: return FxResult::Rect;
+    case FxRefusal::Level: return FxResult::Level;
+    case FxRefusal::DestLevel: return FxResult::DestLevel;
+    case FxRefusal::Scale: return FxResult::Scale;
+    case FxRefusal::NoTables: return FxResult::Context;
+    case FxRefusal::Overlap: return FxResult::Overlap;
+    }
+    return FxResult::Context;
 }
 
 FxResult CheckView(const ConstView& v) {
     if (!v.pixels) return FxResult::NullView;
     if (v.width < 0 || v.height < 0) return FxResult::ViewSize;
     if (v.pitch < 2 * static_cast<std::int64_t>(v.width)) return FxResult::Pitch;
+    // 16-bit pixels are loaded and stored as such: every row starts on an even address.
+    if (((reinterpret_cast<std::uintptr_t>(v.pixels) | static_cast<std::uint32_t>(v.pitch)) & 1u) != 0)
+        return FxResult::Alignment;
+    if (!FxFormatSupported(v.format)) return FxResult::ViewFormat;
     return FxResult::Ok;
 }
 
 // A driver copy has no driver on a view: the row of the library's own copy loop (keyed or not)
 // draws it.
-const FxModeEntry* OwnCopy(bool keyed) {
-    const FxKernel kernel = keyed ? FxKernel::CopyKeyed : FxKernel::Copy;
-    for (const FxModeEntry& e : FxModes())
-        if (e.kernel == kernel && !FxRowRotates(e) && !e.FixedFormat()) return &e;
-    return nullptr;
-}
-
-FxResult FromCore(HRESULT hr, const FxModeEntry& runs) {
-    if (hr == DD_OK) return FxResult::Ok;
-    if (hr == DDERR_INVALIDRECT) return FxResult::Rect;
-    if (hr == DDERR_INVALIDPARAMS) return FxRowRotates(runs) ? FxResult::Scale : FxResult::Level;
-    return FxResult::Context; // the state's tables are missing
-}
+const FxModeEntry& OwnCopy(bool keyed) { return *FxModeFind(FxModeNumber(keyed ? Mode::KeyedCopy : Mode::Copy)); }
 
 } // namespace
 
+void FxCopyRows(const FxRows& rows, bool keyed, std::uint16_t key, bool pixelByPixel) {
+    const FxBodyTable& bodies = pixelByPixel ? scalar::kBodies : FxActiveBodies();
+    const FxRowTerms t{.key = key};
+    bodies.body[static_cast<std::size_t>(keyed ? FxKernel::CopyKeyed : FxKernel::Copy)][0](rows, t);
+}
+
 HRESULT FxBlt(FxState& ctx, const DDFxBltArgs& args) {
     if (!args.srcSurface || !args.dstSurface) return DDERR_INVALIDPARAMS;
-    FxCall c(ctx, args);
-    const Numbering n = Number(ctx, args.mode, args.level);
-    if (!Begin(c, n)) return DD_OK;
-
-    c.srcDesc.dwSize = kSurfaceDescSize;
-    const HRESULT described = args.srcSurface->GetSurfaceDesc(&c.srcDesc);
+    // The prologue: effective level and numbering, lowLevel, the source's description.
+    const Numbering n = NumberCall(ctx, args.mode, args.level);
+    if (NoOpAtLevel(n)) return DD_OK;
+    RecordLowLevel(ctx, n);
+    DDSURFACEDESC srcDesc{};
+    srcDesc.dwSize = kSurfaceDescSize;
+    const HRESULT described = args.srcSurface->GetSurfaceDesc(&srcDesc);
     if (Failed(described)) return described;
 
-    c.entry = n.runs;
-    if (!c.entry || !FxRowDraws(*c.entry)) return DD_OK;
-    if (FxRowDrawnByDriver(*c.entry)) // the driver copies; nothing is locked
-        return args.dstSurface->BltFast(args.x, args.y, args.srcSurface, &c.args.srcRect,
-                                        DDBLTFAST_WAIT | (c.entry->Has(kFxModeKeyed) ? DDBLTFAST_SRCCOLORKEY : 0u));
-    c.format = ArithmeticOf(*c.entry, ctx);
-    bool draw = false;
-    const HRESULT prepared = Prepare(c, draw);
-    if (prepared != DD_OK || !draw) return prepared;
-    return DrawLocked(c);
+    // The dispatch: nothing to draw, the driver's copy, or the library's own loop.
+    if (!n.runs || !FxRowDraws(*n.runs)) return DD_OK;
+    if (FxRowDrawnByDriver(*n.runs)) // nothing is locked
+        return args.dstSurface->BltFast(args.x, args.y, args.srcSurface, &args.srcRect,
+                                        DDBLTFAST_WAIT | (n.runs->Has(kFxModeKeyed) ? DDBLTFAST_SRCCOLORKEY : 0u));
+
+    // The per-call fields and level terms as the classic state records them, then the row's
+    // checks against the description (the rotation's plan records its sizes and tables too).
+    FxCall c{.ctx = ctx,
+             .row = *n.runs,
+             .format = ArithmeticOf(*n.runs, ctx),
+             .src = PlaneOf<const std::uint8_t>(srcDesc),
+             .dst = {},
+             .srcRect = args.srcRect,
+             .x = args.x,
+             .y = args.y,
+             .level = n.level,
+             .destLevel = args.destLevel,
+             .angle = args.angle,
+             .scale = args.scale};
+    ctx.blitWidth = FxWrapSub(args.srcRect.right, args.srcRect.left);
+    ctx.srcLeft = args.srcRect.left;
+    ctx.srcTop = args.srcRect.top;
+    ctx.blitHeight = FxWrapSub(args.srcRect.bottom, args.srcRect.top);
+    if (c.row.levelRule == FxLevelRule::HalvedTerms) FxSetLevel(ctx, c.level);
+    FxRotateWalk walk;
+    if (FxRowRotates(c.row)) {
+        c.walk = &walk;
+        const HRESULT planned = FxRotatePrepare(ctx, args, c.row.Has(kFxModeStepLimit), srcDesc, walk);
+        if (planned != DD_OK) return planned;
+    } else {
+        const FxRefusal refused = CheckRow(c, c.row.level, c.row.destLevel);
+        if (refused != FxRefusal::None) return FxClassicResult(refused);
+        if (EmptyRect(args.srcRect)) return DD_OK; // not walked
+    }
+    ChooseBody(c);
+    return DrawLocked(c, args, srcDesc);
 }
 
 HRESULT DDFxBlt(DDFxBltArgs args) { return FxBlt(fxState, args); }
 
 FxResult FxBlt(FxContext& ctx, const ConstView& src, const FxRect& srcRect, const View& dst, std::int32_t x,
                std::int32_t y, Mode mode, const FxParams& params) {
-    // Everything that can be refused is refused here, before the state or a pixel changes.
+    // Every check comes before the state or a pixel changes: a refused call leaves both as they were.
     if (!FxFormatSupported(ctx.format) || !ctx.blendLut) return FxResult::Context;
     if (const FxResult r = CheckView(src); r != FxResult::Ok) return r;
     if (const FxResult r = CheckView(dst); r != FxResult::Ok) return r;
-    if (src.format != dst.format || src.format != ctx.format) return FxResult::Format;
-
-    DDFxBltArgs args;
-    args.x = x;
-    args.y = y;
-    args.mode = FxModeNumber(mode);
-    args.level = params.level;
-    args.destLevel = params.destLevel;
-    args.angle = params.angle;
-    args.scale = params.scale;
+    if (src.format != ctx.format || dst.format != ctx.format) return FxResult::FormatMismatch;
     const std::int64_t right = static_cast<std::int64_t>(srcRect.x) + srcRect.width;
     const std::int64_t bottom = static_cast<std::int64_t>(srcRect.y) + srcRect.height;
     if (srcRect.width < 0 || srcRect.height < 0 || right > kInt32Max || bottom > kInt32Max) return FxResult::Rect;
-    args.srcRect = {srcRect.x, srcRect.y, static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)};
 
-    const Numbering n = Number(ctx, args.mode, args.level);
+    const Numbering n = NumberCall(ctx, FxModeNumber(mode), params.level);
+    const FxModeEntry* passed = n.passed;
     const FxModeEntry* runs = n.runs;
-    if (!n.passed || !runs || !FxRowDraws(*runs)) return FxResult::Mode;
-    if (runs->FixedFormat() && runs->format != ctx.format) return FxResult::Format;
-    if (runs->level.Limited() && (args.level < 0 || !InRange(n.level, runs->level))) return FxResult::Level;
-    if (runs->destLevel.Limited() && !InRange(args.destLevel, runs->destLevel)) return FxResult::DestLevel;
-    if (FxRowDrawnByDriver(*runs)) runs = OwnCopy(runs->Has(kFxModeKeyed));
-    if (!runs) return FxResult::Mode;
+    if (!passed || !runs || !FxRowDraws(*runs)) return FxResult::Mode;
+    if (runs->FixedFormat() && runs->format != ctx.format) return FxResult::ModeFormat;
+    if (runs->level.Limited() && (params.level < 0 || !InRange(n.level, runs->level))) return FxResult::Level;
+    if (runs->destLevel.Limited() && !InRange(params.destLevel, runs->destLevel)) return FxResult::DestLevel;
+    const FxModeEntry& row = FxRowDrawnByDriver(*runs) ? OwnCopy(runs->Has(kFxModeKeyed)) : *runs;
 
-    FxCall c(ctx, args);
-    if (!Begin(c, n)) return FxResult::Ok;
-    Describe(src, c.srcDesc);
-    Describe(dst, c.dstDesc);
-    c.entry = runs;
-    c.format = ArithmeticOf(*runs, ctx);
-    bool draw = false;
-    const HRESULT prepared = Prepare(c, draw);
-    if (prepared != DD_OK || !draw) return FromCore(prepared, *runs);
-    Draw(c);
-    if (c.refused == kFxOverlapRefused) return FxResult::Overlap;
-    return FromCore(c.refused, *runs);
+    FxCall c{.ctx = ctx,
+             .row = row,
+             .format = ArithmeticOf(row, ctx),
+             .src = {static_cast<const std::uint8_t*>(src.pixels), src.pitch, src.width, src.height},
+             .dst = {static_cast<std::uint8_t*>(dst.pixels), dst.pitch, dst.width, dst.height},
+             .srcRect = {srcRect.x, srcRect.y, static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)},
+             .x = x,
+             .y = y,
+             .level = n.level,
+             .destLevel = params.destLevel,
+             .angle = params.angle,
+             .scale = params.scale == 0 ? 128 : params.scale}; // 0: natural size
+    // The view's level checks above take the row's ranges whether the classic call would refuse or
+    // fall back, so the row's own checks pass them; they plan a rotation.
+    // A rotation's plan is its last check (it fills the step tables once it stands); every other
+    // row's rectangle is checked after the row's checks.
+    const bool rotates = FxRowRotates(row);
+    FxRotateWalk walk;
+    if (rotates) c.walk = &walk;
+    if (const FxRefusal r = CheckRow(c, row.level, row.destLevel); r != FxRefusal::None) return ViewResult(r);
+    const bool empty = !rotates && EmptyRect(c.srcRect);
+    if (!rotates && !empty)
+        if (const FxRefusal r = CheckSourceRect(c); r != FxRefusal::None) return ViewResult(r);
+
+    // Accepted: what the call records in its state, then the pixels.
+    if (NoOpAtLevel(n)) return FxResult::Ok;
+    RecordLowLevel(ctx, n);
+    if (row.levelRule == FxLevelRule::HalvedTerms) FxSetLevel(ctx, c.level);
+    if (empty || (rotates && !walk.draw)) return FxResult::Ok;
+    ChooseBody(c);
+    return ViewResult(Draw(c));
 }
 
 const char* FxResultName(FxResult result) {

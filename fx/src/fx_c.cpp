@@ -41,10 +41,16 @@ FX_MODE_LIST(FX_C_SAME_MODE)
 FX_RESULT_LIST(FX_C_SAME_RESULT)
 #undef FX_C_SAME_RESULT
 
+// The C values arrive as int32_t and become the C++ enumerations, whose underlying type is
+// int32_t: every value converts, and the view blit checks it.
 fx::ConstView ToView(const fx_const_view& v) {
     return {v.pixels, v.width, v.height, v.pitch, static_cast<fx::FxFormat>(v.format)};
 }
 fx::View ToView(const fx_view& v) { return {v.pixels, v.width, v.height, v.pitch, static_cast<fx::FxFormat>(v.format)}; }
+static_assert(std::is_same_v<std::underlying_type_t<fx::FxFormat>, int32_t> &&
+              std::is_same_v<std::underlying_type_t<fx::Mode>, int32_t> &&
+              std::is_same_v<std::underlying_type_t<fx::FxResult>, int32_t> &&
+              std::is_same_v<std::underlying_type_t<fx::FxPath>, int32_t>);
 
 } // namespace
 
@@ -58,12 +64,12 @@ fx_context* fx_context_create(void) {
 void fx_context_free(fx_context* ctx) { std::free(ctx); }
 
 fx_context* fx_context_place(void* memory, size_t size) {
-    if (!memory || size < sizeof(fx_context) || reinterpret_cast<std::uintptr_t>(memory) % alignof(fx_context) != 0)
+    if (!memory || size < FX_CONTEXT_SIZE || reinterpret_cast<std::uintptr_t>(memory) % alignof(fx_context) != 0)
         return nullptr;
     return new (memory) fx_context{};
 }
 
-fx_result fx_context_init(fx_context* ctx, fx_format format, uint16_t color_key) {
+fx_result fx_context_init(fx_context* ctx, int32_t format, uint16_t color_key) {
     if (!ctx) return FX_ERROR_CONTEXT;
     const auto f = static_cast<fx::FxFormat>(format);
     if (!fx::FxFormatSupported(f)) return FX_ERROR_FORMAT;
@@ -71,7 +77,7 @@ fx_result fx_context_init(fx_context* ctx, fx_format format, uint16_t color_key)
 }
 
 fx_result fx_blit(fx_context* ctx, const fx_const_view* src, const fx_rect* src_rect, const fx_view* dst, int32_t x,
-                  int32_t y, fx_mode mode, const fx_params* params) {
+                  int32_t y, int32_t mode, const fx_params* params) {
     if (!ctx) return FX_ERROR_CONTEXT;
     if (!src || !dst) return FX_ERROR_NULL_VIEW;
     const fx::ConstView source = ToView(*src);
@@ -83,7 +89,7 @@ fx_result fx_blit(fx_context* ctx, const fx_const_view* src, const fx_rect* src_
         fx::FxBlt(ctx->state, source, rect, ToView(*dst), x, y, static_cast<fx::Mode>(mode), p));
 }
 
-const char* fx_result_text(fx_result result) { return fx::FxResultName(static_cast<fx::FxResult>(result)); }
+const char* fx_result_text(int32_t result) { return fx::FxResultName(static_cast<fx::FxResult>(result)); }
 
 fx_result fx_mode_info(int32_t mode, fx_mode_facts* facts) {
     fx::FxModeFacts f;

@@ -1,5 +1,6 @@
-// Lumora FX — what the blit call, the mode table, the set-up and the rotation share: the per-call
-// record, the kinds of per-call terms and checks the mode table names, and the rotation's steps.
+// Lumora FX — what the blit call, the mode table, the set-up and the rotation share: the call as the
+// core sees it, its refusals, the kinds of per-call terms and checks the mode table names, and the
+// rotation's plan.
 #pragma once
 
 #include <cstddef>
@@ -29,45 +30,74 @@ enum class FxCheck : std::uint8_t {
     Rotate,       // the rotation's preparation (FxRotatePrepare)
 };
 
-// What the preparation of a rotation call found. Source positions are in pixels; the reach is the
-// exact range of every source pixel the walk reads (inclusive), already checked against the
-// source description.
-struct FxRotateWalk {
-    bool draw = false;             // false: nothing to draw (the call returns DD_OK)
-    std::int32_t angle = 0;        // A after normalisation, 0..719
-    std::int32_t cosStep = 0;      // cS, 128ths of a source pixel per destination pixel
-    std::int32_t sinStep = 0;      // sS
-    std::int64_t x0 = 0, y0 = 0;   // source position of destination pixel (x, y)
-    std::int32_t width = 0;        // W'c: columns of the walk after the 640 clamp
-    std::int32_t height = 0;       // H'c
-    std::int32_t firstColumn = 0;  // first column right of the left edge: max(0, -x)
-    std::int32_t firstRow = 0;     // first row below the top edge: max(0, -y)
-    std::int64_t startX = 0, startY = 0; // source position of the first drawn pixel
-    std::int32_t pitch = 0;        // the source lPitch the step tables hold
-    std::int64_t minX = 0, maxX = 0, minY = 0, maxY = 0;
+// Why the core refuses a call; nothing is drawn and, from a view or C call, nothing of the state
+// changes. The classic frame answers it as an HRESULT (FxClassicResult), the view and C calls as
+// the FxResult of the same name.
+enum class FxRefusal : std::uint8_t {
+    None,
+    Rect,      // the source rectangle, or a pixel the rotation reads, outside the source
+    Level,     // the effective level outside the row's range
+    DestLevel, // destLevel outside the row's range
+    Scale,     // rotation: scale <= 0, or a scaled size above 999
+    NoTables,  // the state's tables are missing (not set up)
+    Overlap,   // source and destination share memory in a way no order of drawing reads first
 };
 
-// One call as the prologue, the frame and the rotation see it. Everything a call writes lives here
-// or in its state.
+// One side of a call: its top-left pixel (null: a classic source not locked yet), the bytes from
+// one row to the next and the size in pixels.
+template <class Byte> struct FxPlane {
+    Byte* pixels = nullptr;
+    std::ptrdiff_t pitch = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+};
+using FxSourcePlane = FxPlane<const std::uint8_t>;
+using FxDestPlane = FxPlane<std::uint8_t>;
+
+// What the plan of a rotation call found (the plan sets every field; before it they are
+// undefined). Source positions are in pixels; the reach is the exact range of every source pixel
+// the walk reads (inclusive), already checked against the source.
+struct FxRotateWalk {
+    bool draw;             // false: nothing to draw (the call returns DD_OK / FxResult::Ok)
+    bool sized;            // blitWidth / blitHeight below are the classic per-call sizes
+    bool steps;            // the plan built step tables (entries 0..lastStep)
+    std::int32_t blitWidth;    // the scaled, clamped size (0 for a scaled size of 0)
+    std::int32_t blitHeight;
+    std::int32_t angle;        // A after normalisation, 0..719
+    std::int32_t cosStep;      // cS, 128ths of a source pixel per destination pixel
+    std::int32_t sinStep;      // sS
+    std::int32_t stepLimit;    // 13 and 14: a whole-pixel step is at most W'; -1: no limit
+    std::int32_t lastStep;     // the tables' last entry, max(W', H')
+    std::int64_t x0, y0;       // source position of destination pixel (x, y)
+    std::int32_t width;        // W'c: columns of the walk after the 640 clamp
+    std::int32_t height;       // H'c
+    std::int32_t firstColumn;  // first column right of the left edge: max(0, -x)
+    std::int32_t firstRow;     // first row below the top edge: max(0, -y)
+    std::int64_t startX, startY; // source position of the first drawn pixel
+    std::int32_t pitch;        // the source pitch the step tables hold
+    std::int64_t minX, maxX, minY, maxY;
+};
+
+// One call as the core sees it: the facts of both sides and the mode, whichever interface it came
+// through. Everything a call writes lives here, in the destination or, where the classic state
+// defines it, in its state.
 struct FxCall {
-    FxCall(FxState& state, const DDFxBltArgs& a) : ctx(state), args(a) {}
-
     FxState& ctx;
-    DDFxBltArgs args;                   // as passed
-    const FxModeEntry* entry = nullptr; // the row of the number the call runs as
-    FxFormat format = FxFormat::None;   // the arithmetic it runs
-    std::int32_t level = 0;             // effective level
-    DDSURFACEDESC srcDesc;              // GetSurfaceDesc, then the source's Lock
-    DDSURFACEDESC dstDesc;              // the destination's Lock
+    const FxModeEntry& row; // the row of the number the call runs as
+    FxFormat format;        // the arithmetic it runs
+    FxSourcePlane src;
+    FxDestPlane dst;
+    RECT srcRect;
+    std::int32_t x = 0, y = 0; // destination of the rectangle's top-left corner
+    std::int32_t level = 0;    // effective level
+    std::int32_t destLevel = 0;
+    std::int32_t angle = 0;
+    std::int32_t scale = 128;
 
-    FxRowTerms terms;         // for the body
-    FxRowBody body = nullptr; // the kernel's body on the current path, in `format`
-    FxRows rows;              // set by the frame: the clipped rectangle (not for rotation)
-    FxRotateWalk walk;        // rotation: set by its preparation
-
-    // A draw that finds, inside the locks, that it must not touch the surfaces sets this; the
-    // frame unlocks both and returns it.
-    HRESULT refused = DD_OK;
+    FxRowTerms terms{};             // for the body
+    FxRowBody body = nullptr;       // the kernel's body on the current path, in `format`
+    bool vectorBodies = false;      // the current path's bodies are vector loops (not the scalar path's)
+    FxRotateWalk* walk = nullptr;   // rotation: where its plan goes
 };
 
 // The effective level of `level` for the row of the number as passed (null: outside the table):
@@ -87,12 +117,54 @@ constexpr std::int32_t FxWrapSub(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
 }
 
-// Steps 1-7 of a rotation call for `args` over the source described by `src` (lPitch, dwWidth,
-// dwHeight): fills the state's step tables, blitWidth / blitHeight and `walk`. stepLimit: modes 13
-// and 14 limit a whole-pixel step to W'. Returns DD_OK or the refusal.
+// The facts a rotation's plan needs beside the state's angle tables.
+struct FxRotation {
+    RECT srcRect;
+    std::int32_t x, y, angle, scale;
+    bool stepLimit;          // modes 13 and 14 limit a whole-pixel step to W'
+    std::ptrdiff_t srcPitch; // of the source, in bytes
+    std::int64_t srcWidth, srcHeight;
+};
+// Steps 1-7 of a rotation call: the walk, its reach checked against the source, the sizes the
+// classic frame records, and (with walk.steps) the step tables' entries 0..walk.lastStep in
+// `columnSteps` / `rowSteps`, which may be the state's. Nothing else is written. Returns the
+// refusal or None.
+FxRefusal FxRotatePlan(const FxState& ctx, const FxRotation& r, FxRotateWalk& walk, std::int32_t* columnSteps,
+                       std::int32_t* rowSteps);
+// The smallest rectangle holding every source pixel a planned walk reads over its columns
+// firstColumn..columnEnd - 1 and rows firstRow..rowEnd - 1 (those a destination crop leaves).
+struct FxReach {
+    std::int64_t minX, maxX, minY, maxY;
+};
+FxReach FxRotateReach(const FxRotateWalk& walk, std::int32_t columnEnd, std::int32_t rowEnd);
+// The plan with tables of its own, copied to the state's once the walk stands and draws: a refused
+// call leaves the state as it was.
+FxRefusal FxRotatePlanAside(FxCall& c);
+// The classic frame's preparation: the plan, then blitWidth / blitHeight and the step tables as
+// the classic state records them (also when the reach is refused). DD_OK or the refusal's HRESULT.
 HRESULT FxRotatePrepare(FxState& ctx, const DDFxBltArgs& args, bool stepLimit, const DDSURFACEDESC& src,
                         FxRotateWalk& walk);
-// The rotation's walk inside the locks.
-void FxRotateDraw(FxCall& call);
+// The rotation's walk over the planes of the call (the step tables filled). A source that differs
+// from the plan (another pitch, too small for the reach) is refused with Rect, nothing drawn.
+FxRefusal FxRotateDraw(FxCall& call);
+
+// The classic interface's answer to a refusal.
+constexpr HRESULT FxClassicResult(FxRefusal r) {
+    switch (r) {
+    case FxRefusal::None: return DD_OK;
+    case FxRefusal::Rect: return DDERR_INVALIDRECT;
+    case FxRefusal::Level:
+    case FxRefusal::DestLevel:
+    case FxRefusal::Scale:
+    case FxRefusal::Overlap: return DDERR_INVALIDPARAMS;
+    case FxRefusal::NoTables: return DDERR_OUTOFMEMORY;
+    }
+    return DDERR_GENERIC;
+}
+
+// Copies rows on the current path, keyed (leaving out the pixels equal to `key` as stored) or not;
+// with `pixelByPixel` (a keyed row onto itself) one pixel at a time from the left, so that each
+// reads what the one before it wrote. What MemorySurface's BltFast and Blt use.
+void FxCopyRows(const FxRows& rows, bool keyed, std::uint16_t key, bool pixelByPixel = false);
 
 } // namespace fx

@@ -121,15 +121,6 @@ bool BlocksMeet(Block a, Block b) {
     return false;
 }
 
-// Smallest and largest value of a running sum.
-struct Range {
-    std::int64_t lo = 0, hi = 0;
-    void Take(std::int64_t v, bool first) {
-        if (first || v < lo) lo = v;
-        if (first || v > hi) hi = v;
-    }
-};
-
 } // namespace
 
 bool FxDrawOverlapping(FxRowBody body, const FxRows& r, const FxRowTerms& t, bool movesRows) {
@@ -173,51 +164,24 @@ bool FxDrawOverlapping(FxRowBody body, const FxRows& r, const FxRowTerms& t, boo
     return true;
 }
 
-bool FxRotationOverlaps(FxCall& c) {
-    const FxRotateWalk& w = c.walk;
-    const DDSURFACEDESC& sd = c.srcDesc;
-    const DDSURFACEDESC& dd = c.dstDesc;
-    if (!w.draw || !sd.lpSurface || !dd.lpSurface) return false;
-    if (sd.lPitch != w.pitch || w.maxX >= static_cast<std::int64_t>(sd.dwWidth) ||
-        w.maxY >= static_cast<std::int64_t>(sd.dwHeight))
-        return false;
-    const std::int64_t x = c.args.x, y = c.args.y;
-    const std::int64_t columnEnd = std::min<std::int64_t>(w.width, static_cast<std::int64_t>(dd.dwWidth) - x);
-    const std::int64_t rowEnd = std::min<std::int64_t>(w.height, static_cast<std::int64_t>(dd.dwHeight) - y);
-    if (columnEnd <= w.firstColumn || rowEnd <= w.firstRow) return false;
-
-    // The reach of the columns and rows drawn (the preparation's covers those the destination crops
-    // too): pixel (n, k) reads the start plus the sums of the row and column steps before it.
-    const std::int32_t* stepX = c.ctx.rotStepX;
-    const std::int32_t* stepY = c.ctx.rotStepY;
-    Range cX, cY, rX, rY;
-    std::int64_t px = 0, py = 0;
-    for (std::int32_t k = 0; k < columnEnd; ++k) {
-        if (k >= w.firstColumn) {
-            cX.Take(px, k == w.firstColumn);
-            cY.Take(py, k == w.firstColumn);
-        }
-        px += stepX[w.width - k];
-        py += stepY[w.width - k];
-    }
-    std::int64_t qx = 0, qy = 0;
-    for (std::int32_t n = 0; n < rowEnd; ++n) {
-        if (n >= w.firstRow) {
-            rX.Take(qx, n == w.firstRow);
-            rY.Take(qy, n == w.firstRow);
-        }
-        qx -= stepY[w.height - n];
-        qy += stepX[w.height - n];
-    }
-    const std::int64_t minX = w.x0 + rX.lo + cX.lo, maxX = w.x0 + rX.hi + cX.hi;
-    const std::int64_t minY = w.y0 + rY.lo + cY.lo, maxY = w.y0 + rY.hi + cY.hi;
-    const Block reach{Address(sd.lpSurface) + minY * sd.lPitch + 2 * minX, maxY - minY + 1,
-                      2 * (maxX - minX + 1), sd.lPitch};
-    const Block drawn{Address(dd.lpSurface) + (y + w.firstRow) * dd.lPitch + 2 * (x + w.firstColumn),
-                      rowEnd - w.firstRow, 2 * (columnEnd - w.firstColumn), dd.lPitch};
-    if (!BlocksMeet(reach, drawn)) return false;
-    c.refused = kFxOverlapRefused;
-    return true;
+FxRefusal FxRotationOverlap(const FxCall& c) {
+    const FxRotateWalk& w = *c.walk;
+    if (!w.draw || !c.src.pixels || !c.dst.pixels) return FxRefusal::None;
+    const std::int64_t x = c.x, y = c.y;
+    const std::int64_t columnEnd = std::min<std::int64_t>(w.width, c.dst.width - x);
+    const std::int64_t rowEnd = std::min<std::int64_t>(w.height, c.dst.height - y);
+    if (columnEnd <= w.firstColumn || rowEnd <= w.firstRow) return FxRefusal::None;
+    const Block drawn{Address(c.dst.pixels) + (y + w.firstRow) * c.dst.pitch + 2 * (x + w.firstColumn),
+                      rowEnd - w.firstRow, 2 * (columnEnd - w.firstColumn), c.dst.pitch};
+    // The plan's reach covers the columns and rows the destination crops as well: apart from what
+    // is drawn, nothing more to do; otherwise the reach of what is drawn decides.
+    const auto reachBlock = [&](const FxReach& r) {
+        return Block{Address(c.src.pixels) + r.minY * c.src.pitch + 2 * r.minX, r.maxY - r.minY + 1,
+                     2 * (r.maxX - r.minX + 1), c.src.pitch};
+    };
+    if (!BlocksMeet(reachBlock({w.minX, w.maxX, w.minY, w.maxY}), drawn)) return FxRefusal::None;
+    const FxReach reach = FxRotateReach(w, static_cast<std::int32_t>(columnEnd), static_cast<std::int32_t>(rowEnd));
+    return BlocksMeet(reachBlock(reach), drawn) ? FxRefusal::Overlap : FxRefusal::None;
 }
 
 } // namespace fx

@@ -25,7 +25,7 @@
 // call whose reach (the smallest rectangle holding every source pixel the walk reads, over the
 // rows and columns it draws) shares a byte with the rectangle it draws is refused, nothing drawn.
 //
-// Refusals: DDFxBlt returns DDERR_INVALIDPARAMS (the arguments name surfaces that overlap in a way
+// Refusals (FxRefusal::Overlap): DDFxBlt returns DDERR_INVALIDPARAMS (the arguments name surfaces that overlap in a way
 // the mode cannot draw), the view blit FxResult::Overlap. Nothing is allocated.
 #pragma once
 
@@ -35,9 +35,6 @@
 #include "fx_internal.h"
 
 namespace fx {
-
-// The result the overlap rules refuse with inside the locks, where nothing else refuses with it.
-inline constexpr HRESULT kFxOverlapRefused = DDERR_INVALIDPARAMS;
 
 // Pixels per chunk of a row drawn from a copy (2 bytes each, on the stack).
 inline constexpr std::int32_t kFxOverlapChunk = 512;
@@ -61,20 +58,18 @@ inline bool FxRowsMeet(const FxRows& r) {
 // each row with memmove (the copy). Returns false, drawing nothing, where no row order can.
 bool FxDrawOverlapping(FxRowBody body, const FxRows& r, const FxRowTerms& t, bool movesRows);
 
-// The frame's call of the body over c.rows: the body itself unless source and destination meet.
-// A refusal goes to c.refused.
-inline void FxDrawRows(FxCall& c) {
-    if (!FxRowsMeet(c.rows)) {
-        c.body(c.rows, c.terms);
-        return;
+// The core's call of the body over `rows`: the body itself unless source and destination meet.
+inline FxRefusal FxDrawRows(const FxCall& c, const FxRows& rows) {
+    if (!FxRowsMeet(rows)) {
+        c.body(rows, c.terms);
+        return FxRefusal::None;
     }
-    if (!FxDrawOverlapping(c.body, c.rows, c.terms, c.entry->kernel == FxKernel::Copy))
-        c.refused = kFxOverlapRefused;
+    return FxDrawOverlapping(c.body, rows, c.terms, c.row.kernel == FxKernel::Copy) ? FxRefusal::None
+                                                                                     : FxRefusal::Overlap;
 }
 
-// Inside the locks, before a rotation's walk: true (and c.refused set) when the walk's reach shares
-// memory with the rectangle it draws. A walk that draws nothing, or that the walk refuses itself
-// (a locked source unlike its description), is left to the walk.
-bool FxRotationOverlaps(FxCall& c);
+// Before a planned rotation's walk, with both sides' pixels known: Overlap when the walk's reach
+// over the columns and rows it draws shares memory with the rectangle it draws.
+FxRefusal FxRotationOverlap(const FxCall& c);
 
 } // namespace fx

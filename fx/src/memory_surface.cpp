@@ -6,8 +6,7 @@
 #include <new>
 #include <optional>
 
-#include "fx_format.h"
-#include "fx_kernels.h"
+#include "fx_internal.h"
 
 namespace fx {
 
@@ -56,17 +55,15 @@ bool SourceKey(Surface* src, bool wanted, bool& keyed, std::uint16_t& key) {
     return true;
 }
 
-// A row copied onto itself goes pixel by pixel from the left on the scalar path's keyed copy, so it
-// reads what it wrote (`sameRow`); other rows take the keyed copy of the current path.
+// A row copied onto itself goes pixel by pixel from the left, so it reads what it wrote (`sameRow`);
+// other rows take the keyed copy of the current path.
 void CopyRow(std::uint16_t* d, const std::uint16_t* s, std::int32_t w, bool keyed, std::uint16_t key, bool sameRow) {
     if (!keyed) {
         std::memmove(d, s, 2 * static_cast<std::size_t>(w));
         return;
     }
-    const FxBodyTable& bodies = sameRow ? scalar::kBodies : FxActiveBodies();
-    const FxRowTerms t{.key = key};
-    const FxRows row{reinterpret_cast<const std::uint8_t*>(s), reinterpret_cast<std::uint8_t*>(d), 0, 0, w, 1};
-    bodies.body[static_cast<std::size_t>(FxKernel::CopyKeyed)][0](row, t);
+    FxCopyRows({reinterpret_cast<const std::uint8_t*>(s), reinterpret_cast<std::uint8_t*>(d), 0, 0, w, 1}, true, key,
+               sameRow);
 }
 
 // The rows of another surface, top to bottom: h rows of w pixels from s (sPitch bytes apart) to d,
@@ -74,10 +71,8 @@ void CopyRow(std::uint16_t* d, const std::uint16_t* s, std::int32_t w, bool keye
 // sides, in areas that do not overlap, as one block).
 void CopyRows(std::uint16_t* d, std::ptrdiff_t dPitch, const std::uint16_t* s, std::ptrdiff_t sPitch, std::int32_t w,
               std::int32_t h, bool keyed, std::uint16_t key) {
-    const FxRowTerms t{.key = key};
-    const FxRows rows{reinterpret_cast<const std::uint8_t*>(s), reinterpret_cast<std::uint8_t*>(d), sPitch, dPitch, w, h};
-    const FxKernel kernel = keyed ? FxKernel::CopyKeyed : FxKernel::Copy;
-    FxActiveBodies().body[static_cast<std::size_t>(kernel)][0](rows, t);
+    FxCopyRows({reinterpret_cast<const std::uint8_t*>(s), reinterpret_cast<std::uint8_t*>(d), sPitch, dPitch, w, h}, keyed,
+               key);
 }
 
 } // namespace
@@ -142,7 +137,7 @@ std::unique_ptr<MemorySurface> MemorySurface::Wrap(std::uint16_t* pixels, std::i
         pixels, width, height, pitch, FxPixelFormat(format), caps));
 }
 
-void MemorySurface::Describe(DDSURFACEDESC* desc) const {
+void MemorySurface::FillDescription(DDSURFACEDESC* desc) const {
     desc->dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PITCH | DDSD_PIXELFORMAT;
     desc->dwWidth = static_cast<std::uint32_t>(width_);
     desc->dwHeight = static_cast<std::uint32_t>(height_);
@@ -157,7 +152,7 @@ HRESULT MemorySurface::Lock(RECT* rect, DDSURFACEDESC* desc, std::uint32_t, void
     if (rect && !Within(*rect, width_, height_)) return DDERR_INVALIDRECT;
     if (locked_) return DDERR_SURFACEBUSY;
     locked_ = true;
-    Describe(desc);
+    FillDescription(desc);
     desc->dwFlags |= DDSD_LPSURFACE;
     std::uint16_t* top = pixels_;
     if (rect) top = row(rect->top) + rect->left;
@@ -173,7 +168,7 @@ HRESULT MemorySurface::Unlock(void*) {
 
 HRESULT MemorySurface::GetSurfaceDesc(DDSURFACEDESC* desc) {
     if (!desc || desc->dwSize != kSurfaceDescSize) return DDERR_INVALIDPARAMS;
-    Describe(desc);
+    FillDescription(desc);
     desc->lpSurface = nullptr;
     return DD_OK;
 }

@@ -34,20 +34,24 @@
 //    the source surface's description the call returns DDERR_INVALIDRECT and draws nothing.
 //    The same applies to a table entry that does not fit 32 bits (a surface over 2 GB).
 //  - The locked source is authoritative: if its lPitch differs from the one the tables were built
-//    with, or the reach does not fit its size, nothing is drawn (the call returns the frame's
-//    result: the handler has no result of its own inside the locks).
+//    with, or the reach does not fit its size, nothing is drawn and the call returns
+//    DDERR_INVALIDRECT once both surfaces are unlocked.
 //  - level and destLevel are used as they come: the products are taken mod 2^32 and masked as for
 //    in-range values; no table is indexed by them, so no value is refused.
 //  - Angle tables missing (DDFxInit / FxInit not run on the state): DDERR_OUTOFMEMORY.
 //
-// Every table a call fills (the byte steps and their whole-pixel twins) belongs to its state, and
-// the walk it prepares to the call, so calls on different states may run side by side.
+// The step tables a call fills belong to its state, and the walk it plans to the call, so calls on
+// different states may run side by side. The plan writes nothing but the step tables it is given:
+// the classic frame gives it the state's (filled before a refusal, as the classic state records
+// them), a view call tables of its own that reach the state only once the call is accepted.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "fx_internal.h"
+#include "fx_overlap.h"
 #include "fx_tables.h" // kFxDegree
 
 namespace fx {
@@ -68,14 +72,6 @@ std::int32_t NormaliseAngle(std::int32_t angle) {
     return static_cast<std::int32_t>(a);
 }
 
-// Smallest and largest value of a running sum.
-struct Range {
-    std::int64_t lo = 0, hi = 0;
-    void Take(std::int64_t v, bool first) {
-        if (first || v < lo) lo = v;
-        if (first || v > hi) hi = v;
-    }
-};
 
 // Mode 13 one pixel at a time: the source pixel unless it is the key; the destination is not read.
 struct KeyedCopy {
@@ -110,32 +106,28 @@ template <class F> struct KeyedBlend {
 // draws each pixel as the walk reads it.
 constexpr std::int32_t kGatherRun = 128;
 
-template <class Op> void Walk(FxCall& call, const Op& op, FxRowBody body = nullptr) {
-    const FxRotateWalk& w = call.walk;
-    if (!w.draw) return;
-    const DDSURFACEDESC& sd = call.srcDesc;
-    const DDSURFACEDESC& dd = call.dstDesc;
-    if (sd.lPitch != w.pitch || w.maxX >= static_cast<std::int64_t>(sd.dwWidth) ||
-        w.maxY >= static_cast<std::int64_t>(sd.dwHeight)) {
-        call.refused = DDERR_INVALIDRECT;
-        return;
-    }
-    const std::int64_t x = call.args.x, y = call.args.y;
-    const std::int64_t columnEnd = std::min<std::int64_t>(w.width, static_cast<std::int64_t>(dd.dwWidth) - x);
-    const std::int64_t rowEnd = std::min<std::int64_t>(w.height, static_cast<std::int64_t>(dd.dwHeight) - y);
-    if (columnEnd <= w.firstColumn || rowEnd <= w.firstRow) return;
+template <class Op> FxRefusal Walk(FxCall& call, const Op& op, FxRowBody body = nullptr) {
+    const FxRotateWalk& w = *call.walk;
+    if (!w.draw) return FxRefusal::None;
+    const FxSourcePlane& sp = call.src;
+    const FxDestPlane& dp = call.dst;
+    if (sp.pitch != w.pitch || w.maxX >= sp.width || w.maxY >= sp.height) return FxRefusal::Rect;
+    const std::int64_t x = call.x, y = call.y;
+    const std::int64_t columnEnd = std::min<std::int64_t>(w.width, dp.width - x);
+    const std::int64_t rowEnd = std::min<std::int64_t>(w.height, dp.height - y);
+    if (columnEnd <= w.firstColumn || rowEnd <= w.firstRow) return FxRefusal::None;
 
-    const std::uint8_t* src = static_cast<const std::uint8_t*>(sd.lpSurface);
-    std::uint8_t* dst = static_cast<std::uint8_t*>(dd.lpSurface);
+    const std::uint8_t* src = sp.pixels;
+    std::uint8_t* dst = dp.pixels;
     const std::int32_t* columnSteps = call.ctx.rotColumnSteps;
     const std::int32_t* rowSteps = call.ctx.rotRowSteps;
     const std::int32_t columns = static_cast<std::int32_t>(columnEnd) - w.firstColumn;
     const std::int32_t top = w.width - w.firstColumn; // entry after the first drawn pixel
-    const std::ptrdiff_t dstPitch = dd.lPitch;
+    const std::ptrdiff_t dstPitch = dp.pitch;
 
     // Offsets, not pointers: the walk's position after a row's last pixel is never read and may lie
     // outside the surface.
-    std::ptrdiff_t srcRow = static_cast<std::ptrdiff_t>(w.startY) * sd.lPitch + 2 * static_cast<std::ptrdiff_t>(w.startX);
+    std::ptrdiff_t srcRow = static_cast<std::ptrdiff_t>(w.startY) * sp.pitch + 2 * static_cast<std::ptrdiff_t>(w.startX);
     std::ptrdiff_t dstRow = static_cast<std::ptrdiff_t>(y + w.firstRow) * dstPitch + 2 * static_cast<std::ptrdiff_t>(x + w.firstColumn);
 
     // Every row takes the same column steps, so drawn pixel i of a row reads the row's start plus
@@ -155,9 +147,8 @@ template <class Op> void Walk(FxCall& call, const Op& op, FxRowBody body = nullp
     FxGatherRun gather = body ? FxActiveBodies().gather : nullptr;
     bool high = false;
     if (gather) {
-        const bool rowsApart = sd.lPitch > 0 && sd.lPitch >= 2 * static_cast<std::int64_t>(sd.dwWidth);
-        const bool lastOut = w.maxY + 1 < static_cast<std::int64_t>(sd.dwHeight) ||
-                             w.maxX + 1 < static_cast<std::int64_t>(sd.dwWidth);
+        const bool rowsApart = sp.pitch > 0 && sp.pitch >= 2 * sp.width;
+        const bool lastOut = w.maxY + 1 < sp.height || w.maxX + 1 < sp.width;
         const bool firstOut = w.minY > 0 || w.minX > 0;
         high = !lastOut;
         if (!rowsApart || (!lastOut && !firstOut)) gather = nullptr;
@@ -180,7 +171,7 @@ template <class Op> void Walk(FxCall& call, const Op& op, FxRowBody body = nullp
                 to += dstPitch;
             }
         }
-        return;
+        return FxRefusal::None;
     }
     if (offsetsFit) {
         for (std::int32_t n = w.firstRow; n < static_cast<std::int32_t>(rowEnd); ++n) {
@@ -190,7 +181,7 @@ template <class Op> void Walk(FxCall& call, const Op& op, FxRowBody body = nullp
             srcRow += rowSteps[w.height - n];
             dstRow += dstPitch;
         }
-        return;
+        return FxRefusal::None;
     }
     for (std::int32_t n = w.firstRow; n < static_cast<std::int32_t>(rowEnd); ++n) {
         std::ptrdiff_t s = srcRow;
@@ -214,21 +205,19 @@ template <class Op> void Walk(FxCall& call, const Op& op, FxRowBody body = nullp
         srcRow += rowSteps[w.height - n];
         dstRow += dstPitch;
     }
+    return FxRefusal::None;
 }
 
 // 14 / 140 at weights 0..32: the walk gathers runs for the kernel's body on every path (mode 36's two
 // weights, whose per-channel arithmetic is the blend there); at other weights it draws each pixel
 // as it reads it.
-template <class F> void DrawBlend(FxCall& call) {
-    const std::int32_t level = call.level, destLevel = call.args.destLevel;
-    if (level >= 0 && level <= 32 && destLevel >= 0 && destLevel <= 32) {
-        Walk(call, KeyedCopy{}, call.body);
-    } else {
-        Walk(call, KeyedBlend<F>{call.terms.key, static_cast<std::uint32_t>(level), static_cast<std::uint32_t>(destLevel)});
-    }
+template <class F> FxRefusal DrawBlend(FxCall& call) {
+    const std::int32_t level = call.level, destLevel = call.destLevel;
+    if (level >= 0 && level <= 32 && destLevel >= 0 && destLevel <= 32) return Walk(call, KeyedCopy{}, call.body);
+    return Walk(call, KeyedBlend<F>{call.terms.key, static_cast<std::uint32_t>(level), static_cast<std::uint32_t>(destLevel)});
 }
 template <class F> struct BlendWalk {
-    static constexpr void (*value)(FxCall&) = DrawBlend<F>;
+    static constexpr FxRefusal (*value)(FxCall&) = DrawBlend<F>;
 };
 constexpr auto kBlendWalks = FxPerFormat<BlendWalk>(FxBodyFormats{});
 
@@ -236,74 +225,24 @@ constexpr auto kBlendWalks = FxPerFormat<BlendWalk>(FxBodyFormats{});
 
 // The key is the one the body was given (as the pixels store it): a copy compares stored pixels.
 // 13 runs through the keyed copy's body on a vector path, pixel by pixel on the scalar path.
-void FxRotateDraw(FxCall& call) {
-    const int column = FxBodyColumn(call.format, call.ctx.format);
-    if (call.entry->kernel != FxKernel::CopyKeyed) return kBlendWalks[static_cast<std::size_t>(column)](call);
-    const bool gather = call.body != scalar::kBodies.body[static_cast<std::size_t>(call.entry->kernel)][column];
-    if (gather) Walk(call, KeyedCopy{}, call.body);
-    else Walk(call, KeyedCopy{call.terms.key});
+FxRefusal FxRotateDraw(FxCall& call) {
+    if (call.row.kernel != FxKernel::CopyKeyed)
+        return kBlendWalks[static_cast<std::size_t>(FxBodyColumn(call.format, call.ctx.format))](call);
+    if (call.vectorBodies) return Walk(call, KeyedCopy{}, call.body);
+    return Walk(call, KeyedCopy{call.terms.key});
 }
 
-HRESULT FxRotatePrepare(FxState& s, const DDFxBltArgs& a, bool stepLimit, const DDSURFACEDESC& src,
-                        FxRotateWalk& walk) {
-    walk = FxRotateWalk{};
-    const std::int64_t width = static_cast<std::int64_t>(a.srcRect.right) - a.srcRect.left;
-    const std::int64_t height = static_cast<std::int64_t>(a.srcRect.bottom) - a.srcRect.top;
-    if (width <= 0 || height <= 0) {
-        s.blitWidth = s.blitHeight = 0;
-        return DD_OK;
-    }
-    if (a.scale <= 0) return DDERR_INVALIDPARAMS;
-    if (!s.sinTable || !s.cosTable) return DDERR_OUTOFMEMORY;
+namespace {
 
-    // Scaled size W' = scale × W / 128, H' likewise.
-    const std::int64_t scaledW = a.scale * width / 128;
-    const std::int64_t scaledH = a.scale * height / 128;
-    if (scaledW > kMaxScaled || scaledH > kMaxScaled) return DDERR_INVALIDPARAMS;
-    if (scaledW < 1 || scaledH < 1) {
-        s.blitWidth = s.blitHeight = 0;
-        return DD_OK;
-    }
-
-    // Per-pixel steps in 128ths of a source pixel, rounded toward zero.
-    const std::int32_t angle = NormaliseAngle(a.angle);
-    const std::int32_t cS = s.cosTable[angle] * 128 / a.scale;
-    const std::int32_t sS = s.sinTable[angle] * 128 / a.scale;
-    walk.angle = angle;
-    walk.cosStep = cS;
-    walk.sinStep = sS;
-
-    // Start: the corner at radius r = sqrt(W × W / 2), angle 45 - A, from the centre (cx, cy).
-    const double r = std::sqrt(static_cast<double>(width * width / 2));
-    const double theta = (45 - angle) * kFxDegree;
-    const std::int64_t cx = (static_cast<std::int64_t>(a.srcRect.left) + a.srcRect.right) / 2;
-    const std::int64_t cy = (static_cast<std::int64_t>(a.srcRect.top) + a.srcRect.bottom) / 2;
-    walk.x0 = static_cast<std::int64_t>(static_cast<double>(cx) - r * std::sin(theta));
-    walk.y0 = static_cast<std::int64_t>(static_cast<double>(cy) - r * std::cos(theta));
-
-    // The fixed 640 × 480 clamp.
-    std::int64_t clampedW = scaledW, clampedH = scaledH;
-    if (a.x + scaledW >= kScreenWidth) clampedW = kScreenWidth - a.x;
-    if (a.y + scaledH >= kScreenHeight) clampedH = kScreenHeight - a.y;
-    s.blitWidth = static_cast<std::int32_t>(std::max<std::int64_t>(clampedW, 0));
-    s.blitHeight = static_cast<std::int32_t>(std::max<std::int64_t>(clampedH, 0));
-
-    // Step tables, entries 0..max(W', H'). The accumulators keep the fraction left after each whole
-    // step; exactly +-128 does not move. Modes 13 and 14 limit a step to W' pixels.
-    const std::int64_t pitch = src.lPitch;
-    const std::int32_t limit = static_cast<std::int32_t>(scaledW);
-    const std::int32_t last = static_cast<std::int32_t>(std::max(scaledW, scaledH));
-    std::int32_t* columnSteps = s.rotColumnSteps;
-    std::int32_t* rowSteps = s.rotRowSteps;
-    std::int32_t* stepX = s.rotStepX;
-    std::int32_t* stepY = s.rotStepY;
+// The whole-pixel steps (dx, dy) of entries 0..walk.lastStep, in order: the accumulators keep the
+// fraction left after each whole step; exactly +-128 does not move. A step limit caps dx.
+template <class Visit> void ForEachStep(const FxRotateWalk& walk, Visit&& visit) {
     std::int32_t ac = 0, as = 0;
-    bool fits = true;
-    for (std::int32_t j = 0; j <= last; ++j) {
-        ac += cS;
-        as += sS;
+    for (std::int32_t j = 0; j <= walk.lastStep; ++j) {
+        ac += walk.cosStep;
+        as += walk.sinStep;
         std::int32_t stepA = std::abs(ac / 128);
-        if (stepLimit) stepA = std::min(stepA, limit);
+        if (walk.stepLimit >= 0) stepA = std::min(stepA, walk.stepLimit);
         const std::int32_t stepB = std::abs(as / 128);
         std::int32_t dx = 0, dy = 0;
         if (ac > 128) {
@@ -320,62 +259,181 @@ HRESULT FxRotatePrepare(FxState& s, const DDFxBltArgs& a, bool stepLimit, const 
             dy = -stepB;
             as += 128 * stepB;
         }
-        stepX[j] = dx;
-        stepY[j] = dy;
-        const std::int64_t column = 2 * dx + dy * pitch; // (dx, dy)
-        const std::int64_t row = -2 * dy + dx * pitch;   // (-dy, dx)
-        columnSteps[j] = static_cast<std::int32_t>(column);
-        rowSteps[j] = static_cast<std::int32_t>(row);
-        fits = fits && column == columnSteps[j] && row == rowSteps[j];
+        visit(j, dx, dy);
     }
-    walk.pitch = src.lPitch;
+}
+
+// The byte offsets of a step: column (dx, dy), row (-dy, dx).
+constexpr std::int64_t ColumnStep(std::int32_t dx, std::int32_t dy, std::int64_t pitch) { return 2 * dx + dy * pitch; }
+constexpr std::int64_t RowStep(std::int32_t dx, std::int32_t dy, std::int64_t pitch) { return -2 * dy + dx * pitch; }
+
+} // namespace
+
+FxRefusal FxRotatePlan(const FxState& s, const FxRotation& a, FxRotateWalk& walk, std::int32_t* columnSteps,
+                       std::int32_t* rowSteps) {
+    walk = FxRotateWalk{};
+    const std::int64_t width = static_cast<std::int64_t>(a.srcRect.right) - a.srcRect.left;
+    const std::int64_t height = static_cast<std::int64_t>(a.srcRect.bottom) - a.srcRect.top;
+    if (width <= 0 || height <= 0) {
+        walk.sized = true; // blitWidth = blitHeight = 0
+        return FxRefusal::None;
+    }
+    if (a.scale <= 0) return FxRefusal::Scale;
+    if (!s.sinTable || !s.cosTable) return FxRefusal::NoTables;
+
+    // Scaled size W' = scale × W / 128, H' likewise.
+    const std::int64_t scaledW = a.scale * width / 128;
+    const std::int64_t scaledH = a.scale * height / 128;
+    if (scaledW > kMaxScaled || scaledH > kMaxScaled) return FxRefusal::Scale;
+    if (scaledW < 1 || scaledH < 1) {
+        walk.sized = true;
+        return FxRefusal::None;
+    }
+
+    // Per-pixel steps in 128ths of a source pixel, rounded toward zero.
+    const std::int32_t angle = NormaliseAngle(a.angle);
+    walk.angle = angle;
+    walk.cosStep = s.cosTable[angle] * 128 / a.scale;
+    walk.sinStep = s.sinTable[angle] * 128 / a.scale;
+
+    // Start: the corner at radius r = sqrt(W × W / 2), angle 45 - A, from the centre (cx, cy).
+    const double r = std::sqrt(static_cast<double>(width * width / 2));
+    const double theta = (45 - angle) * kFxDegree;
+    const std::int64_t cx = (static_cast<std::int64_t>(a.srcRect.left) + a.srcRect.right) / 2;
+    const std::int64_t cy = (static_cast<std::int64_t>(a.srcRect.top) + a.srcRect.bottom) / 2;
+    walk.x0 = static_cast<std::int64_t>(static_cast<double>(cx) - r * std::sin(theta));
+    walk.y0 = static_cast<std::int64_t>(static_cast<double>(cy) - r * std::cos(theta));
+
+    // The fixed 640 × 480 clamp.
+    std::int64_t clampedW = scaledW, clampedH = scaledH;
+    if (a.x + scaledW >= kScreenWidth) clampedW = kScreenWidth - a.x;
+    if (a.y + scaledH >= kScreenHeight) clampedH = kScreenHeight - a.y;
+    walk.sized = true;
+    walk.blitWidth = static_cast<std::int32_t>(std::max<std::int64_t>(clampedW, 0));
+    walk.blitHeight = static_cast<std::int32_t>(std::max<std::int64_t>(clampedH, 0));
+
+    // Step tables, entries 0..max(W', H'); modes 13 and 14 limit a step to W' pixels.
+    walk.stepLimit = a.stepLimit ? static_cast<std::int32_t>(scaledW) : -1;
+    walk.lastStep = static_cast<std::int32_t>(std::max(scaledW, scaledH));
+    walk.pitch = static_cast<std::int32_t>(a.srcPitch);
+    walk.steps = true;
 
     const std::int64_t firstColumn = std::max<std::int64_t>(0, -static_cast<std::int64_t>(a.x));
     const std::int64_t firstRow = std::max<std::int64_t>(0, -static_cast<std::int64_t>(a.y));
-    if (clampedW <= firstColumn || clampedH <= firstRow) return DD_OK; // no column or row to draw
-    const auto wc = static_cast<std::int32_t>(clampedW), hc = static_cast<std::int32_t>(clampedH);
-    walk.width = wc;
-    walk.height = hc;
-    walk.firstColumn = static_cast<std::int32_t>(firstColumn);
-    walk.firstRow = static_cast<std::int32_t>(firstRow);
+    const bool drawn = clampedW > firstColumn && clampedH > firstRow;
+    const auto wc = static_cast<std::int32_t>(drawn ? clampedW : 0), hc = static_cast<std::int32_t>(drawn ? clampedH : 0);
+    // Drawn, the first column and row lie inside W'c and H'c (at most 999); otherwise unused.
+    const auto fc = static_cast<std::int32_t>(drawn ? firstColumn : 0), fr = static_cast<std::int32_t>(drawn ? firstRow : 0);
 
     // Reach: pixel (n, k) reads (x0, y0) + R(n) + C(k), C(k) the sum of the column steps W'c down
-    // to W'c - k + 1 and R(n) the sum of the row steps H'c down to H'c - n + 1. The drawn set is
-    // every pair of a drawn row and a drawn column, so its range is the sum of the two ranges.
-    Range cX, cY, rX, rY;
-    std::int64_t px = 0, py = 0, startCX = 0, startCY = 0;
-    for (std::int32_t k = 0; k < wc; ++k) {
-        if (k >= walk.firstColumn) {
-            const bool first = k == walk.firstColumn;
-            if (first) startCX = px, startCY = py;
-            cX.Take(px, first);
-            cY.Take(py, first);
-        }
-        px += stepX[wc - k];
-        py += stepY[wc - k];
-    }
-    std::int64_t qx = 0, qy = 0, startRX = 0, startRY = 0;
-    for (std::int32_t n = 0; n < hc; ++n) {
-        if (n >= walk.firstRow) {
-            const bool first = n == walk.firstRow;
-            if (first) startRX = qx, startRY = qy;
-            rX.Take(qx, first);
-            rY.Take(qy, first);
-        }
-        qx -= stepY[hc - n];
-        qy += stepX[hc - n];
-    }
-    walk.startX = walk.x0 + startRX + startCX;
-    walk.startY = walk.y0 + startRY + startCY;
-    walk.minX = walk.x0 + rX.lo + cX.lo;
-    walk.maxX = walk.x0 + rX.hi + cX.hi;
-    walk.minY = walk.y0 + rY.lo + cY.lo;
-    walk.maxY = walk.y0 + rY.hi + cY.hi;
-    if (!fits || walk.minX < 0 || walk.minY < 0 || walk.maxX >= static_cast<std::int64_t>(src.dwWidth) ||
-        walk.maxY >= static_cast<std::int64_t>(src.dwHeight))
-        return DDERR_INVALIDRECT;
+    // to W'c - k + 1 and R(n) the sum of the row steps H'c down to H'c - n + 1. With P(m) the sum of
+    // entries 1..m, C(k) = P(W'c) - P(W'c - k): over the drawn columns k = fc..W'c - 1, m = W'c - k
+    // runs over 1..W'c - fc, so C's range is P(W'c) minus the range of P there; the rows likewise
+    // (the row step is the column step turned, (-dy, dx)). The drawn set is every pair of a drawn
+    // row and a drawn column, so its range is the sum of the two ranges.
+    const std::int32_t columnSpan = wc - fc, rowSpan = hc - fr;
+    // P over the x and the y steps, their ranges over 1..j, and both taken at the four entries the
+    // reach needs.
+    struct Prefix {
+        std::int64_t x = 0, y = 0;
+        std::int64_t loX = INT64_MAX, hiX = INT64_MIN, loY = INT64_MAX, hiY = INT64_MIN;
+    };
+    Prefix p, atColumnSpan, atRowSpan, atW, atH;
+    bool fits = true;
+    const std::int64_t pitch = a.srcPitch;
+    ForEachStep(walk, [&](std::int32_t j, std::int32_t dx, std::int32_t dy) {
+        const std::int64_t column = ColumnStep(dx, dy, pitch), row = RowStep(dx, dy, pitch);
+        columnSteps[j] = static_cast<std::int32_t>(column);
+        rowSteps[j] = static_cast<std::int32_t>(row);
+        fits = fits && column == static_cast<std::int32_t>(column) && row == static_cast<std::int32_t>(row);
+        if (!drawn || j == 0) return;
+        p.x += dx;
+        p.y += dy;
+        p.loX = std::min(p.loX, p.x);
+        p.hiX = std::max(p.hiX, p.x);
+        p.loY = std::min(p.loY, p.y);
+        p.hiY = std::max(p.hiY, p.y);
+        if (j == columnSpan) atColumnSpan = p;
+        if (j == rowSpan) atRowSpan = p;
+        if (j == wc) atW = p;
+        if (j == hc) atH = p;
+    });
+    if (!drawn) return FxRefusal::None; // no column or row to draw
+    walk.width = wc;
+    walk.height = hc;
+    walk.firstColumn = fc;
+    walk.firstRow = fr;
+
+    // Columns: C = P(W'c) - P(m); rows: R = (-(PY(H'c) - PY(m)), PX(H'c) - PX(m)).
+    const Prefix& cs = atColumnSpan;
+    const Prefix& rs = atRowSpan;
+    walk.startX = walk.x0 + (rs.y - atH.y) + (atW.x - cs.x);
+    walk.startY = walk.y0 + (atH.x - rs.x) + (atW.y - cs.y);
+    walk.minX = walk.x0 + (rs.loY - atH.y) + (atW.x - cs.hiX);
+    walk.maxX = walk.x0 + (rs.hiY - atH.y) + (atW.x - cs.loX);
+    walk.minY = walk.y0 + (atH.x - rs.hiX) + (atW.y - cs.hiY);
+    walk.maxY = walk.y0 + (atH.x - rs.loX) + (atW.y - cs.loY);
+    if (!fits || walk.minX < 0 || walk.minY < 0 || walk.maxX >= a.srcWidth || walk.maxY >= a.srcHeight)
+        return FxRefusal::Rect;
     walk.draw = true;
-    return DD_OK;
+    return FxRefusal::None;
+}
+
+FxReach FxRotateReach(const FxRotateWalk& walk, std::int32_t columnEnd, std::int32_t rowEnd) {
+    // As in the plan: C(k) = P(W'c) - P(W'c - k) and R(n) = (-(PY(H'c) - PY(m)), PX(H'c) - PX(m)),
+    // here with m over the drawn columns (W'c - columnEnd + 1 .. W'c - firstColumn) and rows.
+    struct Span {
+        std::int32_t from, to;
+        std::int64_t loX = INT64_MAX, hiX = INT64_MIN, loY = INT64_MAX, hiY = INT64_MIN;
+        void Take(std::int32_t m, std::int64_t x, std::int64_t y) {
+            if (m < from || m > to) return;
+            loX = std::min(loX, x);
+            hiX = std::max(hiX, x);
+            loY = std::min(loY, y);
+            hiY = std::max(hiY, y);
+        }
+    };
+    Span columns{walk.width - columnEnd + 1, walk.width - walk.firstColumn};
+    Span rows{walk.height - rowEnd + 1, walk.height - walk.firstRow};
+    std::int64_t px = 0, py = 0, wX = 0, wY = 0, hX = 0, hY = 0;
+    ForEachStep(walk, [&](std::int32_t j, std::int32_t dx, std::int32_t dy) {
+        if (j == 0) return;
+        px += dx;
+        py += dy;
+        columns.Take(j, px, py);
+        rows.Take(j, px, py);
+        if (j == walk.width) wX = px, wY = py;
+        if (j == walk.height) hX = px, hY = py;
+    });
+    return {walk.x0 + (rows.loY - hY) + (wX - columns.hiX), walk.x0 + (rows.hiY - hY) + (wX - columns.loX),
+            walk.y0 + (hX - rows.hiX) + (wY - columns.hiY), walk.y0 + (hX - rows.loX) + (wY - columns.loY)};
+}
+
+FxRefusal FxRotatePlanAside(FxCall& c) {
+    const FxRotation a{c.srcRect,          c.x,         c.y,          c.angle, c.scale, c.row.Has(kFxModeStepLimit),
+                       c.src.pitch, c.src.width, c.src.height};
+    FxState& s = c.ctx;
+    FxRotateWalk& walk = *c.walk;
+    std::int32_t columnSteps[kRotationStepsSize], rowSteps[kRotationStepsSize];
+    FxRefusal refused = FxRotatePlan(s, a, walk, columnSteps, rowSteps);
+    if (refused == FxRefusal::None) refused = FxRotationOverlap(c); // before the state changes
+    if (refused == FxRefusal::None && walk.draw) {
+        const auto entries = static_cast<std::size_t>(walk.lastStep + 1) * sizeof(std::int32_t);
+        std::memcpy(s.rotColumnSteps, columnSteps, entries);
+        std::memcpy(s.rotRowSteps, rowSteps, entries);
+    }
+    return refused;
+}
+
+HRESULT FxRotatePrepare(FxState& s, const DDFxBltArgs& a, bool stepLimit, const DDSURFACEDESC& src,
+                        FxRotateWalk& walk) {
+    const FxRotation r{a.srcRect, a.x, a.y, a.angle, a.scale, stepLimit, src.lPitch, src.dwWidth, src.dwHeight};
+    const FxRefusal refused = FxRotatePlan(s, r, walk, s.rotColumnSteps, s.rotRowSteps);
+    if (walk.sized) {
+        s.blitWidth = walk.blitWidth;
+        s.blitHeight = walk.blitHeight;
+    }
+    return FxClassicResult(refused);
 }
 
 } // namespace fx

@@ -519,7 +519,7 @@ const ModeModel* FindModel(FxMode mode) {
     return nullptr;
 }
 
-std::string Describe(const Call& c) {
+std::string CallText(const Call& c) {
     const RECT& r = c.rect;
     std::string s = "mode " + std::to_string(c.mode) + " format " + std::to_string(c.format) +
                     (c.swapped ? " byte-swapped" : "") + " level " +
@@ -602,7 +602,7 @@ Expected Predict(const ModeModel& m, const Call& c, const GuardedSurface& src, c
         SwapStored(dst);
     }
 
-    const std::string ctx = Describe(c) + ", " + what;
+    const std::string ctx = CallText(c) + ", " + what;
     const int f = ArithmeticFormat(c.mode, c.format);
     if (hr != want.result)
         return ::testing::AssertionFailure() << ctx << ": result " << std::hex << "0x" << hr << ", expected 0x"
@@ -781,7 +781,7 @@ std::uint16_t ModelPixel(const Call& c, std::uint16_t s, std::uint16_t d) {
     const std::uint16_t got = OnePixel(c.mode, c.format, s, d, c.level, c.destLevel);
     if (model == want && got == want) return ::testing::AssertionSuccess();
     const int f = ArithmeticFormat(c.mode, c.format);
-    return ::testing::AssertionFailure() << Describe(c) << ": source " << Channels(s, f) << " over "
+    return ::testing::AssertionFailure() << CallText(c) << ": source " << Channels(s, f) << " over "
                                          << Channels(d, f) << ": the table says " << Channels(want, f)
                                          << ", the model " << Channels(model, f) << ", DDFxBlt "
                                          << Channels(got, f);

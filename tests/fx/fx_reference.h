@@ -62,7 +62,7 @@ struct Call {
 };
 
 // "mode 31 format 555 level 8 ..." with the rectangle, the position and the current path.
-std::string Describe(const Call& c);
+std::string CallText(const Call& c);
 
 // ---- models -------------------------------------------------------------------------------------
 

@@ -420,9 +420,9 @@ TEST(RotationLimitsPerPath, RefusalsClipsAndEmptyCallsTouchNothingOutside) {
             c.scale = t.scale;
             const ModeModel* m = FindModel(t.mode);
             ASSERT_NE(m, nullptr) << t.mode;
-            EXPECT_EQ(Predict(*m, c, src, dst).result, k.hr) << k.what << " " << Describe(c);
+            EXPECT_EQ(Predict(*m, c, src, dst).result, k.hr) << k.what << " " << CallText(c);
             ASSERT_TRUE(CheckCall(*m, c, src, dst, k.what));
-            EXPECT_EQ(dst.Pixels() != before, k.drawsSomething) << k.what << " " << Describe(c);
+            EXPECT_EQ(dst.Pixels() != before, k.drawsSomething) << k.what << " " << CallText(c);
         }
 }
 

@@ -7,9 +7,11 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "fx/fx_c.h"
@@ -47,7 +49,7 @@ TEST(FxViewNames, EveryResultHasATextOfItsOwnInCAndCpp) {
     FX_RESULT_LIST(FX_TEST_RESULT)
 #undef FX_TEST_RESULT
     EXPECT_STREQ(FxResultName(static_cast<FxResult>(-1)), "unknown result");
-    EXPECT_STREQ(fx_result_text(static_cast<fx_result>(15)), "unknown result");
+    for (int32_t outside : {-1, 16, 1000, INT32_MIN}) EXPECT_STREQ(fx_result_text(outside), "unknown result") << outside;
 }
 
 // ---- views draw what the surfaces draw --------------------------------------------------------------
@@ -106,7 +108,7 @@ void SameAsSurfaces(int format) {
             const FxResult got = FxBlt(viewed, ViewOf(src), r, ViewOf(dstB), x, y, static_cast<Mode>(e.mode), p);
             if (!runs || !runs->Draws() || (runs->FixedFormat() && runs->format != f)) {
                 // A number that draws nothing, or the 555 arithmetic on other views: refused.
-                EXPECT_EQ(got, runs && runs->Draws() ? FxResult::Format : FxResult::Mode) << what;
+                EXPECT_EQ(got, runs && runs->Draws() ? FxResult::ModeFormat : FxResult::Mode) << what;
                 EXPECT_EQ(dstB.Pixels(), before) << what;
                 continue;
             }
@@ -159,6 +161,36 @@ struct BadCase {
     FxResult result;
 };
 
+// Both views in another format (the pixels stay what they are: nothing reads them).
+void InFormat(ViewCall& c, FxFormat f) { c.src.format = c.dst.format = f; }
+template <class V> void OddAddress(V& v) {
+    using Byte = std::conditional_t<std::is_const_v<std::remove_pointer_t<decltype(v.pixels)>>, const std::uint8_t, std::uint8_t>;
+    v.pixels = static_cast<Byte*>(v.pixels) + 1;
+}
+
+// The context's bytes, to compare after a call that must not change it.
+std::vector<unsigned char> Bytes(const FxContext& ctx) {
+    std::vector<unsigned char> b(sizeof ctx);
+    std::memcpy(b.data(), &ctx, sizeof ctx);
+    return b;
+}
+
+// A context that earlier calls left with level terms, lowLevel, rotation tables of their own, so a
+// refused call that writes any of them shows.
+void UsedContext(FxContext& ctx, int format) {
+    Ready(ctx, format);
+    const FxFormat f = static_cast<FxFormat>(format);
+    GuardedSurface src(40, 30, format), dst(40, 30, format);
+    PixelSource(11).Fill(src, kKey);
+    ASSERT_EQ(FxBlt(ctx, ViewOf(src), {4, 4, 20, 20}, ViewOf(dst), 0, 0, Mode::RotateKeyed, {0, 0, 30, 100}),
+              FxResult::Ok);
+    ASSERT_EQ(FxBlt(ctx, ViewOf(src), {0, 0, 8, 8}, ViewOf(dst), 0, 0, Mode::BlendLevels16, {22, 0, 0, 128}),
+              FxResult::Ok);
+    ASSERT_EQ(FxBlt(ctx, ViewOf(src), {0, 0, 8, 8}, ViewOf(dst), 0, 0, Mode::ReplaceBlue, {20, 0, 0, 128}),
+              FxResult::Ok); // lowLevel 0
+    (void)f;
+}
+
 TEST(FxViewBadInput, EachIsRefusedWithItsOwnResultAndNothingIsTouched) {
     const BadCase cases[] = {
         {"null source pixels", [](ViewCall& c) { c.src.pixels = nullptr; }, FxResult::NullView},
@@ -168,12 +200,22 @@ TEST(FxViewBadInput, EachIsRefusedWithItsOwnResultAndNothingIsTouched) {
         {"source pitch one pixel short", [](ViewCall& c) { c.src.pitch = 2 * c.src.width - 2; }, FxResult::Pitch},
         {"destination pitch one byte short", [](ViewCall& c) { c.dst.pitch = 2 * c.dst.width - 1; }, FxResult::Pitch},
         {"negative pitch", [](ViewCall& c) { c.dst.pitch = -c.dst.pitch; }, FxResult::Pitch},
-        {"source in another format", [](ViewCall& c) { c.src.format = FxFormat::Rgb555; }, FxResult::Format},
-        {"both views in another format than the context",
-         [](ViewCall& c) { c.src.format = c.dst.format = FxFormat::Rgb555; }, FxResult::Format},
-        {"views in a format the library does not draw",
-         [](ViewCall& c) { c.src.format = c.dst.format = static_cast<FxFormat>(123); }, FxResult::Format},
-        {"the 555 arithmetic on 565 views", [](ViewCall& c) { c.mode = 360; }, FxResult::Format},
+        {"odd source pitch", [](ViewCall& c) { c.src.pitch += 1; }, FxResult::Alignment},
+        {"odd destination pitch", [](ViewCall& c) { c.dst.pitch += 1; }, FxResult::Alignment},
+        {"source pixels at an odd address", [](ViewCall& c) { OddAddress(c.src); }, FxResult::Alignment},
+        {"destination pixels at an odd address", [](ViewCall& c) { OddAddress(c.dst); }, FxResult::Alignment},
+        {"odd address, plain copy", [](ViewCall& c) { OddAddress(c.dst), c.mode = 5; }, FxResult::Alignment},
+        {"source view format 0", [](ViewCall& c) { c.src.format = FxFormat::None; }, FxResult::ViewFormat},
+        {"destination view format 0", [](ViewCall& c) { c.dst.format = FxFormat::None; }, FxResult::ViewFormat},
+        {"views in a format the library does not draw", [](ViewCall& c) { InFormat(c, static_cast<FxFormat>(123)); },
+         FxResult::ViewFormat},
+        {"source in another format", [](ViewCall& c) { c.src.format = FxFormat::Rgb555; }, FxResult::FormatMismatch},
+        {"both views in another format than the context", [](ViewCall& c) { InFormat(c, FxFormat::Rgb555); },
+         FxResult::FormatMismatch},
+        {"the 555 arithmetic on 565 views", [](ViewCall& c) { c.mode = 340; }, FxResult::ModeFormat},
+        {"the 555 arithmetic on swapped views",
+         [](ViewCall& c) { c.contextFormat = 5650, InFormat(c, FxFormat::Rgb565Swapped), c.mode = 360; },
+         FxResult::ModeFormat},
         {"a number outside the table", [](ViewCall& c) { c.mode = 99; }, FxResult::Mode},
         {"a negative number", [](ViewCall& c) { c.mode = -36; }, FxResult::Mode},
         {"a named number without a loop", [](ViewCall& c) { c.mode = 1; }, FxResult::Mode},
@@ -188,15 +230,24 @@ TEST(FxViewBadInput, EachIsRefusedWithItsOwnResultAndNothingIsTouched) {
         {"destination level above 32", [](ViewCall& c) { c.params.destLevel = 33; }, FxResult::DestLevel},
         {"rotation destination level negative", [](ViewCall& c) { c.mode = 14, c.params.destLevel = -1; },
          FxResult::DestLevel},
-        {"scale 0", [](ViewCall& c) { c.mode = 13, c.params.scale = 0; }, FxResult::Scale},
         {"negative scale", [](ViewCall& c) { c.mode = 14, c.params.scale = -128; }, FxResult::Scale},
         {"scaled size above 999", [](ViewCall& c) { c.mode = 13, c.params.scale = 128 * 200; }, FxResult::Scale},
         {"rectangle past the source's right edge", [](ViewCall& c) { c.rect.x = 5; }, FxResult::Rect},
+        {"rectangle past the source's bottom edge", [](ViewCall& c) { c.rect.y = 3; }, FxResult::Rect},
         {"rectangle above the source", [](ViewCall& c) { c.rect.y = -1; }, FxResult::Rect},
         {"negative rectangle width", [](ViewCall& c) { c.rect.width = -3; }, FxResult::Rect},
         {"rectangle end past the int range", [](ViewCall& c) { c.rect = {0x7FFFFFF0, 0, 0x20, 6}; }, FxResult::Rect},
         {"a turn that reads outside the source", [](ViewCall& c) { c.mode = 13, c.params.angle = 45; },
          FxResult::Rect},
+        // Refusals after the numbering has found what the call would record in the state.
+        {"replacement in 555 outside the source (would record lowLevel)",
+         [](ViewCall& c) { c.contextFormat = 555, InFormat(c, FxFormat::Rgb555), c.mode = 70, c.params.level = 0,
+                           c.rect.x = 6; },
+         FxResult::Rect},
+        {"level terms outside the source (would set the terms)",
+         [](ViewCall& c) { c.mode = 30, c.params.level = 6, c.rect.y = 4; }, FxResult::Rect},
+        {"a turn outside the source (would fill the step tables)",
+         [](ViewCall& c) { c.mode = 14, c.params = {16, 16, 200, 90}, c.rect = {2, 2, 8, 6}; }, FxResult::Rect},
         {"context not set up", [](ViewCall& c) { c.contextFormat = 0; }, FxResult::Context},
     };
     for (const BadCase& bad : cases) {
@@ -209,7 +260,8 @@ TEST(FxViewBadInput, EachIsRefusedWithItsOwnResultAndNothingIsTouched) {
         call.dst = ViewOf(dst);
         bad.change(call);
         FxContext ctx;
-        if (call.contextFormat) Ready(ctx, call.contextFormat);
+        if (call.contextFormat) UsedContext(ctx, call.contextFormat);
+        const std::vector<unsigned char> ctxBefore = Bytes(ctx);
         const std::vector<std::uint16_t> srcBefore = src.Pixels(), dstBefore = dst.Pixels();
         EXPECT_EQ(FxBlt(ctx, call.src, call.rect, call.dst, call.x, call.y, static_cast<Mode>(call.mode), call.params),
                   bad.result)
@@ -218,6 +270,7 @@ TEST(FxViewBadInput, EachIsRefusedWithItsOwnResultAndNothingIsTouched) {
         EXPECT_EQ(src.Pixels(), srcBefore) << bad.what;
         EXPECT_TRUE(dst.GuardsIntact()) << bad.what;
         EXPECT_TRUE(src.GuardsIntact()) << bad.what;
+        EXPECT_TRUE(Bytes(ctx) == ctxBefore) << bad.what << ": the refused call changed the context";
     }
 
     // The unchanged call draws (so each case above fails by its change alone).
@@ -231,11 +284,58 @@ TEST(FxViewBadInput, EachIsRefusedWithItsOwnResultAndNothingIsTouched) {
     EXPECT_NE(dst.Pixels(), std::vector<std::uint16_t>(70, 0));
 }
 
+// The trap of a refused call that recorded lowLevel: the next 700 call drew at half brightness.
+TEST(FxViewBadInput, ARefusedReplacementLeavesTheNextOneAsItWas) {
+    GuardedSurface src(12, 8, 555), scratch(10, 7, 555), dstA(10, 7, 555), dstB(10, 7, 555);
+    PixelSource(9).Fill(src, kKey);
+    FxContext refused, clean;
+    Ready(refused, 555);
+    Ready(clean, 555);
+    for (FxContext* ctx : {&refused, &clean})
+        ASSERT_EQ(FxBlt(*ctx, ViewOf(src), {0, 0, 4, 4}, ViewOf(scratch), 0, 0, Mode::ReplaceBlue, {20, 0, 0, 128}),
+                  FxResult::Ok);
+    EXPECT_EQ(FxBlt(refused, ViewOf(src), {6, 0, 8, 6}, ViewOf(scratch), 0, 0, Mode::ReplaceBlue, {0, 0, 0, 128}),
+              FxResult::Rect);
+    const FxRect r{0, 0, 8, 6};
+    ASSERT_EQ(FxBlt(refused, ViewOf(src), r, ViewOf(dstA), 1, 1, Mode::ReplaceBlue555), FxResult::Ok);
+    ASSERT_EQ(FxBlt(clean, ViewOf(src), r, ViewOf(dstB), 1, 1, Mode::ReplaceBlue555), FxResult::Ok);
+    EXPECT_EQ(dstA.Pixels(), dstB.Pixels());
+}
+
+// Scale 0 is the natural size, as a zeroed FxParams / fx_params gives it.
+TEST(FxViewPerPath, ScaleZeroIsNaturalSize) {
+    GuardedSurface src(40, 30), zero(40, 30), natural(40, 30);
+    PixelSource(4).Fill(src, kKey);
+    FxContext ctx;
+    Ready(ctx, 565);
+    for (Mode m : {Mode::RotateKeyed, Mode::RotateBlend}) {
+        EXPECT_EQ(FxBlt(ctx, ViewOf(src), {10, 8, 16, 12}, ViewOf(zero), 2, 3, m, {20, 12, 30, 0}), FxResult::Ok);
+        EXPECT_EQ(FxBlt(ctx, ViewOf(src), {10, 8, 16, 12}, ViewOf(natural), 2, 3, m, {20, 12, 30, 128}),
+                  FxResult::Ok);
+        EXPECT_EQ(zero.Pixels(), natural.Pixels());
+        EXPECT_NE(zero.Pixels(), std::vector<std::uint16_t>(40 * 30, 0));
+    }
+    const View s = ViewOf(src), d = ViewOf(zero);
+    const fx_const_view cs{s.pixels, s.width, s.height, s.pitch, FX_FORMAT_RGB565};
+    const fx_view cd{d.pixels, d.width, d.height, d.pitch, FX_FORMAT_RGB565};
+    fx_context* c = fx_context_create();
+    ASSERT_EQ(fx_context_init(c, FX_FORMAT_RGB565, kKey), FX_OK);
+    fx_params p = {0, 0, 0, 0};
+    const fx_rect r{10, 8, 16, 12};
+    EXPECT_EQ(fx_blit(c, &cs, &r, &cd, 2, 3, FX_MODE_ROTATE_KEYED, &p), FX_OK);
+    EXPECT_EQ(fx_blit(c, &cs, &r, &cd, 2, 3, FX_MODE_ROTATE_KEYED, nullptr), FX_OK);
+    fx_context_free(c);
+}
+
 // ---- the C interface -----------------------------------------------------------------------------------
 
 TEST(FxCInterface, ContextsInCallerMemoryAndOnTheHeap) {
     static fx_context_memory memory;
     EXPECT_EQ(fx_context_place(&memory, sizeof(FxState) - 1), nullptr);
+    // Less than the documented size is refused even where this version's context would fit.
+    ASSERT_LT(sizeof(FxState), static_cast<std::size_t>(FX_CONTEXT_SIZE));
+    EXPECT_EQ(fx_context_place(&memory, sizeof(FxState)), nullptr);
+    EXPECT_EQ(fx_context_place(&memory, FX_CONTEXT_SIZE - 1), nullptr);
     EXPECT_EQ(fx_context_place(memory.bytes + 1, sizeof memory - 1), nullptr) << "misaligned";
     EXPECT_EQ(fx_context_place(nullptr, sizeof memory), nullptr);
     fx_context* placed = fx_context_place(&memory, sizeof memory);
@@ -246,7 +346,7 @@ TEST(FxCInterface, ContextsInCallerMemoryAndOnTheHeap) {
         EXPECT_EQ(fx_context_init(ctx, FX_FORMAT_RGB565, kKey), FX_OK);
         EXPECT_EQ(fx_context_init(ctx, FX_FORMAT_RGB555, kKey), FX_OK);
         EXPECT_EQ(fx_context_init(ctx, FX_FORMAT_NONE, kKey), FX_ERROR_FORMAT);
-        EXPECT_EQ(fx_context_init(ctx, static_cast<fx_format>(123), kKey), FX_ERROR_FORMAT);
+        for (int32_t bad : {123, 12345, -1, INT32_MIN}) EXPECT_EQ(fx_context_init(ctx, bad, kKey), FX_ERROR_FORMAT) << bad;
         EXPECT_EQ(fx_context_init(ctx, FX_FORMAT_RGB565_SWAPPED, kKey) == FX_OK,
                   FxFormatSupported(static_cast<FxFormat>(FX_FORMAT_RGB565_SWAPPED)));
     }
@@ -265,7 +365,9 @@ TEST(FxCInterface, TheCBlitIsTheViewBlit) {
     const View s = ViewOf(src), dc = ViewOf(dstC), dcpp = ViewOf(dstCpp);
     const fx_const_view cs{s.pixels, s.width, s.height, s.pitch, FX_FORMAT_RGB565};
     const fx_view cd{dc.pixels, dc.width, dc.height, dc.pitch, FX_FORMAT_RGB565};
-    fx_context* ctx = fx_context_create();
+    // A context in memory of the test's own, so that its bytes can be compared after refused calls.
+    static fx_context_memory memory;
+    fx_context* ctx = fx_context_place(&memory, sizeof memory);
     ASSERT_NE(ctx, nullptr);
     ASSERT_EQ(fx_context_init(ctx, FX_FORMAT_RGB565, kKey), FX_OK);
     FxContext cpp;
@@ -280,14 +382,49 @@ TEST(FxCInterface, TheCBlitIsTheViewBlit) {
     EXPECT_EQ(FxBlt(cpp, s, {1, 1, 6, 3}, dcpp, 0, 2, Mode::BlendTwoWeights, {12, 25, 0, 128}), FxResult::Ok);
     EXPECT_TRUE(SamePixels(dstCpp.Pixels(), dstC.Pixels(), 11, 565, "C against C++"));
 
+    // A rotating blend: every parameter reaches its place (swapped angle and scale would draw
+    // another picture).
+    GuardedSurface big(40, 30), turnC(30, 24), turnCpp(30, 24), swapped(30, 24);
+    px.Fill(big, kKey);
+    const View b = ViewOf(big), tc = ViewOf(turnC);
+    const fx_const_view cb{b.pixels, b.width, b.height, b.pitch, FX_FORMAT_RGB565};
+    const fx_view ctc{tc.pixels, tc.width, tc.height, tc.pitch, FX_FORMAT_RGB565};
+    const fx_rect turned{12, 9, 14, 10};
+    const fx_params rotation{20, 12, 100, 150};
+    EXPECT_EQ(fx_blit(ctx, &cb, &turned, &ctc, 3, 2, FX_MODE_ROTATE_BLEND, &rotation), FX_OK);
+    EXPECT_EQ(FxBlt(cpp, b, {12, 9, 14, 10}, ViewOf(turnCpp), 3, 2, Mode::RotateBlend, {20, 12, 100, 150}), FxResult::Ok);
+    EXPECT_EQ(FxBlt(cpp, b, {12, 9, 14, 10}, ViewOf(swapped), 3, 2, Mode::RotateBlend, {20, 12, 150, 100}), FxResult::Ok);
+    EXPECT_TRUE(SamePixels(turnCpp.Pixels(), turnC.Pixels(), 30, 565, "C against C++, turned"));
+    EXPECT_NE(swapped.Pixels(), turnC.Pixels());
+    EXPECT_NE(turnC.Pixels(), std::vector<std::uint16_t>(30 * 24, 0));
+
     const std::vector<std::uint16_t> before = dstC.Pixels();
+    std::vector<unsigned char> contextBefore(memory.bytes, memory.bytes + sizeof memory);
     EXPECT_EQ(fx_blit(nullptr, &cs, nullptr, &cd, 0, 0, FX_MODE_COPY, nullptr), FX_ERROR_CONTEXT);
     EXPECT_EQ(fx_blit(ctx, nullptr, nullptr, &cd, 0, 0, FX_MODE_COPY, nullptr), FX_ERROR_NULL_VIEW);
     EXPECT_EQ(fx_blit(ctx, &cs, nullptr, nullptr, 0, 0, FX_MODE_COPY, nullptr), FX_ERROR_NULL_VIEW);
-    EXPECT_EQ(fx_blit(ctx, &cs, nullptr, &cd, 0, 0, static_cast<fx_mode>(2), nullptr), FX_ERROR_MODE);
+    // Values outside the C enumerations cross the interface as int32_t and are refused.
+    for (int32_t mode : {2, -1, 100000, INT32_MIN, INT32_MAX})
+        EXPECT_EQ(fx_blit(ctx, &cs, nullptr, &cd, 0, 0, mode, nullptr), FX_ERROR_MODE) << mode;
+    for (int32_t format : {12345, -1, 0, INT32_MAX}) {
+        fx_const_view bad = cs;
+        bad.format = format;
+        EXPECT_EQ(fx_blit(ctx, &bad, nullptr, &cd, 0, 0, FX_MODE_COPY, nullptr), FX_ERROR_VIEW_FORMAT) << format;
+    }
+    fx_view odd = cd;
+    odd.pitch += 1;
+    EXPECT_EQ(fx_blit(ctx, &cs, nullptr, &odd, 0, 0, FX_MODE_COPY, nullptr), FX_ERROR_ALIGNMENT);
+    odd = cd;
+    odd.pixels = static_cast<unsigned char*>(odd.pixels) + 1;
+    EXPECT_EQ(fx_blit(ctx, &cs, nullptr, &odd, 0, 0, FX_MODE_COPY, nullptr), FX_ERROR_ALIGNMENT);
+    const fx_params outside = {40, 0, 0, 0};
+    EXPECT_EQ(fx_blit(ctx, &cs, nullptr, &cd, 0, 0, FX_MODE_BLEND_MUL, &outside), FX_ERROR_LEVEL);
+    const fx_rect below = {0, 1, 4, 5};
+    EXPECT_EQ(fx_blit(ctx, &cs, &below, &cd, 0, 0, FX_MODE_BLEND_LEVELS16, nullptr), FX_ERROR_RECT);
     EXPECT_EQ(dstC.Pixels(), before);
     EXPECT_TRUE(dstC.GuardsIntact());
-    fx_context_free(ctx);
+    EXPECT_TRUE(std::vector<unsigned char>(memory.bytes, memory.bytes + sizeof memory) == contextBefore)
+        << "a refused C call changed the context";
 }
 
 // The facts fx_mode_info gives are the blit's own: at the ends of each accepted range a call is not

@@ -138,12 +138,9 @@ struct FxState {
     // trunc(sin(k × 3.1415 / 180) × 128) and the same for cosine, k = 0..719.
     const std::int32_t* sinTable = nullptr;
     const std::int32_t* cosTable = nullptr;
-    // Rotation: byte steps through the source, filled per call, and the same steps in whole
-    // pixels (x, y) for the reach.
+    // Rotation: byte steps through the source, filled per call.
     std::int32_t rotColumnSteps[kRotationStepsSize] = {};
     std::int32_t rotRowSteps[kRotationStepsSize] = {};
-    std::int32_t rotStepX[kRotationStepsSize] = {};
-    std::int32_t rotStepY[kRotationStepsSize] = {};
 
     // Per call.
     std::uint8_t lowLevel = 0; // 1 when the effective level of a mode 70..79 call is below 8

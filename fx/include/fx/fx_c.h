@@ -49,13 +49,15 @@ typedef enum fx_result { FX_RESULT_LIST(FX_C_RESULT_ENUMERATOR) } fx_result;
 #undef FX_C_RESULT_ENUMERATOR
 
 /* Writable caller memory: top-left pixel, size in pixels, bytes from one row to the next (at
- * least 2 * width), format. */
+ * least 2 * width), format. Modes, formats, results and paths cross this interface as int32_t:
+ * any value may be passed, and one outside the lists is refused (FX_ERROR_MODE,
+ * FX_ERROR_VIEW_FORMAT, "unknown result", FX_ERROR_PATH). */
 typedef struct fx_view {
-    void* pixels;
+    void* pixels;   /* the top-left pixel, at an even address */
     int32_t width;
     int32_t height;
-    int32_t pitch;
-    fx_format format;
+    int32_t pitch;  /* even */
+    int32_t format; /* an fx_format */
 } fx_view;
 
 /* Memory that is only read (a sprite in flash). */
@@ -64,7 +66,7 @@ typedef struct fx_const_view {
     int32_t width;
     int32_t height;
     int32_t pitch;
-    fx_format format;
+    int32_t format;
 } fx_const_view;
 
 /* A rectangle by its top-left corner and size, in pixels. */
@@ -75,12 +77,13 @@ typedef struct fx_rect {
     int32_t height;
 } fx_rect;
 
-/* The parameters of a mode; a null fx_params * stands for {0, 0, 0, 128}. */
+/* The parameters of a mode; a null fx_params * and fx_params p = {0} are the same: level 0,
+ * dest_level 0, angle 0, natural size. */
 typedef struct fx_params {
-    int32_t level;      /* the mode's level (fx/fx_names.h) */
+    int32_t level;      /* the mode's level (fx/fx_names.h, fx_mode_info) */
     int32_t dest_level; /* destination weight in 32nds (14, 36, 140, 360) */
     int32_t angle;      /* whole degrees (13, 14, 140) */
-    int32_t scale;      /* 128 = natural size (13, 14, 140) */
+    int32_t scale;      /* 128ths of the natural size, 0 meaning 128 (13, 14, 140) */
 } fx_params;
 
 /* The state of one user: format, colour key, level terms and the rotation's scratch. */
@@ -101,20 +104,21 @@ typedef union fx_context_memory {
 FX_API fx_context* fx_context_create(void);
 /* Frees a context of fx_context_create; NULL does nothing. */
 FX_API void fx_context_free(fx_context* ctx);
-/* A context in `size` bytes of caller memory at `memory` (FX_CONTEXT_SIZE bytes, aligned to
- * FX_CONTEXT_ALIGN), not set up; NULL when the memory is null, too small or misaligned. It lives
- * as long as the memory; there is nothing to free. */
+/* A context in `size` bytes of caller memory at `memory` (at least FX_CONTEXT_SIZE bytes, aligned
+ * to FX_CONTEXT_ALIGN), not set up; NULL when the memory is null, smaller than FX_CONTEXT_SIZE
+ * (whatever this version's context needs) or misaligned. It lives as long as the memory; there is
+ * nothing to free. */
 FX_API fx_context* fx_context_place(void* memory, size_t size);
-/* Sets up `ctx` for `format` and the colour key (a pixel value in that format). FX_OK,
- * FX_ERROR_CONTEXT for a null context or FX_ERROR_FORMAT for a format the library does not
+/* Sets up `ctx` for `format` (an fx_format) and the colour key (a pixel value in that format).
+ * FX_OK, FX_ERROR_CONTEXT for a null context or FX_ERROR_FORMAT for a format the library does not
  * draw (the context is then left as it was). */
-FX_API fx_result fx_context_init(fx_context* ctx, fx_format format, uint16_t color_key);
+FX_API fx_result fx_context_init(fx_context* ctx, int32_t format, uint16_t color_key);
 
 /* Draws `src_rect` of `src` (NULL: all of it) with its top-left corner at (x, y) of `dst` in
- * `mode` with `params` (NULL: level 0, dest_level 0, angle 0, scale 128). FX_OK, or the reason
- * nothing was drawn. */
+ * `mode` (an fx_mode) with `params` (NULL: all 0). FX_OK, or the reason nothing was drawn (every
+ * check comes first: a refused call changes neither the memory nor the context). */
 FX_API fx_result fx_blit(fx_context* ctx, const fx_const_view* src, const fx_rect* src_rect, const fx_view* dst,
-                         int32_t x, int32_t y, fx_mode mode, const fx_params* params);
+                         int32_t x, int32_t y, int32_t mode, const fx_params* params);
 
 /* What a mode is and what it takes: the mode table's facts (fx/fx_names.h says them in words).
  * The modes themselves are listed by FX_MODE_LIST. */
@@ -154,7 +158,7 @@ FX_API fx_result fx_path_set(int32_t path);
 FX_API const char* fx_path_name(int32_t path);
 
 /* A short text for `result` ("pitch is smaller than a row"); "unknown result" for another value. */
-FX_API const char* fx_result_text(fx_result result);
+FX_API const char* fx_result_text(int32_t result);
 
 /* ---- alpha sources, masks and conversions ------------------------------------------------------
  *

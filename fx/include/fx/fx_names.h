@@ -9,7 +9,9 @@
  * the halved value); "as passed" means it is used as it comes. destLevel is used only where named.
  * With a view (fx_blit, fx::FxBlt on views) a level outside the range given is refused with
  * FX_ERROR_LEVEL, a destLevel outside 0..32 with FX_ERROR_DEST_LEVEL; where the level is unused,
- * any value is taken. The numbers of three digits run the 555 arithmetic and take 555 views only.
+ * any value is taken (fx_mode_info / fx::FxModeInfo give the same facts from the mode table).
+ * The numbers of three digits run the 555 arithmetic and take 555 views only
+ * (FX_ERROR_MODE_FORMAT).
  * The 555 set-up runs 14, 31, 34, 35, 36, 51, 63, 64 and 70..79 as ten times their number. */
 #ifndef LUMORA_FX_NAMES_H
 #define LUMORA_FX_NAMES_H
@@ -78,19 +80,23 @@
     X(NullView,  ERROR_NULL_VIEW,   2,  "view or its pixels are null") \
     X(ViewSize,  ERROR_VIEW_SIZE,   3,  "view width or height is negative") \
     X(Pitch,     ERROR_PITCH,       4,  "pitch is smaller than a row") \
-    X(Format,    ERROR_FORMAT,      5,  "format not supported by this call") \
+    X(Format,    ERROR_FORMAT,      5,  "format not one the library draws") \
     X(Mode,      ERROR_MODE,        6,  "unknown mode, or one that draws nothing") \
     X(Level,     ERROR_LEVEL,       7,  "level out of range for the mode") \
     X(DestLevel, ERROR_DEST_LEVEL,  8,  "destination level out of range (0..32)") \
     X(Scale,     ERROR_SCALE,       9,  "scale out of range (above 0, scaled size up to 999)") \
     X(Rect,      ERROR_RECT,        10, "source rectangle outside the source view") \
-    X(Overlap,   ERROR_OVERLAP,     11, "source and destination overlap in a way this mode cannot draw") \
+    X(Path,      ERROR_PATH,        11, "path not built in or not run by this processor") \
+    X(Alignment, ERROR_ALIGNMENT,   12, "pitch or pixel address is not a multiple of 2") \
+    X(ViewFormat, ERROR_VIEW_FORMAT, 13, "view format is 0 or not one the library draws") \
+    X(FormatMismatch, ERROR_FORMAT_MISMATCH, 14, "views and context are not all in one format") \
+    X(ModeFormat, ERROR_MODE_FORMAT, 15, "the mode runs the 555 arithmetic: it takes 555 views only") \
+    X(Overlap,   ERROR_OVERLAP,     16, "source and destination overlap in a way this mode cannot draw") \
     X(Pitch32,      ERROR_PITCH32,       20, "32-bit view pitch is under 4 x width") \
     X(PitchAlign32, ERROR_PITCH_ALIGN32, 21, "32-bit view pitch is not a multiple of 4") \
     X(AlphaPlane,   ERROR_ALPHA_PLANE,   22, "alpha plane smaller than the colour plane") \
     X(MaskKind,     ERROR_MASK_KIND,     23, "mask or alpha view is not an 8-bit alpha plane (A8)") \
-    X(Opacity,      ERROR_OPACITY,       24, "opacity out of range (0..255)") \
-    X(Path,      ERROR_PATH,        12, "path not built in or not run by this processor")
+    X(Opacity,      ERROR_OPACITY,       24, "opacity out of range (0..255)")
 /* clang-format on */
 
 #endif

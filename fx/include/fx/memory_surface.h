@@ -71,7 +71,7 @@ private:
 
     MemorySurface(std::uint16_t* pixels, std::int32_t width, std::int32_t height, std::int32_t pitch,
                   const DDPIXELFORMAT& format, std::uint32_t caps);
-    void Describe(DDSURFACEDESC* desc) const;
+    void FillDescription(DDSURFACEDESC* desc) const;
 
     std::unique_ptr<std::uint16_t[], FreePixels> owned_; // null when the pixels are borrowed
     std::uint16_t* pixels_;

@@ -5,7 +5,7 @@
 // is only read (a sprite in flash, say). Nothing is locked or called through a virtual function:
 // the blit draws straight into the memory, on the same code path as DDFxBlt.
 //
-//   static fx::FxContext ctx;                        // 16 KB: static or on the heap
+//   static fx::FxContext ctx;                        // 8 KB: static or on the heap
 //   fx::FxInit(ctx, fx::FxFormat::Rgb565, 0x001F);   // format and colour key, once
 //   fx::View screen(framebuffer, 320, 240, 640);
 //   fx::ConstView sprite(spritePixels, 64, 64, 128);
@@ -13,12 +13,16 @@
 //   if (r != fx::FxResult::Ok) std::puts(fx::FxResultName(r));
 //
 // Rules of the view blit (the classic argument rules of fx.h hold where nothing else is said):
-//  - Both views and the context are in one format (FxFormat), one the library draws; a mode of
-//    three digits (the 555 arithmetic) takes 555 views only. Otherwise FxResult::Format.
-//  - Every failure is found before anything is drawn and has its own FxResult (fx/fx_names.h);
-//    a number that draws nothing is FxResult::Mode (DDFxBlt answers DD_OK for it).
-//  - The levels are checked against the ranges of fx/fx_names.h (DDFxBlt lets modes 30, 32, 52
-//    and 60 fall back to the previous call's level terms instead).
+//  - Pixels and pitch are even (FxResult::Alignment): 16-bit pixels are loaded as such.
+//  - Each view is in a format the library draws (FxResult::ViewFormat: 0 or another number), both
+//    in the context's (FxResult::FormatMismatch); a mode of three digits (the 555 arithmetic)
+//    takes 555 views only (FxResult::ModeFormat).
+//  - Every failure is found before anything is drawn or the context changes, and has its own
+//    FxResult (fx/fx_names.h); a number that draws nothing is FxResult::Mode (DDFxBlt answers
+//    DD_OK for it).
+//  - The levels are checked against the mode's ranges (fx/fx_names.h, FxModeInfo; DDFxBlt lets
+//    modes 30, 32, 52 and 60 fall back to the previous call's level terms instead).
+//  - A rotation's scale 0 means natural size (128): FxParams{} and a zeroed fx_params turn nothing.
 //  - The source rectangle must lie inside the source view (an empty one draws nothing); the
 //    destination area is clipped to the destination view.
 //  - The driver copies 0, 4 and 10 have no driver on a view: they draw as 5 and 12 (10 with the
@@ -45,7 +49,8 @@ struct FxRect {
     std::int32_t height = 0;
 };
 
-// Writable caller memory: `pitch` bytes per row, at least 2 × width.
+// Writable caller memory: `pitch` bytes per row, even and at least 2 × width; pixels at an even
+// address.
 struct View {
     void* pixels = nullptr;
     std::int32_t width = 0;
@@ -76,12 +81,12 @@ struct ConstView {
     constexpr FxRect bounds() const { return {0, 0, width, height}; }
 };
 
-// The parameters of a mode (what each mode reads: fx/fx_names.h).
+// The parameters of a mode (what each mode reads: fx/fx_names.h, FxModeInfo).
 struct FxParams {
     std::int32_t level = 0;
     std::int32_t destLevel = 0;
     std::int32_t angle = 0;   // whole degrees, rotation modes
-    std::int32_t scale = 128; // 128 = natural size, rotation modes
+    std::int32_t scale = 128; // 128ths of the natural size, rotation modes; 0 also means 128
 };
 
 #define FX_RESULT_ENUMERATOR(name, cname, number, text) name = number,
