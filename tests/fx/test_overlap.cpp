@@ -255,7 +255,7 @@ bool ReachMeetsDrawn(const Layout& l, const Expected& want) {
     c.y = l.y;
     const int format = c.format;
     const std::string what = std::string(l.name) + ", " + (via == Via::Views ? "views" : "surfaces") +
-                             ", mode " + std::to_string(mode) + ": " + Describe(c);
+                             ", mode " + std::to_string(mode) + ": " + CallText(c);
 
     Memory mem = MemoryFor(l, static_cast<std::uint32_t>(mode * 31 + setUp), format);
     const GuardedSurface srcImage = ImageOf(mem, l.src, format);
