@@ -24,9 +24,12 @@
 #include <fx/fx.h>
 #include <fx/memory_surface.h>
 
-#if defined(__ARM_EABI__) && !defined(__linux__)
+#if (defined(__ARM_EABI__) || defined(__riscv)) && !defined(__linux__)
 #define FX_HASHES_BARE_METAL 1
 #include <malloc.h>
+#endif
+#if defined(FX_HASHES_BARE_METAL) && defined(__ARM_EABI__)
+#define FX_HASHES_RDIMON 1
 extern "C" void initialise_monitor_handles(); // librdimon: semihosting's stdin, stdout and stderr
 #endif
 
@@ -165,7 +168,7 @@ int ForEachCall(fx::Surface* const (&src)[2], fx::Surface* const (&dst)[2], Begi
 }
 
 #if defined(FX_HASHES_BARE_METAL)
-// Bytes of the heap in use (newlib's mallinfo).
+// Bytes of the heap in use (newlib's or picolibc's mallinfo).
 struct Heap {
     unsigned long inUse;
 };
@@ -181,7 +184,7 @@ int Fail(const char* what) {
 } // namespace
 
 int main() {
-#if defined(FX_HASHES_BARE_METAL)
+#if defined(FX_HASHES_RDIMON)
     initialise_monitor_handles();
 #endif
     int failures = 0;
