@@ -7,12 +7,19 @@
 #        keyed copy without linking malloc. Then the size figures of both images.
 #  rv64  64-bit RISC-V Linux (RV64GC, riscv64-linux-gnu-g++; preset riscv64): the library's whole
 #        suite under qemu-riscv64, on the scalar path, nothing skipped.
+#  rv64-clang  the same built by clang 14 (preset riscv64-clang), the compiler that has code
+#        generation for the vector extension (gcc 12 has none). No object of the library but a
+#        vector path's may hold a vector instruction. Where the build has a vector path (rvv.*
+#        tests), the suite runs on processors with 128- and 256-bit vectors, nothing skipped, and on
+#        one without the extension, where the rvv.* tests must be skipped and nothing else;
+#        otherwise once.
 #
 # qemu shows that the pixels are the host's; its timings say nothing about the speed of RISC-V
 # hardware.
 #
-# Usage: scripts/test-riscv.sh [rv32|rv64]...   (both by default; build trees build/riscv32,
-#        build/riscv64, and build/cortexm-host for the host's hashes)
+# Usage: scripts/test-riscv.sh [rv32|rv64|rv64-clang]...   (all by default; build trees
+#        build/riscv32, build/riscv64, build/riscv64-clang, and build/cortexm-host for the host's
+#        hashes)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/packages.sh
@@ -21,11 +28,11 @@ source scripts/lib/packages.sh
 # compiler, its C library and LLVM's C++ headers, the Linux cross compiler, both emulators and the
 # GoogleTest sources, which are compiled for the target.
 packages=(build-essential cmake ninja-build gcc-riscv64-unknown-elf picolibc-riscv64-unknown-elf libc++-14-dev
-          qemu-system-misc g++-riscv64-linux-gnu qemu-user googletest)
+          qemu-system-misc g++-riscv64-linux-gnu qemu-user googletest clang)
 install_missing "${packages[@]}"
 
 parts=("$@")
-[ ${#parts[@]} -gt 0 ] || parts=(rv32 rv64)
+[ ${#parts[@]} -gt 0 ] || parts=(rv32 rv64 rv64-clang)
 jobs="$(nproc)"
 failures=0
 mkdir -p build
@@ -86,21 +93,33 @@ rv32() {
   grep '^info ' "$out/fx_hashes.txt" | sed "s/^info /rv32: /"
 }
 
-# ctest on a configured tree, every test passed and none skipped: "<label>: N tests, P passed".
-run_suite() { # build tree, label, then environment assignments for ctest
-  local dir="$1" label="$2" log status=0
-  shift 2
-  log="$dir/ctest-$label.log"
-  env "$@" ctest --test-dir "$dir" -j"$jobs" --output-on-failure >"$log" 2>&1 || status=$?
+# ctest on a configured tree; fails on any failed test, and on any skipped test whose name does not
+# start with $3 (empty: none may be skipped). $4, if set: the QEMU_CPU of the run.
+# Prints "<label>: N% tests passed, ..., S skipped".
+run_suite() { # build tree, label, prefix of the tests that must be skipped, QEMU_CPU
+  local dir="$1" label="$2" skip="${3:-}" cpu="${4:-}" log status=0
+  log="$dir/ctest-${label//[^a-z0-9]/-}.log"
+  if [ -n "$cpu" ]; then
+    QEMU_CPU="$cpu" ctest --test-dir "$dir" -j"$jobs" --output-on-failure >"$log" 2>&1 || status=$?
+  else
+    ctest --test-dir "$dir" -j"$jobs" --output-on-failure >"$log" 2>&1 || status=$?
+  fi
   if [ "$status" -ne 0 ]; then
     grep -vE '^ *Start |Passed +[0-9.]+ sec$' "$log"
     echo "FAIL: $label (whole log: $log)"
     return 1
   fi
-  local skipped
+  local skipped wrong
   skipped="$(grep -cE 'Skipped +[0-9.]+ sec' "$log" || true)"
   echo "$label: $(grep -E 'tests passed' "$log"), $skipped skipped"
-  [ "$skipped" -eq 0 ] || { echo "FAIL: $label: tests were skipped"; return 1; }
+  if [ -z "$skip" ]; then
+    [ "$skipped" -eq 0 ] || { echo "FAIL: $label: tests were skipped"; return 1; }
+  else
+    wrong="$(grep -E 'Skipped +[0-9.]+ sec' "$log" | grep -vcE "Test +#[0-9]+: $skip\." || true)"
+    [ "$wrong" -eq 0 ] || { echo "FAIL: $label: $wrong tests skipped that are not $skip.*"; return 1; }
+    [ "$(ctest --test-dir "$dir" -N | grep -cE "Test +#[0-9]+: $skip\." || true)" -eq "$skipped" ] ||
+      { echo "FAIL: $label: not every $skip.* test was skipped"; return 1; }
+  fi
 }
 
 rv64() {
@@ -112,13 +131,33 @@ rv64() {
   run_suite "$dir" rv64
 }
 
+rv64_clang() {
+  local dir=build/riscv64-clang object vector
+  mkdir -p "$dir"
+  cmake --preset riscv64-clang -G Ninja >"$dir/configure.log" 2>&1 || { cat "$dir/configure.log"; return 1; }
+  cmake --build --preset riscv64-clang -j"$jobs" >"$dir/build.log" 2>&1 || { cat "$dir/build.log"; return 1; }
+  echo "test-riscv: rv64-clang built (clang $(clang -dumpversion))"
+  # The rest of the library runs on processors without the extension.
+  for object in $(find "$dir/fx" -name '*.o' ! -path '*lumora_fx_rvv.dir/*'); do
+    vector="$(riscv64-linux-gnu-objdump -d "$object" | grep -cE '[[:space:]]vset(i)?vli?[[:space:]]' || true)"
+    [ "$vector" -eq 0 ] || { echo "FAIL: rv64-clang: $object holds vector instructions"; return 1; }
+  done
+  if ctest --test-dir "$dir" -N | grep -qE 'Test +#[0-9]+: rvv\.'; then
+    run_suite "$dir" rv64-clang-vlen128 "" rv64,v=true,vlen=128,vext_spec=v1.0 || return 1
+    run_suite "$dir" rv64-clang-vlen256 "" rv64,v=true,vlen=256,vext_spec=v1.0 || return 1
+    run_suite "$dir" rv64-clang-without-rvv rvv rv64,v=false
+  else
+    run_suite "$dir" rv64-clang
+  fi
+}
+
 # (A part runs as the left side of ||, where set -e does not stop it: every step returns on failure.)
 
 for part in "${parts[@]}"; do
   start=$SECONDS
   case "$part" in
-    rv32 | rv64) "$part" || failures=$((failures + 1)) ;;
-    *) echo "test-riscv: unknown part '$part' (rv32, rv64)" >&2; exit 2 ;;
+    rv32 | rv64 | rv64-clang) "${part//-/_}" || failures=$((failures + 1)) ;;
+    *) echo "test-riscv: unknown part '$part' (rv32, rv64, rv64-clang)" >&2; exit 2 ;;
   esac
   echo "test-riscv: $part took $((SECONDS - start)) s"
 done
