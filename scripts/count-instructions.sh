@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Counts the instructions of one 64 × 64 call of every drawing mode number (565 set-up, scalar
-# path; embedded/cortex-m/fx_counts.cpp) on the Cortex-M4F image (QEMU's mps2-an386) and the
-# RV32IMC image (virt), and of the plain per-pixel loops beside them, and prints a table: per call
-# and per pixel (the call's count over 4,096 pixels, set-up included).
+# path; embedded/cortex-m/fx_counts.cpp) on the Cortex-M0+, M4F and M55 images (QEMU's mps2-an386
+# and mps3-an547) and the RV32IMC image (virt), and of the plain per-pixel loops beside them, and
+# prints a table of instructions per pixel (the call's count, set-up included, over 4,096 pixels).
 #
 # The counter is a TCG plugin (embedded/qemu-plugin/insn_marks.c) built against qemu-plugin.h from
 # Debian's qemu source: Debian has no package with the header, so the first run adds a deb-src
@@ -11,7 +11,8 @@
 # instructions, not cycles, and they are exact and the same on every run: they move only with the
 # code (the compiler, the flags, the layout).
 #
-# Usage: scripts/count-instructions.sh   (build trees build/cortexm-m4, build/riscv32, build/qemu-plugin)
+# Usage: scripts/count-instructions.sh   (build trees build/cortexm-m0plus, -m4, -m55, build/riscv32,
+#        build/qemu-plugin)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/packages.sh
@@ -52,8 +53,6 @@ configure() { # source, build tree, toolchain file
     { cat "$2.configure.log" >&2; exit 1; }
   cmake --build "$2" -j "$jobs" --target fx_counts >"$2.build.log" 2>&1 || { cat "$2.build.log" >&2; exit 1; }
 }
-configure embedded/cortex-m build/cortexm-m4 cmake/toolchain-cortex-m4.cmake
-configure embedded/riscv32 build/riscv32 cmake/toolchain-riscv32imc.cmake
 
 # One image under QEMU with the counter: "<pair> <what> <mode> <instructions> <name>" per pair, the
 # calibration pair's count (the mark's own instructions) taken off every other.
@@ -76,19 +75,39 @@ count() { # label, nm, image, qemu command and arguments
     { echo "count-instructions: $label: more marks than the plugin keeps" >&2; exit 1; }
   [ -s "$out/$label.counts" ] || { echo "count-instructions: $label: nothing counted" >&2; exit 1; }
 }
-count m4 arm-none-eabi-nm build/cortexm-m4/fx_counts.elf qemu-system-arm -M mps2-an386
-count rv32 riscv64-unknown-elf-nm build/riscv32/fx_counts.elf qemu-system-riscv32 -M virt -bios none
 
-echo "Instructions of one 64 x 64 call (4,096 pixels), 565 set-up, scalar path; per pixel = per call / 4,096"
-echo "(arm-none-eabi-gcc $(arm-none-eabi-gcc -dumpversion) -Os for the Cortex-M4F, riscv64-unknown-elf-gcc $(riscv64-unknown-elf-gcc -dumpversion) -Os for RV32IMC)"
+# The targets: label, build tree, toolchain file, nm, QEMU board. The M0+ image runs on the
+# mps2-an386 board's M4, which executes its ARMv6-M code as an M0+ would.
+targets=(
+  "m0plus build/cortexm-m0plus cmake/toolchain-cortex-m0plus.cmake arm-none-eabi-nm qemu-system-arm -M mps2-an386"
+  "m4 build/cortexm-m4 cmake/toolchain-cortex-m4.cmake arm-none-eabi-nm qemu-system-arm -M mps2-an386"
+  "m55 build/cortexm-m55 cmake/toolchain-cortex-m55.cmake arm-none-eabi-nm qemu-system-arm -M mps3-an547"
+  "rv32 build/riscv32 cmake/toolchain-riscv32imc.cmake riscv64-unknown-elf-nm qemu-system-riscv32 -M virt -bios none"
+)
+files=()
+for t in "${targets[@]}"; do
+  read -r -a f <<<"$t"
+  case "${f[0]}" in rv32) src=embedded/riscv32 ;; *) src=embedded/cortex-m ;; esac
+  configure "$src" "${f[1]}" "${f[2]}"
+  count "${f[0]}" "${f[3]}" "${f[1]}/fx_counts.elf" "${f[@]:4}"
+  files+=("build/qemu-plugin/${f[0]}.counts")
+done
+
+echo "Instructions per pixel of one 64 x 64 call (the call's instructions, set-up included, over 4,096 pixels);"
+echo "565 set-up, scalar path; -Os: arm-none-eabi-gcc $(arm-none-eabi-gcc -dumpversion), riscv64-unknown-elf-gcc $(riscv64-unknown-elf-gcc -dumpversion)."
+echo "Per call: build/qemu-plugin/<target>.counts"
 echo
-awk -F' ' 'FNR == NR { m4[$1] = $4; next }
-  FNR == 1 {
-    printf "| %-14s | %-50s | %12s | %9s | %13s | %9s |\n", "mode", "name", "M4F per call", "per pixel", "RV32 per call", "per pixel"
-    printf "| %-14s | %-50s | %12s | %9s | %13s | %9s |\n", "---", "---", "---:", "---:", "---:", "---:"
-  }
-  {
+awk 'FNR == 1 { ++file }
+  { count[file, FNR] = $4; pairs = FNR
     name = $5; for (i = 6; i <= NF; ++i) name = name " " $i
-    if ($2 == "plain") { shown = name; name = "plain C loop, pixel by pixel, channel by channel" } else shown = $3
-    printf "| %-14s | %-50s | %12d | %9.1f | %13d | %9.1f |\n", shown, name, m4[$1], m4[$1] / 4096, $4, $4 / 4096
-  }' build/qemu-plugin/m4.counts build/qemu-plugin/rv32.counts
+    if ($2 == "plain") row[FNR] = sprintf("%-14s | %-50s", name, "plain C loop, pixel by pixel, channel by channel")
+    else row[FNR] = sprintf("%-14s | %-50s", $3, name) }
+  END {
+    printf "| %-14s | %-50s | %6s | %6s | %6s | %6s |\n", "mode", "name", "M0+", "M4F", "M55", "RV32"
+    printf "| %-14s | %-50s | %6s | %6s | %6s | %6s |\n", "---", "---", "---:", "---:", "---:", "---:"
+    for (p = 1; p <= pairs; ++p) {
+      line = "| " row[p] " |"
+      for (f = 1; f <= file; ++f) line = line sprintf(" %6.2f |", count[f, p] / 4096)
+      print line
+    }
+  }' "${files[@]}"
