@@ -1,5 +1,5 @@
 // The counting program: one 64 × 64 call of every drawing mode number in a 565 set-up (the 555
-// numbers run their own arithmetic there) on the scalar path, and the
+// numbers run their own arithmetic there) on every path the library has here, and the
 // plain per-pixel loops a user would write first for four of them, each between two calls of
 // FxCountMark. Under QEMU with the instruction counter (embedded/qemu-plugin/insn_marks.c, its
 // mark at FxCountMark's address) the difference of two marks is the call's instructions plus one
@@ -7,8 +7,10 @@
 // scripts/count-instructions.sh runs it and prints the table.
 //
 // Every call runs once before it is counted, so the counts do not include first-use set-up. The
-// program prints one line per counted pair, in the order of the pairs: "count <pair> <what> <mode>
-// <name>" (what: calibration, mode or plain; the name of the mode or of the plain loop).
+// program prints one line per counted pair, in the order of the pairs: "count <pair> <path> <what>
+// <mode> <name>" (what: calibration, mode or plain; the name of the mode or of the plain loop).
+// Built for the bare-metal images and, linked at a fixed address (no PIE), for Linux under
+// qemu-user.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -45,13 +47,13 @@ void Fill() {
 
 int pairs = 1; // pair 0: the calibration
 
-// "count <pair> <what> <mode> <name>"
-template <class F> void Count(const char* what, long mode, const char* name, F run) {
+// "count <pair> <path> <what> <mode> <name>"
+template <class F> void Count(const char* path, const char* what, long mode, const char* name, F run) {
     run();
     FxCountMark();
     run();
     FxCountMark();
-    std::printf("count %d %s %ld %s\n", pairs++, what, mode, name ? name : "-");
+    std::printf("count %d %s %s %ld %s\n", pairs++, path, what, mode, name ? name : "-");
 }
 
 // The plain loops, 565: per pixel, channel by channel. noipa: the compiler may not specialise them
@@ -94,7 +96,6 @@ int main() {
 #if defined(__ARM_EABI__) && !defined(__linux__)
     initialise_monitor_handles();
 #endif
-    if (fx::FxSetPath(fx::FxPath::Scalar) != fx::DD_OK) return 1;
     Fill();
     fx::DDFxInit(565, kKey);
     auto src = fx::MemorySurface::Wrap(srcPixels, kSize, kSize, 2 * kSize, 565);
@@ -105,25 +106,28 @@ int main() {
 
     FxCountMark(); // the calibration pair
     FxCountMark();
-    std::printf("count 0 calibration 0 -\n");
+    std::printf("count 0 - calibration 0 -\n");
 
-    for (const fx::FxModeEntry& e : fx::FxModes()) {
-        if (!e.draws) continue;
-        fx::DDFxBltArgs a;
-        a.srcSurface = src.get();
-        a.dstSurface = dst.get();
-        a.mode = e.mode;
-        a.srcRect = {0, 0, kSize, kSize};
-        a.level = kLevel;
-        a.destLevel = kLevel;
-        a.angle = e.Has(fx::kFxModeRotates) ? 30 : 0;
-        Count("mode", static_cast<long>(e.mode), e.name, [&] { fx::DDFxBlt(a); });
+    for (const fx::FxPath path : fx::kFxPaths) {
+        if (fx::FxSetPath(path) != fx::DD_OK) continue; // not built here, or not on this processor
+        for (const fx::FxModeEntry& e : fx::FxModes()) {
+            if (!e.draws) continue;
+            fx::DDFxBltArgs a;
+            a.srcSurface = src.get();
+            a.dstSurface = dst.get();
+            a.mode = e.mode;
+            a.srcRect = {0, 0, kSize, kSize};
+            a.level = kLevel;
+            a.destLevel = kLevel;
+            a.angle = e.Has(fx::kFxModeRotates) ? 30 : 0;
+            Count(fx::FxPathName(path), "mode", static_cast<long>(e.mode), e.name, [&] { fx::DDFxBlt(a); });
+        }
     }
     constexpr int n = kSize * kSize;
-    Count("plain", 0, "keyed-copy", [] { PlainKeyedCopy(srcPixels, dstPixels, n, kKey); });
-    Count("plain", 0, "half-blend", [] { PlainHalfBlend(srcPixels, dstPixels, n); });
-    Count("plain", 0, "level-blend", [] { PlainLevelBlend(srcPixels, dstPixels, n, 16); });
-    Count("plain", 0, "saturating-add", [] { PlainSaturatingAdd(srcPixels, dstPixels, n); });
+    Count("-", "plain", 0, "keyed-copy", [] { PlainKeyedCopy(srcPixels, dstPixels, n, kKey); });
+    Count("-", "plain", 0, "half-blend", [] { PlainHalfBlend(srcPixels, dstPixels, n); });
+    Count("-", "plain", 0, "level-blend", [] { PlainLevelBlend(srcPixels, dstPixels, n, 16); });
+    Count("-", "plain", 0, "saturating-add", [] { PlainSaturatingAdd(srcPixels, dstPixels, n); });
     std::fflush(stdout);
     return 0;
 }
