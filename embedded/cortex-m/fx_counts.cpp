@@ -22,7 +22,9 @@
 extern "C" void initialise_monitor_handles(); // librdimon: semihosting's stdout
 #endif
 
-extern "C" __attribute__((noinline, used)) void FxCountMark() { asm volatile("" ::: "memory"); }
+extern "C" __attribute__((noinline, used)) void FxCountMark() {
+    asm volatile("" ::: "memory");
+}
 
 namespace {
 
@@ -58,7 +60,8 @@ template <class F> void Count(const char* path, const char* what, long mode, con
 
 // The plain loops, 565: per pixel, channel by channel. noipa: the compiler may not specialise them
 // for the arguments of their one call.
-__attribute__((noipa)) void PlainKeyedCopy(const std::uint16_t* s, std::uint16_t* d, int n, std::uint16_t key) {
+__attribute__((noipa)) void PlainKeyedCopy(const std::uint16_t* s, std::uint16_t* d, int n,
+                                           std::uint16_t key) {
     for (int i = 0; i < n; ++i)
         if (s[i] != key) d[i] = s[i];
 }

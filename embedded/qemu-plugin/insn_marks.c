@@ -27,8 +27,10 @@ static unsigned marksLost;
 static void OnMark(unsigned int vcpu, void* data) {
     (void)vcpu;
     (void)data;
-    if (markCount < kMaxMarks) marks[markCount++] = executed;
-    else ++marksLost;
+    if (markCount < kMaxMarks)
+        marks[markCount++] = executed;
+    else
+        ++marksLost;
 }
 
 static void OnTranslate(qemu_plugin_id_t id, struct qemu_plugin_tb* tb) {
@@ -54,7 +56,8 @@ static void OnExit(qemu_plugin_id_t id, void* data) {
     }
 }
 
-QEMU_PLUGIN_EXPORT int qemu_plugin_install(qemu_plugin_id_t id, const qemu_info_t* info, int argc, char** argv) {
+QEMU_PLUGIN_EXPORT int qemu_plugin_install(qemu_plugin_id_t id, const qemu_info_t* info, int argc,
+                                           char** argv) {
     (void)info;
     for (int i = 0; i < argc; ++i)
         if (strncmp(argv[i], "mark=", 5) == 0) markAddress = strtoull(argv[i] + 5, NULL, 0);

@@ -29,7 +29,9 @@ long Call(long operation, const void* argument) {
 
 } // namespace
 
-void Write(const char* text) { Call(kSysWrite0, text); }
+void Write(const char* text) {
+    Call(kSysWrite0, text);
+}
 
 void WriteHex(unsigned long value) {
     char digits[9];
