@@ -18,6 +18,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/packages.sh
 source scripts/lib/deb_src.sh
+# shellcheck disable=SC2034 # read by ensure_deb_src
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 
@@ -85,6 +86,7 @@ count() { # label, nm, program, qemu command and arguments (the program is their
 # built as they ship (-Os), the Linux programs as the library's presets build it (-O3). The M0+
 # image runs on the mps2-an386 board's M4, which executes its ARMv6-M code as an M0+ would; the
 # x86-64 program on QEMU's most capable processor, which has AVX2 but not AVX-512.
+# shellcheck disable=SC2054 # the commas belong to QEMU's option values
 semihosting=(-nographic -semihosting-config enable=on,target=native -plugin @PLUGIN@ -kernel)
 targets=(
   "M0+|embedded/cortex-m|build/cortexm-m0plus|cmake/toolchain-cortex-m0plus.cmake|MinSizeRel|arm-none-eabi-nm|fx_counts.elf|qemu-system-arm -M mps2-an386 ${semihosting[*]}"

@@ -67,8 +67,8 @@ out=build/cortexm-results
 mkdir -p "$out"
 build/cortexm-host/fx_hashes >"$out/host.txt" || { echo "FAIL: the host's hash program ended with $?"; failures=$((failures + 1)); }
 for cpu in "${cpus[@]}"; do
-  run_image "$(board $cpu)" "build/cortexm-$cpu/fx_hashes.elf" "$out/$cpu.txt" || failures=$((failures + 1))
-  run_image "$(board $cpu)" "build/cortexm-$cpu/fx_minimal.elf" "$out/$cpu-minimal.txt" || failures=$((failures + 1))
+  run_image "$(board "$cpu")" "build/cortexm-$cpu/fx_hashes.elf" "$out/$cpu.txt" || failures=$((failures + 1))
+  run_image "$(board "$cpu")" "build/cortexm-$cpu/fx_minimal.elf" "$out/$cpu-minimal.txt" || failures=$((failures + 1))
 done
 
 # The compared lines: every call, the tables line, the source hashes and the count ("info" lines

@@ -138,10 +138,10 @@ rv64_clang() {
   cmake --build --preset riscv64-clang -j"$jobs" >"$dir/build.log" 2>&1 || { cat "$dir/build.log"; return 1; }
   echo "test-riscv: rv64-clang built (clang $(clang -dumpversion))"
   # The rest of the library runs on processors without the extension.
-  for object in $(find "$dir/fx" -name '*.o' ! -path '*lumora_fx_rvv.dir/*'); do
+  while IFS= read -r object; do
     vector="$(riscv64-linux-gnu-objdump -d "$object" | grep -cE '[[:space:]]vset(i)?vli?[[:space:]]' || true)"
     [ "$vector" -eq 0 ] || { echo "FAIL: rv64-clang: $object holds vector instructions"; return 1; }
-  done
+  done < <(find "$dir/fx" -name '*.o' ! -path '*lumora_fx_rvv.dir/*')
   if ctest --test-dir "$dir" -N | grep -qE 'Test +#[0-9]+: rvv\.'; then
     run_suite "$dir" rv64-clang-vlen128 "" rv64,v=true,vlen=128,vext_spec=v1.0 || return 1
     run_suite "$dir" rv64-clang-vlen256 "" rv64,v=true,vlen=256,vext_spec=v1.0 || return 1
