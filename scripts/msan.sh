@@ -19,6 +19,7 @@ cd "$(dirname "$0")/.."
 # with dpkg-source), the GoogleTest sources, llvm-14 (llvm-symbolizer, for the reports' lines).
 scripts/setup.sh
 source scripts/lib/packages.sh
+source scripts/lib/deb_src.sh
 install_missing dpkg-dev googletest llvm-14 xz-utils
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
@@ -26,67 +27,10 @@ sudo=""
 cache="${LUMORA_MSAN_LIBCXX:-${XDG_CACHE_HOME:-$HOME/.cache}/lumora/msan-libcxx}"
 clang_version="$(dpkg-query -W -f='${Version}' clang-14)"
 stamp="llvm-toolchain-14 $clang_version, LLVM_USE_SANITIZER=MemoryWithOrigins, libcxx;libcxxabi"
-sources_file=/etc/apt/sources.list.d/lumora-deb-src.sources
 
 skip() {
   echo "msan: skipped: $*"
   exit 0
-}
-
-# The first archive URI the machine's own deb entries give for its release (deb822 .sources files,
-# then one-line .list files), so the source comes from the same mirror as its packages.
-archive_uri() {
-  local codename="$1" uri=""
-  local -a sources=() lists=()
-  shopt -s nullglob
-  sources=(/etc/apt/sources.list.d/*.sources)
-  lists=(/etc/apt/sources.list /etc/apt/sources.list.d/*.list)
-  shopt -u nullglob
-  if [ ${#sources[@]} -gt 0 ]; then
-    uri="$(awk -v cn="$codename" 'BEGIN { RS = ""; FS = "\n" }
-      { types = ""; uris = ""; suites = ""; enabled = "yes"
-        for (i = 1; i <= NF; i++) {
-          line = $i; if (line ~ /^[ \t]*#/) continue
-          key = tolower(line); sub(/:.*/, "", key); sub(/^[^:]*:[ \t]*/, "", line)
-          if (key == "types") types = line; else if (key == "uris") uris = line
-          else if (key == "suites") suites = line; else if (key == "enabled") enabled = tolower(line)
-        }
-        if (enabled != "no" && (" " types " ") ~ / deb / && (" " suites " ") ~ (" " cn " ")) {
-          split(uris, u, /[ \t]+/); print u[1]; exit
-        } }' "${sources[@]}")"
-  fi
-  if [ -z "$uri" ] && [ ${#lists[@]} -gt 0 ]; then
-    uri="$(awk -v cn="$codename" '$1 == "deb" { i = 2
-        if ($2 ~ /^\[/) { while (i <= NF && $i !~ /\]$/) i++; i++ }
-        if ($(i + 1) == cn) { print $i; exit } }' "${lists[@]}" 2>/dev/null || true)"
-  fi
-  echo "${uri:-http://deb.debian.org/debian}"
-}
-
-# Makes `apt-get source llvm-toolchain-14` possible: an index of source packages for the machine's
-# release. Without any deb-src entry one is written to a file of its own and only that file's index
-# is fetched (List-Cleanup=0 keeps the other indexes); when that gives no llvm-toolchain-14 the
-# file is taken away again, so later `apt-get update` runs do not trip over an unreachable entry.
-ensure_deb_src() {
-  apt-cache showsrc llvm-toolchain-14 2>/dev/null | grep -q '^Package:' && return 0
-  if grep -rqsE '^[[:space:]]*(deb-src[[:space:]]|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-    $sudo apt-get update -qq > /dev/null 2>&1 || return 1
-  else
-    local codename
-    codename="$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release | tr -d '"')"
-    [ -n "$codename" ] || return 1
-    printf 'Types: deb-src\nURIs: %s\nSuites: %s %s-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-      "$(archive_uri "$codename")" "$codename" "$codename" | $sudo tee "$sources_file" > /dev/null 2>&1 || return 1
-    if $sudo apt-get update -qq -o Dir::Etc::sourcelist="$sources_file" -o Dir::Etc::sourceparts=- \
-         -o APT::Get::List-Cleanup=0 > /dev/null 2>&1 &&
-       apt-cache showsrc llvm-toolchain-14 2>/dev/null | grep -q '^Package:'; then
-      echo "msan: added the deb-src entry $sources_file ($codename)"
-      return 0
-    fi
-    $sudo rm -f "$sources_file"
-    return 1
-  fi
-  apt-cache showsrc llvm-toolchain-14 2>/dev/null | grep -q '^Package:'
 }
 
 # Builds the instrumented libc++ / libc++abi (shared libraries and headers) into "$cache", in a
@@ -96,7 +40,7 @@ work=""
 trap '[ -z "$work" ] || rm -rf "$work"' EXIT
 build_libcxx() {
   work="$(mktemp -d "${TMPDIR:-/tmp}/lumora_msan_libcxx.XXXXXX")"
-  ensure_deb_src ||
+  ensure_deb_src llvm-toolchain-14 msan ||
     skip "no deb-src index for llvm-toolchain-14 could be set up or fetched; Debian's LLVM source is needed to build the instrumented libc++"
   # The source of the installed clang; the newest llvm-toolchain-14 when that version is gone.
   if ! (cd "$work" && apt-get source -qq --download-only "llvm-toolchain-14=$clang_version" > apt-source.log 2>&1) &&

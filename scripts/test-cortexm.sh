@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
-# Builds the effect library for bare-metal Cortex-M4F and Cortex-M0+ (arm-none-eabi, newlib-nano,
-# no exceptions; embedded/cortex-m/), runs the images under QEMU's mps2-an386 board with
-# semihosting, and checks them against the host:
+# Builds the effect library for bare-metal Cortex-M4F, Cortex-M0+ and Cortex-M55 (arm-none-eabi,
+# newlib-nano, no exceptions; embedded/cortex-m/), runs the images under QEMU with semihosting (the
+# M4F's and M0+'s on the mps2-an386 board, the M55's on mps3-an547), and checks them against the
+# host:
 #  - the hash program (every drawing mode number in 565 and 555 at several levels, positions,
 #    angles and scales, one FNV-1a hash of the destination per call) prints the same lines on the
 #    Cortex-M4F, on the Cortex-M0+ image (run on the board's M4, which executes ARMv6-M code, with
-#    unaligned accesses made to fault as on an M0+) and on the host's library on its scalar path;
+#    unaligned accesses made to fault as on an M0+), on the Cortex-M55 (scalar path) and on the
+#    host's library on its scalar path;
 #  - the images' own checks hold (exit status 0): DDFxInit takes nothing from the heap, the calls
 #    take nothing, a surface larger than the memory is refused with null;
 #  - the minimal program (DDFxInit and one keyed copy) draws what it should and links no malloc.
 # Then it prints the size figures: the library, the images, and what each image's flash and RAM go
 # to (embedded/cortex-m/map_sizes.awk over the linker's map files).
 #
-# Usage: scripts/test-cortexm.sh   (build trees build/cortexm-m4, build/cortexm-m0plus, build/cortexm-host)
+# Usage: scripts/test-cortexm.sh   (build trees build/cortexm-m4, -m0plus, -m55 and build/cortexm-host)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/packages.sh
@@ -33,19 +35,29 @@ configure() { # build tree, then extra arguments
 mkdir -p build
 configure build/cortexm-m4 --toolchain "$PWD/cmake/toolchain-cortex-m4.cmake"
 configure build/cortexm-m0plus --toolchain "$PWD/cmake/toolchain-cortex-m0plus.cmake"
+configure build/cortexm-m55 --toolchain "$PWD/cmake/toolchain-cortex-m55.cmake"
 configure build/cortexm-host -DCMAKE_BUILD_TYPE=Release
-for tree in build/cortexm-m4 build/cortexm-m0plus build/cortexm-host; do
+for tree in build/cortexm-m4 build/cortexm-m0plus build/cortexm-m55 build/cortexm-host; do
   cmake --build "$tree" -j "$jobs"
 done
 
+cpus=(m4 m0plus m55)
+# The board QEMU models for a processor's images.
+board() { # cpu
+  case "$1" in
+    m55) echo mps3-an547 ;;
+    *) echo mps2-an386 ;;
+  esac
+}
+
 # An image under QEMU: its semihosting output in a file; main's result is QEMU's exit status.
-run_image() { # image, output file
+run_image() { # board, image, output file
   local status=0
-  timeout 300 qemu-system-arm -M mps2-an386 -nographic -semihosting-config enable=on,target=native \
-    -kernel "$1" </dev/null >"$2" 2>&1 || status=$?
+  timeout 300 qemu-system-arm -M "$1" -nographic -semihosting-config enable=on,target=native \
+    -kernel "$2" </dev/null >"$3" 2>&1 || status=$?
   if [ "$status" -ne 0 ]; then
-    echo "FAIL: $1 ended with status $status:"
-    grep -v '^call ' "$2" | tail -20
+    echo "FAIL: $2 ended with status $status:"
+    grep -v '^call ' "$3" | tail -20
     return 1
   fi
 }
@@ -54,15 +66,15 @@ failures=0
 out=build/cortexm-results
 mkdir -p "$out"
 build/cortexm-host/fx_hashes >"$out/host.txt" || { echo "FAIL: the host's hash program ended with $?"; failures=$((failures + 1)); }
-for cpu in m4 m0plus; do
-  run_image "build/cortexm-$cpu/fx_hashes.elf" "$out/$cpu.txt" || failures=$((failures + 1))
-  run_image "build/cortexm-$cpu/fx_minimal.elf" "$out/$cpu-minimal.txt" || failures=$((failures + 1))
+for cpu in "${cpus[@]}"; do
+  run_image "$(board "$cpu")" "build/cortexm-$cpu/fx_hashes.elf" "$out/$cpu.txt" || failures=$((failures + 1))
+  run_image "$(board "$cpu")" "build/cortexm-$cpu/fx_minimal.elf" "$out/$cpu-minimal.txt" || failures=$((failures + 1))
 done
 
 # The compared lines: every call, the tables line, the source hashes and the count ("info" lines
 # are the image's own figures).
 calls="$(grep -c '^call ' "$out/host.txt" || true)"
-for cpu in m4 m0plus; do
+for cpu in "${cpus[@]}"; do
   if diff <(grep -v '^info ' "$out/host.txt") <(grep -v '^info ' "$out/$cpu.txt") >"$out/$cpu.diff"; then
     echo "cortex-$cpu: $calls calls, every hash equal to the host's (scalar path)"
   else
@@ -81,7 +93,7 @@ done
 
 echo
 echo "== sizes (bytes) =="
-for cpu in m4 m0plus; do
+for cpu in "${cpus[@]}"; do
   tree="build/cortexm-$cpu"
   echo "-- cortex-$cpu: library (liblumorafx.a, every object before the link drops what is unused)"
   arm-none-eabi-size -A "$tree/lumora/fx/liblumorafx.a" |

@@ -1,6 +1,7 @@
 // The hash program: a fixed list of DDFxBlt calls, each hashed, printed as one line per call. The
-// same source is built for the Cortex-M images (run under QEMU) and for the host (linked with the
-// host's library, on the scalar path); scripts/test-cortexm.sh requires the two lists to be equal.
+// same source is built for the Cortex-M and RV32IMC images (run under QEMU) and for the host (linked
+// with the host's library, on the scalar path); scripts/test-cortexm.sh and scripts/test-riscv.sh
+// require the lists to be equal.
 //
 // The calls: every mode number of the mode table that draws, in 565 and in 555 (DDFxInit for
 // each), at the levels 0, 8, 16, 20, 32 and 40 (beyond the range: refusals and the previous level
@@ -12,7 +13,7 @@
 // result and the FNV-1a hash of the whole destination array (padding included); the source's hash
 // before and after closes the list.
 //
-// On the Cortex-M images the program also checks its memory: no heap in use after DDFxInit, only
+// On the bare-metal images the program also checks its memory: no heap in use after DDFxInit, only
 // the wrapped surface objects after wrapping, nothing more after every call, and a surface too
 // large for the memory refused by MemorySurface::Create with null. Those lines start with "info"
 // and are not compared. main returns 0 when every check held.
@@ -24,9 +25,12 @@
 #include <fx/fx.h>
 #include <fx/memory_surface.h>
 
-#if defined(__ARM_EABI__) && !defined(__linux__)
+#if (defined(__ARM_EABI__) || defined(__riscv)) && !defined(__linux__)
 #define FX_HASHES_BARE_METAL 1
 #include <malloc.h>
+#endif
+#if defined(FX_HASHES_BARE_METAL) && defined(__ARM_EABI__)
+#define FX_HASHES_RDIMON 1
 extern "C" void initialise_monitor_handles(); // librdimon: semihosting's stdin, stdout and stderr
 #endif
 
@@ -162,7 +166,7 @@ int ForEachCall(fx::Surface* const (&src)[2], fx::Surface* const (&dst)[2], Begi
 }
 
 #if defined(FX_HASHES_BARE_METAL)
-// Bytes of the heap in use (newlib's mallinfo).
+// Bytes of the heap in use (newlib's or picolibc's mallinfo).
 struct Heap {
     unsigned long inUse;
 };
@@ -178,7 +182,7 @@ int Fail(const char* what) {
 } // namespace
 
 int main() {
-#if defined(FX_HASHES_BARE_METAL)
+#if defined(FX_HASHES_RDIMON)
     initialise_monitor_handles();
 #endif
     int failures = 0;

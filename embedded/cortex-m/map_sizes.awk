@@ -1,8 +1,10 @@
 # Bytes of flash and RAM an image takes, by who brings them, from a GNU ld map file (-Wl,-Map):
-# the library (liblumorafx.a), the start-up code, the program, and the C and C++ run-time
-# libraries. Flash: code (.text, the vector table) and read-only data (.rodata, unwind and
-# constructor tables), plus .data's initial values; RAM: .data and .bss. Only input sections that
-# the link kept are in the map's memory map (the garbage-collected ones are listed before it).
+# the library (liblumorafx.a), the start-up code (the images' own, or the C library's crt0), the
+# program, and the C and C++ run-time libraries. Flash: code (.text, the vector table) and
+# read-only data (.rodata, unwind and constructor tables), plus .data's initial values; RAM: .data
+# and .bss (with RISC-V's small-data .srodata, .sdata, .sbss and thread-local .tdata, .tbss). Only
+# input sections that the link kept are in the map's memory map (the garbage-collected ones are
+# listed before it).
 #   awk -f map_sizes.awk image.map
 function hex(s,    v, i, c) {
     v = 0
@@ -16,15 +18,15 @@ function hex(s,    v, i, c) {
 }
 function owner(file) {
     if (file ~ /liblumorafx\.a\(/) return "library"
-    if (file ~ /cortexm_startup/) return "start-up"
+    if (file ~ /cortexm_startup/ || file ~ /\/crt0[^\/]*\.o$/) return "start-up"
     if (file ~ /\.a\(/ || file ~ /\/lib\/gcc\//) return "runtime"
     return "program"
 }
 function kind(section) {
     if (section ~ /^\.(text|isr_vector|glue_7|vfp11_veneer|v4_bx)/) return "code"
-    if (section ~ /^\.(rodata|ARM\.extab|ARM\.exidx|init_array|preinit_array|fini_array|init$|fini$)/) return "rodata"
-    if (section ~ /^\.data/) return "data"
-    if (section ~ /^(\.bss|COMMON)/) return "bss"
+    if (section ~ /^\.(s?rodata|ARM\.extab|ARM\.exidx|init_array|preinit_array|fini_array|init$|fini$)/) return "rodata"
+    if (section ~ /^\.[st]?data/) return "data"
+    if (section ~ /^(\.[st]?bss|COMMON)/) return "bss"
     return ""
 }
 function take(section, size, file,    k, o) {

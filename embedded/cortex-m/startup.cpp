@@ -1,11 +1,12 @@
-// Start-up code of the Cortex-M images (M4F and M0+): the vector table, the reset handler and a
+// Start-up code of the Cortex-M images (M4F, M0+ and M55): the vector table, the reset handler and a
 // fault handler that reports over semihosting.
 //
-// Reset: enable the FPU where the image uses one (before any floating-point instruction), make the
-// core trap on division by zero and, on the M0+ image, on unaligned accesses (an M0+ always
-// faults on them; the M4 that runs the image under QEMU would not), copy .data from flash, zero
-// .bss, run the constructors of .preinit_array / .init_array, then main; main's result goes to
-// semihosting's exit and so becomes QEMU's exit status.
+// Reset: enable the FPU (on the M55 also the vector unit, MVE, which shares its enable) where the
+// image uses one (before any floating-point or vector instruction), make the core trap on division
+// by zero and, on the M0+ image, on unaligned accesses (an M0+ always faults on them; the M4 that
+// runs the image under QEMU would not), copy .data from flash, zero .bss, run the constructors of
+// .preinit_array / .init_array, then main; main's result goes to semihosting's exit and so becomes
+// QEMU's exit status.
 #include <cstdint>
 
 #include "semihosting.h"
@@ -66,7 +67,7 @@ extern "C" void Reset_Handler() {
     Register(kCpacr) |= 0xFu << 20; // CP10 and CP11: full access
     asm volatile("dsb\n\tisb" ::: "memory");
 #endif
-#if defined(__ARM_ARCH_7EM__) || defined(__ARM_ARCH_7M__)
+#if defined(__ARM_ARCH_7EM__) || defined(__ARM_ARCH_7M__) || defined(__ARM_ARCH_8M_MAIN__)
     Register(kCcr) |= kCcrDivZeroTrap;
 #endif
 #if defined(__ARM_ARCH_6M__)

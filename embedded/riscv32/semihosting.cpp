@@ -1,0 +1,53 @@
+// Semihosting calls of ../cortex-m/semihosting.h on RISC-V: operation number in a0, argument
+// block in a1, and the trap sequence slli / ebreak / srai, uncompressed and within one page, which
+// tells the debugger (here QEMU) a semihosting call from an ordinary breakpoint.
+#include "semihosting.h"
+
+namespace semihost {
+
+namespace {
+
+constexpr long kSysWrite0 = 0x04;
+constexpr long kSysExitExtended = 0x20;
+constexpr unsigned long kApplicationExit = 0x20026; // ADP_Stopped_ApplicationExit
+
+long Call(long operation, const void* argument) {
+    register long a0 asm("a0") = operation;
+    register const void* a1 asm("a1") = argument;
+    asm volatile(".option push\n\t"
+                 ".option norvc\n\t"
+                 ".balign 16\n\t"
+                 "slli zero, zero, 0x1f\n\t"
+                 "ebreak\n\t"
+                 "srai zero, zero, 7\n\t"
+                 ".option pop"
+                 : "+r"(a0)
+                 : "r"(a1)
+                 : "memory");
+    return a0;
+}
+
+} // namespace
+
+void Write(const char* text) {
+    Call(kSysWrite0, text);
+}
+
+void WriteHex(unsigned long value) {
+    char digits[9];
+    for (int i = 7; i >= 0; --i) {
+        digits[i] = "0123456789abcdef"[value & 0xFu];
+        value >>= 4;
+    }
+    digits[8] = '\0';
+    Write(digits);
+}
+
+void Exit(int code) {
+    const unsigned long block[2] = {kApplicationExit, static_cast<unsigned long>(code)};
+    Call(kSysExitExtended, block);
+    for (;;) {
+    }
+}
+
+} // namespace semihost
