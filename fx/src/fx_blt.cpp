@@ -43,7 +43,7 @@ bool ClipToDestination(const FxCall& c, std::int64_t& srcLeft, std::int64_t& src
 }
 
 // The checks of the row, before the locks. Levels outside 0..32 would spill a product into the
-// next channel of the spread layout (or index past blendLut's last plane).
+// next channel of the spread layout (or name no plane of blendLut).
 HRESULT Check(FxCall& c) {
     switch (c.entry->check) {
     case FxCheck::None: return DD_OK;
@@ -70,8 +70,6 @@ void ChooseBody(FxCall& c) {
     t.level = static_cast<std::uint16_t>(c.level);
     t.destLevel = static_cast<std::uint16_t>(c.args.destLevel);
     if (e.Has(kFxModeReadsLowLevel)) t.shift = s.lowLevel;
-    if (e.check == FxCheck::LevelAndLut)
-        t.plane = s.blendLut + static_cast<std::size_t>(c.level) * kBlendLevelSize; // the level's plane
     switch (e.terms) {
     case FxTerms::None: break;
     case FxTerms::Half: t.mask[0] = Low16(s.halfMask); break;

@@ -1,6 +1,6 @@
 // Lumora FX — ops of the blends that take the pixel apart, channel by channel (c one channel of s,
 // e the same channel of d, L the level, D the destLevel, max the channel maximum):
-//   31 / 310  plane[c5(s) × 32 + c5(d)] per channel, from blendLut's plane for L (c5: the channel's
+//   31 / 310  floor((32 − L) c5 / 32) + floor(L e5 / 32), blendLut's entry (c5, e5: the channel's
 //             top five bits: 565 blends green at its top five bits, its lowest bit always 0)
 //   34 / 340  red: floor(L c / 32) + floor((32 − L) e / 32)
 //             green, blue: floor((L c + (32 − L) e) / 32)  (the fractions below them add up first)
@@ -23,13 +23,19 @@ namespace {
 //   blue × L                 = (p & 31) × L
 template <class F> constexpr int kRedDown = F::redShift + 5;
 
-// Each channel pair (the top five bits of c and e) is one entry of the level's plane.
+// Modes 31 / 310: blendLut's entry for each channel pair, by its own arithmetic: the source weighs
+// 32 − L, the destination L, each product rounded down by itself; the two never add up past 31.
+// 565 green is taken at its top five bits (gTop) and comes back there, its lowest bit 0.
 template <class F> struct LutOp {
     static constexpr int g5 = F::greenTopShift;
-    SumPlane<F::redShift, g5, 0> plane;
-    explicit LutOp(const FxRowTerms& t) : plane(t.plane) {}
+    static constexpr std::uint16_t gTop = 0x1Fu << g5;
+    std::uint16_t ls, ld;
+    explicit LutOp(const FxRowTerms& t) : ls(static_cast<std::uint16_t>(32u - t.level)), ld(t.level) {}
     template <class W> W operator()(W s, W d) const {
-        return plane.Entries(s, d);
+        const W r = MulShift<kRedDown<F>>(s & F::redMask, ls) + MulShift<kRedDown<F>>(d & F::redMask, ld);
+        const W g = MulShift<g5 + 5>(s & gTop, ls) + MulShift<g5 + 5>(d & gTop, ld);
+        const W b = ShiftDown<5>((s & 31) * Splat<W>(ls)) + ShiftDown<5>((d & 31) * Splat<W>(ld));
+        return ShiftUp<F::redShift>(r) | ShiftUp<g5>(g) | b;
     }
 };
 
