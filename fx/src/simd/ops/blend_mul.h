@@ -105,18 +105,37 @@ template <class F, class W> inline W RedSum(W a, W b) {
     else return AddSat(a, b) & F::redMask;
 }
 
-// Mode 36: each product rounded down on its own, the sums saturated at the channel maxima; red and
-// blue from one product per pixel (Weight), red's sum saturated in place.
+// SSE2 has no unsigned 16-bit minimum (MinU takes two operations there).
+#if defined(FX_VEC_X86) && FX_VEC_BYTES == 16
+constexpr bool kMinUOneOp = false;
+#else
+constexpr bool kMinUOneOp = true;
+#endif
+
+// Mode 36: each product rounded down on its own, the sums saturated at the channel maxima. Red
+// and blue come from one product per pixel (Weight), red's sum saturated in place, except where
+// that saturation costs more than the product it saves (555's red, which is not the top of the
+// lane, on SSE2): there red and blue have a product each, as green.
 template <class F> struct TwoWeightsOp {
+    static constexpr bool kJoint = 2u * F::redMask > 0xFFFFu || kMinUOneOp;
     std::uint16_t ls, ld;
     Weight ws, wd;
     explicit TwoWeightsOp(const FxRowTerms& t) : ls(t.level), ld(t.destLevel), ws(t.level), wd(t.destLevel) {}
     template <class W> W operator()(W s, W d) const {
-        const W rbs = ws.Of(s & kRedBlue<F>), rbd = wd.Of(d & kRedBlue<F>);
-        const W r = RedSum<F>(rbs & F::redMask, rbd & F::redMask);
-        const W b = Min((rbs & 31) + (rbd & 31), Splat<W>(31));
-        const W g = MulShift<10>(s & F::greenMask, ls) + MulShift<10>(d & F::greenMask, ld);
-        return r | ShiftUp<5>(Min(g, Splat<W>(F::greenValueMax))) | b;
+        const auto green = [&] {
+            const W g = MulShift<10>(s & F::greenMask, ls) + MulShift<10>(d & F::greenMask, ld);
+            return ShiftUp<5>(Min(g, Splat<W>(F::greenValueMax)));
+        };
+        if constexpr (kJoint || std::is_same_v<W, Word>) {
+            const W rbs = ws.Of(s & kRedBlue<F>), rbd = wd.Of(d & kRedBlue<F>);
+            const W r = RedSum<F>(rbs & F::redMask, rbd & F::redMask);
+            const W b = Min((rbs & 31) + (rbd & 31), Splat<W>(31));
+            return r | green() | b;
+        } else {
+            const W r = MulShift<kRedDown<F>>(s & F::redMask, ls) + MulShift<kRedDown<F>>(d & F::redMask, ld);
+            const W b = ShiftDown<5>((s & 31) * Splat<W>(ls)) + ShiftDown<5>((d & 31) * Splat<W>(ld));
+            return ShiftUp<F::redShift>(Min(r, Splat<W>(31))) | green() | Min(b, Splat<W>(31));
+        }
     }
 };
 
