@@ -64,8 +64,6 @@ inline void ChooseBody(FxCall& c) {
     t.level = static_cast<std::uint16_t>(c.level);
     t.destLevel = static_cast<std::uint16_t>(c.destLevel);
     if (e.Has(kFxModeReadsLowLevel)) t.shift = s.lowLevel;
-    if (e.check == FxCheck::LevelAndLut)
-        t.plane = s.blendLut + static_cast<std::size_t>(c.level) * kBlendLevelSize; // the level's plane
     switch (e.terms) {
     case FxTerms::None: break;
     case FxTerms::Half: t.mask[0] = Low16(s.halfMask); break;

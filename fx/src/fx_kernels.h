@@ -27,7 +27,7 @@ namespace fx {
     XT(Levels, Keyed, Keyed, LevelsOp)                               \
     X(Add, Keyed, Keyed, AddOp)                                      \
     X(HalfKeyed, Keyed, Keyed, HalfOp)                               \
-    XF(Lut, LookupKeyed, Keyed, LutOp)                               \
+    XF(Lut, Keyed, Keyed, LutOp)                                     \
     XF(Mul, Keyed, Keyed, MulOp)                                     \
     XF(AddSat, Keyed, Keyed, AddSatOp)                               \
     XF(TwoWeights, Keyed, Keyed, TwoWeightsOp)                       \
@@ -89,7 +89,6 @@ struct FxRowTerms {
     std::uint16_t level = 0;    // weights, 0..32 where a body takes them
     std::uint16_t destLevel = 0;
     std::uint16_t shift = 0;    // the replacement's brightness shift: lowLevel for 700..770, else 0
-    const std::uint16_t* plane = nullptr; // modes 31/310: blendLut's plane for the level
 };
 
 // Which level terms are not 0 (bit k: mask[k]): the body of a term-set kernel to use.

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
+#include <vector>
 
 #include "fx_reference.h"
 
@@ -97,6 +99,67 @@ TEST(MulBlendEdgesPerPath, ModesAgreeWhereTheirWeightsMeet) {
             EXPECT_TRUE(SamePixels(dstLut, run(31, 32, 0, d), 256, format, "31 at 32" + f));
         }
     }
+}
+
+// Modes 31 and 310 compute their channels; blendLut is the definition they must equal, entry for
+// entry. Pixel k of a 1024-pixel row carries, in each channel, a different one of the 1024 pairs
+// (source value, destination value): red (k / 32, k % 32), green (k % 32, k / 32), blue both
+// flipped by constants. The bits outside the five blended ones of each channel (565 green's lowest,
+// 555 bit 15) vary and must leave no trace; the key is a value no source pixel has. Every level in
+// every body column: 565 and 555 set-ups, the byte-swapped 565 one, and 310 (the 555 arithmetic)
+// in each, whose level is passed doubled.
+TEST(LutBlendPerPath, EveryChannelEqualsBlendLutEntryForEntry) {
+    constexpr int kPairs = 1024;
+    struct Pairs {
+        int r, g, b;
+    };
+    const auto source = [](int k) { return Pairs{k / 32, k % 32, (k / 32) ^ 21}; };
+    const auto dest = [](int k) { return Pairs{k % 32, k / 32, (k % 32) ^ 10}; };
+    // A pixel of five-bit channels in the arithmetic's format, with `extra` in the bits they leave.
+    const auto pixel = [](const Pairs& c, int arithmetic, bool extra) {
+        if (arithmetic == 555) return static_cast<std::uint16_t>((extra ? 0x8000 : 0) | c.r << 10 | c.g << 5 | c.b);
+        return static_cast<std::uint16_t>(c.r << 11 | c.g << 6 | (extra ? 0x20 : 0) | c.b);
+    };
+    for (const int setUp : {565, 555, 5650})
+        for (const FxMode mode : {31, 310}) {
+            const int arithmetic = mode == 310 || setUp == 555 ? 555 : 565;
+            const bool swapped = setUp == 5650;
+            const auto stored = [swapped](std::uint16_t p) {
+                return swapped ? static_cast<std::uint16_t>(p << 8 | p >> 8) : p;
+            };
+            std::vector<std::uint16_t> src(kPairs), dst(kPairs);
+            std::vector<bool> used(65536);
+            for (int k = 0; k < kPairs; ++k) {
+                src[static_cast<std::size_t>(k)] = pixel(source(k), arithmetic, (k >> 3) & 1);
+                dst[static_cast<std::size_t>(k)] = pixel(dest(k), arithmetic, (k >> 4) & 1);
+                used[src[static_cast<std::size_t>(k)]] = true;
+            }
+            std::uint16_t key = 0;
+            while (used[key]) ++key;
+            ASSERT_EQ(swapped ? FxInit(fxState, FxFormat::Rgb565Swapped, key) : DDFxInit(setUp, key), DD_OK);
+            ASSERT_NE(fxState.blendLut, nullptr);
+            const auto entry = [](int L, int s, int d) {
+                return static_cast<int>(fxState.blendLut[static_cast<std::size_t>(L * kBlendLevelSize + s * 32 + d)]);
+            };
+            for (int L = 0; L < kBlendLevels; ++L) {
+                GuardedSurface gs(kPairs, 1, setUp), gd(kPairs, 1, setUp);
+                std::vector<std::uint16_t> want(kPairs);
+                for (int k = 0; k < kPairs; ++k) {
+                    const auto i = static_cast<std::size_t>(k);
+                    gs.at(k, 0) = stored(src[i]);
+                    gd.at(k, 0) = stored(dst[i]);
+                    const Pairs a = source(k), b = dest(k);
+                    want[i] = stored(pixel({entry(L, a.r, b.r), entry(L, a.g, b.g), entry(L, a.b, b.b)}, arithmetic, false));
+                }
+                const int passed = mode == 310 ? 2 * L : L;
+                ASSERT_EQ(DDFxBlt(Args(gs.surface(), gd.surface(), mode, RECT{0, 0, kPairs, 1}, 0, 0, passed)), DD_OK);
+                const std::string ctx = "mode " + std::to_string(mode) + " set-up " + std::to_string(setUp) +
+                                        " level " + std::to_string(L);
+                ASSERT_TRUE(gd.GuardsIntact()) << ctx;
+                ASSERT_TRUE(SamePixels(want, gd.Pixels(), kPairs, swapped ? 565 : arithmetic, ctx));
+            }
+        }
+    ASSERT_EQ(DDFxInit(565, 31), DD_OK);
 }
 
 // Weights outside 0..32 (the effective level for 31, 34, 36 and their 555 numbers; destLevel for

@@ -105,7 +105,7 @@ template <class RowFn> inline void ForRows(const FxRows& r, RowFn&& row) {
 // ---- drivers: an op over a rectangle -----------------------------------------------------------
 
 // One pixel at a time: the scalar path's drivers, and a vector path's for an op it has no vector
-// form of (LookupKeyed).
+// form of.
 template <class Op, bool Swapped> struct KeyedByPixel {
     static void Run(const FxRows& r, const FxRowTerms& t) {
         const Op op(t);

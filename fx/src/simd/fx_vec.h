@@ -32,5 +32,4 @@
 #include "channels.h"
 #include "drivers.h"
 #include "gather.h"
-#include "lookup32.h"
 #include "pairs.h"

@@ -55,15 +55,34 @@ template <class F> constexpr std::uint32_t SaturateFields(std::uint32_t v) {
 
 template <class F> struct LightenVariableOp {
     explicit LightenVariableOp(const FxRowTerms&) {}
-    // Red: the high half of (red in place) × m × 2^(13 − redShift) is floor(red × m / 8). Green in
-    // place: (green × 32 × m) >> 3 is green × m × 4, whose bits from 5 up are floor(green × m / 8).
+    // Red: the high half of (red in place) × m × 2^(13 − redShift) is floor(red × m / 8) (in 565
+    // also blue's of (blue << 11) × m × 4). Green in place: (green × 32 × m) >> 3 is green × m × 4,
+    // whose bits from 5 up are floor(green × m / 8).
     template <class W> W operator()(W s, W d) const {
-        const W r = ShiftDown<F::redShift>(s) & 31;
-        const W m = r - ShiftDown<2>(r) + 8;
-        const W red = Min(MulHi(d & F::redMask, ShiftUp<13 - F::redShift>(m)), Splat<W>(31));
-        const W green = Min(ShiftDown<3>((d & F::greenMask) * m) & 0xFFE0, Splat<W>(F::greenMask));
-        const W blue = Min(ShiftDown<3>((d & F::blueMask) * m), Splat<W>(31));
-        return ShiftUp<F::redShift>(red) | green | blue;
+        if constexpr (F::redShift + 5 == 16) {
+            // 565: red is the top of the lane, nothing above it to mask off; m × 4, red's factor,
+            // by additions; blue at the top of a lane takes the same factor.
+            const W r = [&] {
+                if constexpr (std::is_same_v<W, Word>) return W(ShiftDown<F::redShift>(s) & 31);
+                else return ShiftDown<F::redShift>(s);
+            }();
+            const W m = r - ShiftDown<2>(r) + 8, m2 = m + m, m4 = m2 + m2;
+            const W blueUp = [&] {
+                if constexpr (std::is_same_v<W, Word>) return ShiftUp<11>(d & F::blueMask);
+                else return ShiftUp<11>(d);
+            }();
+            const W red = Min(MulHi(d & F::redMask, m4), Splat<W>(31));
+            const W green = Min(ShiftDown<3>((d & F::greenMask) * m) & 0xFFE0, Splat<W>(F::greenMask));
+            const W blue = Min(MulHi(blueUp, m4), Splat<W>(31));
+            return ShiftUp<F::redShift>(red) | green | blue;
+        } else {
+            const W r = ShiftDown<F::redShift>(s) & 31;
+            const W m = r - ShiftDown<2>(r) + 8;
+            const W red = Min(MulHi(d & F::redMask, ShiftUp<13 - F::redShift>(m)), Splat<W>(31));
+            const W green = Min(ShiftDown<3>((d & F::greenMask) * m) & 0xFFE0, Splat<W>(F::greenMask));
+            const W blue = Min(ShiftDown<3>((d & F::blueMask) * m), Splat<W>(31));
+            return ShiftUp<F::redShift>(red) | green | blue;
+        }
     }
     // A format with a bit above red (555's bit 15): a source that sets it (not 0 where refused).
     template <class W>
