@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end run of the real demo executable in a virtual X display:
-# OK on the options dialog, close the "info" box, focus the window, wait for a title with mode 0
-# and a frame rate above 0, press F4 and wait for mode 30 with its name, check that a screenshot
+# OK on the options dialog, close the "info" box, wait (without focusing the window) for a title
+# with mode 0 and a frame rate above 0, press F4 and wait for mode 30 with its name, check that a screenshot
 # of the window is not one flat colour, press ESC, and check the exit code and report.txt.
 # Usage: demo_e2e.sh DEMO_EXECUTABLE ASSETS_DIR. Exits 77 (skipped) when Xvfb is not installed.
 # Bounded in time: every wait has a deadline and everything started here is stopped on exit.
@@ -79,8 +79,9 @@ xdotool key --window "$dialog" Return 2>/dev/null
 info="$(wait_for 30 windows_titled info | head -n1)" || fail "no \"info\" box appeared"
 xdotool key --window "$info" Return 2>/dev/null
 
+# No window manager runs here: the window asks for the focus itself when it is shown (without it,
+# it stays black at 0 fps), so it is not focused from here before its first frames are counted.
 window="$(wait_for 30 windows_titled 'Blit Mode.*' | head -n1)" || fail "no \"Blit Mode\" window"
-xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 
 first="$(wait_for 20 title_matches "$window" '^Blit Mode -  0,     BltFast,       [1-9][0-9]* fps$')" ||
   fail "no title with mode 0 and frames; last title: \"$(title_of "$window")\""
