@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -457,10 +459,12 @@ bool WritePng(const std::string& path, const Canvas& canvas, std::string& error)
     }
     const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size() && std::fflush(f) == 0 &&
                          ::fsync(::fileno(f)) == 0;
+    const int writeReason = errno;
     const bool closed = std::fclose(f) == 0;
     if (!written || !closed) {
+        const int reason = written ? errno : writeReason;
         std::remove(temporary.c_str());
-        error = "cannot write " + path;
+        error = "cannot write " + path + ": " + std::strerror(reason);
         return false;
     }
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
@@ -476,6 +480,9 @@ std::string LevelText(std::int32_t level) { return "level " + std::to_string(lev
 } // namespace
 
 int main(int argc, char** argv) {
+    // A write past the file size limit (ulimit -f) then fails with EFBIG, and the temporary file is
+    // removed, instead of the signal ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc != 3) {
         std::fprintf(stderr, "usage: lumora_gallery <assets folder> <output.png>\n");
         return 2;
