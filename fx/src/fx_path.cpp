@@ -45,10 +45,17 @@ const Path* Fastest() {
     return best;
 }
 
-// Chosen on first use; FxSetPath changes it.
-std::atomic<const Path*>& Current() {
-    static std::atomic<const Path*> current{Fastest()};
-    return current;
+// Chosen on first use; FxSetPath changes it. A constant-initialised atomic rather than a local
+// static, which would need a guard from the C++ runtime: threads that meet it unset all choose the
+// same path, and one FxSetPath made before wins.
+constinit std::atomic<const Path*> gCurrent{nullptr};
+
+const Path* Current() {
+    const Path* current = gCurrent.load(std::memory_order_relaxed);
+    if (current) return current;
+    const Path* expected = nullptr;
+    current = Fastest();
+    return gCurrent.compare_exchange_strong(expected, current, std::memory_order_relaxed) ? current : expected;
 }
 
 } // namespace
@@ -58,12 +65,12 @@ bool FxPathSupported(FxPath path) { return Find(path) != nullptr; }
 HRESULT FxSetPath(FxPath path) {
     const Path* p = Find(path);
     if (!p) return DDERR_INVALIDPARAMS;
-    Current().store(p, std::memory_order_relaxed);
+    gCurrent.store(p, std::memory_order_relaxed);
     return DD_OK;
 }
 
-FxPath FxGetPath() { return Current().load(std::memory_order_relaxed)->path; }
+FxPath FxGetPath() { return Current()->path; }
 
-const FxBodyTable& FxActiveBodies() { return *Current().load(std::memory_order_relaxed)->bodies; }
+const FxBodyTable& FxActiveBodies() { return *Current()->bodies; }
 
 } // namespace fx

@@ -35,9 +35,9 @@
 //    and checked again against the locked source.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
-#include <span>
 
 #include "fx/fx_export.h"
 #include "fx/surface.h"
@@ -224,9 +224,22 @@ struct FxModeEntry {
     constexpr FxMode RunsAs(FxFormat f) const { return runsAs[FxFormatIndex(f)]; }
 };
 
+// The rows of the mode table, walked with a range-for or by index (a C++17 stand-in for a span).
+struct FxModeList {
+    const FxModeEntry* rows;
+    std::size_t count;
+
+    constexpr const FxModeEntry* begin() const { return rows; }
+    constexpr const FxModeEntry* end() const { return rows + count; }
+    constexpr const FxModeEntry* data() const { return rows; }
+    constexpr std::size_t size() const { return count; }
+    constexpr bool empty() const { return count == 0; }
+    constexpr const FxModeEntry& operator[](std::size_t i) const { return rows[i]; }
+};
+
 // Every mode number the library knows, in ascending order: the named modes, the 555 variants and
 // the numbers that only pass through the numbering (78, 79).
-FX_API std::span<const FxModeEntry> FxModes();
+FX_API FxModeList FxModes();
 // The entry for `mode`, or null for a number outside the table.
 FX_API const FxModeEntry* FxModeFind(FxMode mode);
 // The title name of `mode`, or null when the number has none.
