@@ -45,17 +45,21 @@ const Path* Fastest() {
     return best;
 }
 
-// Chosen on first use; FxSetPath changes it. A constant-initialised atomic rather than a local
-// static, which would need a guard from the C++ runtime: threads that meet it unset all choose the
-// same path, and one FxSetPath made before wins.
-constinit std::atomic<const Path*> gCurrent{nullptr};
+// The path FxSetPath chose, else the fastest the processor has, found on first use. Two
+// constant-initialised atomics rather than a local static, which would need a guard from the C++
+// runtime, and plain stores only (no read-modify-write, which ARMv6-M lacks): threads that meet
+// gFastest unset all store the same path, and FxSetPath's choice is never overwritten by them.
+constinit std::atomic<const Path*> gChosen{nullptr};
+constinit std::atomic<const Path*> gFastest{nullptr};
 
 const Path* Current() {
-    const Path* current = gCurrent.load(std::memory_order_relaxed);
-    if (current) return current;
-    const Path* expected = nullptr;
-    current = Fastest();
-    return gCurrent.compare_exchange_strong(expected, current, std::memory_order_relaxed) ? current : expected;
+    if (const Path* chosen = gChosen.load(std::memory_order_relaxed)) return chosen;
+    const Path* fastest = gFastest.load(std::memory_order_relaxed);
+    if (!fastest) {
+        fastest = Fastest();
+        gFastest.store(fastest, std::memory_order_relaxed);
+    }
+    return fastest;
 }
 
 } // namespace
@@ -65,7 +69,7 @@ bool FxPathSupported(FxPath path) { return Find(path) != nullptr; }
 HRESULT FxSetPath(FxPath path) {
     const Path* p = Find(path);
     if (!p) return DDERR_INVALIDPARAMS;
-    gCurrent.store(p, std::memory_order_relaxed);
+    gChosen.store(p, std::memory_order_relaxed);
     return DD_OK;
 }
 
