@@ -15,22 +15,27 @@ constexpr std::uint32_t kOs2HeaderSize = 64; // OS/2 2.x: compression 3 is not b
 std::uint32_t Le16(const std::vector<std::uint8_t>& b, std::size_t at) {
     return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8;
 }
-std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) { return Le16(b, at) | Le16(b, at + 2) << 16; }
+std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return Le16(b, at) | Le16(b, at + 2) << 16;
+}
 
-// A mask as a channel: one run of contiguous bits, widened (up to 8 bits) by repeating its bits
-// or cut to its top 8. False for an empty or broken mask.
+// A mask as a channel: one run of contiguous bits, scaled to 8 bits (up to 8 bits wide) or cut
+// to its top 8. False for an empty or broken mask.
 bool MakeChannel(std::uint32_t mask, Channel& c) {
     if (mask == 0) return false;
     c.shift = 0;
-    while (!(mask >> c.shift & 1u)) ++c.shift;
+    while (!(mask >> c.shift & 1u))
+        ++c.shift;
     const std::uint32_t run = mask >> c.shift;
     if ((run & (run + 1)) != 0) return false; // not contiguous
     std::uint32_t bits = 0;
-    while (bits < 32 && (run >> bits & 1u)) ++bits;
+    while (bits < 32 && (run >> bits & 1u))
+        ++bits;
     c.dropped = bits > 8 ? bits - 8 : 0;
     const std::uint32_t kept = bits - c.dropped;
     c.mask = (1u << kept) - 1u;
-    for (std::uint32_t v = 0; v <= c.mask; ++v) c.widened[v] = static_cast<std::uint8_t>(v * 255u / c.mask);
+    for (std::uint32_t v = 0; v <= c.mask; ++v)
+        c.widened[v] = static_cast<std::uint8_t>(v * 255u / c.mask);
     return true;
 }
 
@@ -42,7 +47,8 @@ std::uint8_t ChannelOf(const Channel& c, std::uint32_t word) {
 // end-of-picture code comes before the end of the file and the runs and literals name at most
 // `budget` pixels in all. Decoding spends time on every pixel a run names, inside the picture or
 // not, so a file of long runs would otherwise cost up to 128 pixels a byte whatever its size.
-Refusal RleEndsWithin(const std::vector<std::uint8_t>& file, std::size_t at, bool fourBits, std::int64_t budget) {
+Refusal RleEndsWithin(const std::vector<std::uint8_t>& file, std::size_t at, bool fourBits,
+                      std::int64_t budget) {
     while (at + 2 <= file.size()) {
         const std::uint32_t count = file[at], code = file[at + 1];
         at += 2;
@@ -51,9 +57,9 @@ Refusal RleEndsWithin(const std::vector<std::uint8_t>& file, std::size_t at, boo
             if (budget < 0) return Refusal::RunsPastPicture;
             continue;
         }
-        if (code == 0) continue;              // end of line
-        if (code == 1) return Refusal::None;  // end of picture
-        if (code == 2) {                      // delta: right and up by the next two bytes
+        if (code == 0) continue;             // end of line
+        if (code == 1) return Refusal::None; // end of picture
+        if (code == 2) {                     // delta: right and up by the next two bytes
             at += 2;
             continue;
         }
@@ -69,8 +75,8 @@ Refusal RleEndsWithin(const std::vector<std::uint8_t>& file, std::size_t at, boo
 // first: the codes start at the bottom row, and a pixel that falls outside the rows is dropped. A
 // run past a row's end goes on into the padding and the row below in memory, as it would in any
 // decoder that writes rows of `pitch` bytes.
-std::int64_t DrawRle(const std::vector<std::uint8_t>& file, std::size_t at, bool fourBits, std::vector<std::uint8_t>& rows,
-                     std::int64_t pitch, std::int64_t height) {
+std::int64_t DrawRle(const std::vector<std::uint8_t>& file, std::size_t at, bool fourBits,
+                     std::vector<std::uint8_t>& rows, std::int64_t pitch, std::int64_t height) {
     const std::int64_t size = pitch * height;
     std::int64_t row = (height - 1) * pitch, x = 0, drawn = 0;
     auto put = [&](std::uint32_t index) {
@@ -84,9 +90,11 @@ std::int64_t DrawRle(const std::vector<std::uint8_t>& file, std::size_t at, bool
         at += 2;
         if (count != 0) {
             if (!fourBits) {
-                while (count--) put(code);
+                while (count--)
+                    put(code);
             } else {
-                for (std::uint32_t i = 0; i < count; ++i) put(i & 1u ? code & 0x0Fu : code >> 4);
+                for (std::uint32_t i = 0; i < count; ++i)
+                    put(i & 1u ? code & 0x0Fu : code >> 4);
             }
             continue;
         }
@@ -113,17 +121,28 @@ std::int64_t DrawRle(const std::vector<std::uint8_t>& file, std::size_t at, bool
 
 const char* RefusalText(Refusal refusal) {
     switch (refusal) {
-    case Refusal::None: return "a picture";
-    case Refusal::Unreadable: return "the file cannot be read";
-    case Refusal::FileTooLong: return "the file is longer than a picture within the limit needs";
-    case Refusal::NotBmp: return "not a BMP file, or its headers are cut short";
-    case Refusal::BadSize: return "a width or height of 0, a negative width, or a side over 32768 pixels";
-    case Refusal::OverLimit: return "more pixels than the limit";
-    case Refusal::UnknownLayout: return "a bit count, compression or bit-field masks that are not read";
-    case Refusal::PixelsPastEnd: return "the pixel rows run past the end of the file";
-    case Refusal::PaletteIndex: return "a pixel names a colour the palette does not have";
-    case Refusal::RunsWithoutEnd: return "the run-length codes do not end within the file";
-    case Refusal::RunsPastPicture: return "the run-length codes draw far more pixels than the picture has";
+    case Refusal::None:
+        return "a picture";
+    case Refusal::Unreadable:
+        return "the file cannot be read";
+    case Refusal::FileTooLong:
+        return "the file is longer than a picture within the limit needs";
+    case Refusal::NotBmp:
+        return "not a BMP file, or its headers are cut short";
+    case Refusal::BadSize:
+        return "a width or height of 0, a negative width, or a side over 32768 pixels";
+    case Refusal::OverLimit:
+        return "more pixels than the limit";
+    case Refusal::UnknownLayout:
+        return "a bit count, compression or bit-field masks that are not read";
+    case Refusal::PixelsPastEnd:
+        return "the pixel rows run past the end of the file";
+    case Refusal::PaletteIndex:
+        return "a pixel names a colour the palette does not have";
+    case Refusal::RunsWithoutEnd:
+        return "the run-length codes do not end within the file";
+    case Refusal::RunsPastPicture:
+        return "the run-length codes draw far more pixels than the picture has";
     }
     return "?";
 }
@@ -181,7 +200,8 @@ Refusal Decode(std::vector<std::uint8_t> file, std::int64_t maxPixels, Picture& 
                  !(masks[1] & masks[2]) && ((masks[0] | masks[1] | masks[2]) & ~inWord) == 0;
     }
     if (layout && bits >= 16)
-        layout = MakeChannel(masks[0], p.red_) && MakeChannel(masks[1], p.green_) && MakeChannel(masks[2], p.blue_);
+        layout = MakeChannel(masks[0], p.red_) && MakeChannel(masks[1], p.green_) &&
+                 MakeChannel(masks[2], p.blue_);
     if (!layout) return Refusal::UnknownLayout;
 
     const std::int64_t offset = Le32(file, 10);
@@ -189,8 +209,8 @@ Refusal Decode(std::vector<std::uint8_t> file, std::int64_t maxPixels, Picture& 
     const std::int64_t rowBytes = (width * bits + 7) / 8, stride = (width * bits + 31) / 32 * 4;
     const bool runs = compression == kRle8 || compression == kRle4;
     if (runs) {
-        const Refusal r = RleEndsWithin(file, static_cast<std::size_t>(std::min(offset, size)), compression == kRle4,
-                                        (width + kRleSlackPerRow) * height);
+        const Refusal r = RleEndsWithin(file, static_cast<std::size_t>(std::min(offset, size)),
+                                        compression == kRle4, (width + kRleSlackPerRow) * height);
         if (r != Refusal::None) return r;
     } else {
         // Every row whole within the file; the last one of fewer than 8 bits a pixel may lack its
@@ -198,7 +218,8 @@ Refusal Decode(std::vector<std::uint8_t> file, std::int64_t maxPixels, Picture& 
         // after the smallest headers.)
         const std::int64_t start = offset != 0 ? offset : 26;
         if (start + rowBytes * height > size) return Refusal::PixelsPastEnd;
-        if (offset + stride * (height - 1) + (bits < 8 ? rowBytes : stride) > size) return Refusal::PixelsPastEnd;
+        if (offset + stride * (height - 1) + (bits < 8 ? rowBytes : stride) > size)
+            return Refusal::PixelsPastEnd;
     }
 
     if (bits <= 8) {
@@ -210,7 +231,9 @@ Refusal Decode(std::vector<std::uint8_t> file, std::int64_t maxPixels, Picture& 
         const std::size_t at = 14 + static_cast<std::size_t>(headerSize);
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::size_t e = at + i * paletteEntryBytes;
-            auto byte = [&](std::size_t k) { return e + k < file.size() ? std::uint32_t{file[e + k]} : 0xFFu; };
+            auto byte = [&](std::size_t k) {
+                return e + k < file.size() ? std::uint32_t{file[e + k]} : 0xFFu;
+            };
             p.palette_[i] = byte(2) << 16 | byte(1) << 8 | byte(0);
         }
         if (!runs) {
@@ -234,7 +257,8 @@ Refusal Decode(std::vector<std::uint8_t> file, std::int64_t maxPixels, Picture& 
         } else {
             for (std::int64_t y = 0; y < height; ++y) {
                 const std::uint8_t* row = file.data() + offset + y * stride;
-                std::uint8_t* to = p.indices_.data() + static_cast<std::size_t>(topDown ? y : height - 1 - y) * p.indexPitch_;
+                std::uint8_t* to = p.indices_.data() +
+                                   static_cast<std::size_t>(topDown ? y : height - 1 - y) * p.indexPitch_;
                 for (std::int64_t x = 0; x < width; ++x) {
                     const std::uint32_t shift = static_cast<std::uint32_t>(8 - bits - (x * bits) % 8);
                     to[x] = static_cast<std::uint8_t>((row[x * bits / 8] >> shift) & ((1u << bits) - 1u));
@@ -261,7 +285,8 @@ void Picture::Row(std::int32_t y, std::uint32_t* out) const {
     switch (kind_) {
     case Kind::Indexed: {
         const std::uint8_t* row = indices_.data() + static_cast<std::size_t>(y) * indexPitch_;
-        for (std::size_t x = 0; x < w; ++x) out[x] = palette_[row[x]];
+        for (std::size_t x = 0; x < w; ++x)
+            out[x] = palette_[row[x]];
         break;
     }
     case Kind::Direct: {
@@ -269,7 +294,8 @@ void Picture::Row(std::int32_t y, std::uint32_t* out) const {
         const std::uint8_t* p = file_.data() + pixelOffset_ + fileRow * stride_;
         for (std::size_t x = 0; x < w; ++x, p += bytesPerPixel_) {
             std::uint32_t word = 0;
-            for (std::uint32_t b = 0; b < bytesPerPixel_; ++b) word |= static_cast<std::uint32_t>(p[b]) << (8 * b);
+            for (std::uint32_t b = 0; b < bytesPerPixel_; ++b)
+                word |= static_cast<std::uint32_t>(p[b]) << (8 * b);
             out[x] = static_cast<std::uint32_t>(ChannelOf(red_, word)) << 16 |
                      static_cast<std::uint32_t>(ChannelOf(green_, word)) << 8 | ChannelOf(blue_, word);
         }
@@ -288,13 +314,16 @@ std::uint32_t Picture::At(std::int32_t x, std::int32_t y) const {
         return palette_[indices_[static_cast<std::size_t>(y) * indexPitch_ + static_cast<std::size_t>(x)]];
     case Kind::Direct: {
         const std::size_t fileRow = static_cast<std::size_t>(topDown_ ? y : height_ - 1 - y);
-        const std::uint8_t* p = file_.data() + pixelOffset_ + fileRow * stride_ + static_cast<std::size_t>(x) * bytesPerPixel_;
+        const std::uint8_t* p =
+            file_.data() + pixelOffset_ + fileRow * stride_ + static_cast<std::size_t>(x) * bytesPerPixel_;
         std::uint32_t word = 0;
-        for (std::uint32_t b = 0; b < bytesPerPixel_; ++b) word |= static_cast<std::uint32_t>(p[b]) << (8 * b);
+        for (std::uint32_t b = 0; b < bytesPerPixel_; ++b)
+            word |= static_cast<std::uint32_t>(p[b]) << (8 * b);
         return static_cast<std::uint32_t>(ChannelOf(red_, word)) << 16 |
                static_cast<std::uint32_t>(ChannelOf(green_, word)) << 8 | ChannelOf(blue_, word);
     }
-    case Kind::Colours: return rgb_[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)];
+    case Kind::Colours:
+        return rgb_[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)];
     }
     return 0;
 }
@@ -312,7 +341,8 @@ Picture Picture::Stretched(std::int32_t width, std::int32_t height) const {
         if (sy != decodedRow) Row(static_cast<std::int32_t>(sy), row.data());
         decodedRow = sy;
         for (std::int32_t i = 0; i < width; ++i)
-            s.rgb_[static_cast<std::size_t>(j) * static_cast<std::size_t>(width) + static_cast<std::size_t>(i)] =
+            s.rgb_[static_cast<std::size_t>(j) * static_cast<std::size_t>(width) +
+                   static_cast<std::size_t>(i)] =
                 row[static_cast<std::size_t>(std::int64_t{i} * width_ / width)];
     }
     return s;
@@ -359,8 +389,8 @@ Refusal Load(const char* path, std::int64_t maxPixels, Picture& out, DecodeCost*
     return Decode(std::move(file), maxPixels, out, cost);
 }
 
-void Draw16(const Picture& picture, void* pixels, std::ptrdiff_t pitch, std::int32_t width, std::int32_t height,
-            int format) {
+void Draw16(const Picture& picture, void* pixels, std::ptrdiff_t pitch, std::int32_t width,
+            std::int32_t height, int format) {
     if (picture.empty() || !pixels || width <= 0 || height <= 0) return;
     std::vector<std::uint32_t> row(static_cast<std::size_t>(picture.width()));
     std::int64_t decodedRow = -1;

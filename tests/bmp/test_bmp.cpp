@@ -28,8 +28,9 @@ void Put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
 
 // A bottom-up BI_BITFIELDS file of `words` (top row first), with a 40-byte header and the three
 // masks after it.
-std::vector<std::uint8_t> BitFieldsFile(int bits, int width, int height, const std::vector<std::uint32_t>& words,
-                                        std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
+std::vector<std::uint8_t> BitFieldsFile(int bits, int width, int height,
+                                        const std::vector<std::uint32_t>& words, std::uint32_t red,
+                                        std::uint32_t green, std::uint32_t blue) {
     const std::uint32_t stride = static_cast<std::uint32_t>((width * bits + 31) / 32 * 4);
     std::vector<std::uint8_t> b{'B', 'M'};
     Put32(b, 66 + stride * static_cast<std::uint32_t>(height));
@@ -41,7 +42,8 @@ std::vector<std::uint8_t> BitFieldsFile(int bits, int width, int height, const s
     Put16(b, 1);
     Put16(b, static_cast<std::uint32_t>(bits));
     Put32(b, 3);
-    for (int i = 0; i < 5; ++i) Put32(b, 0);
+    for (int i = 0; i < 5; ++i)
+        Put32(b, 0);
     Put32(b, red);
     Put32(b, green);
     Put32(b, blue);
@@ -49,9 +51,13 @@ std::vector<std::uint8_t> BitFieldsFile(int bits, int width, int height, const s
         const std::size_t start = b.size();
         for (int x = 0; x < width; ++x) {
             const std::uint32_t w = words[static_cast<std::size_t>(y * width + x)];
-            if (bits == 16) Put16(b, w); else Put32(b, w);
+            if (bits == 16)
+                Put16(b, w);
+            else
+                Put32(b, w);
         }
-        while (b.size() - start < stride) b.push_back(0);
+        while (b.size() - start < stride)
+            b.push_back(0);
     }
     return b;
 }
@@ -62,7 +68,9 @@ std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
 }
 
 // A channel of `bits` bits holding v, as 8 bits: scaled to 0..255 and rounded down.
-std::uint32_t Scaled(std::uint32_t v, int bits) { return v * 255u / ((1u << bits) - 1u); }
+std::uint32_t Scaled(std::uint32_t v, int bits) {
+    return v * 255u / ((1u << bits) - 1u);
+}
 
 // Masks of contiguous bits in any place and order decode, each channel scaled from its width
 // (a channel over 8 bits keeps its top 8); empty, broken, overlapping masks or masks outside the
@@ -77,11 +85,13 @@ TEST(BmpBitFields, ContiguousMasksOfAnyWidthDecode) {
     } cases[] = {
         // g/rgb32bf.bmp's masks: red the top byte, green bits 4-11, blue bits 16-23.
         {"rgb32bf", 32, 0xFF000000, 0x00000FF0, 0x00FF0000, 0x12345670, 0x126734},
-        {"5-6-5", 16, 0xF800, 0x07E0, 0x001F, 0x8410, Scaled(16, 5) << 16 | Scaled(32, 6) << 8 | Scaled(16, 5)},
+        {"5-6-5", 16, 0xF800, 0x07E0, 0x001F, 0x8410,
+         Scaled(16, 5) << 16 | Scaled(32, 6) << 8 | Scaled(16, 5)},
         {"4-4-4 low", 16, 0x0F00, 0x00F0, 0x000F, 0x0A5F, 0xAA55FF},
         {"3-3-2", 16, 0xE0, 0x1C, 0x03, 0xB6, Scaled(5, 3) << 16 | Scaled(5, 3) << 8 | Scaled(2, 2)},
         {"1-bit channels", 32, 0x4, 0x2, 0x1, 0x5, 0xFF00FF},
-        {"10-10-10 keeps the top 8", 32, 0x3FF00000, 0xFFC00, 0x3FF, 0x3FF << 20 | 0x201 << 10 | 0x003, 0xFF8000},
+        {"10-10-10 keeps the top 8", 32, 0x3FF00000, 0xFFC00, 0x3FF, 0x3FF << 20 | 0x201 << 10 | 0x003,
+         0xFF8000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -105,7 +115,8 @@ TEST(BmpBitFields, ContiguousMasksOfAnyWidthDecode) {
     for (const Bad& c : bad) {
         SCOPED_TRACE(c.what);
         bmp::Picture p;
-        EXPECT_EQ(bmp::Decode(BitFieldsFile(c.bits, 1, 1, {0}, c.red, c.green, c.blue), 1, p), bmp::Refusal::UnknownLayout);
+        EXPECT_EQ(bmp::Decode(BitFieldsFile(c.bits, 1, 1, {0}, c.red, c.green, c.blue), 1, p),
+                  bmp::Refusal::UnknownLayout);
         EXPECT_TRUE(p.empty());
     }
 }
@@ -129,7 +140,8 @@ TEST(BmpLimits, HostileFilesAreRefusedBeforeAnythingIsAllocated) {
         Put16(longRuns, 1);
         Put16(longRuns, 8);
         Put32(longRuns, 1);
-        for (int i = 0; i < 3; ++i) Put32(longRuns, 0);
+        for (int i = 0; i < 3; ++i)
+            Put32(longRuns, 0);
         Put32(longRuns, 2);
         Put32(longRuns, 0);
         Put32(longRuns, 0x0000FF);
@@ -170,7 +182,8 @@ TEST(BmpLimits, HostileFilesAreRefusedBeforeAnythingIsAllocated) {
 // indices), half of what the picture's own 16-bit surface takes; the codes' pixels only are
 // decoded, and drawing it into a 16-bit surface decodes one row at a time.
 TEST(BmpLimits, ARunLengthPictureIsHeldAtOneBytePerPixel) {
-    const std::vector<std::uint8_t> file = ReadAll(std::filesystem::path(LUMORA_BMP_SEEDS_DIR) / "bad_regress_rle4_4096x4096.bmp");
+    const std::vector<std::uint8_t> file =
+        ReadAll(std::filesystem::path(LUMORA_BMP_SEEDS_DIR) / "bad_regress_rle4_4096x4096.bmp");
     ASSERT_LT(file.size(), 200u);
     bmp::Picture p;
     bmp::DecodeCost cost;
@@ -178,7 +191,7 @@ TEST(BmpLimits, ARunLengthPictureIsHeldAtOneBytePerPixel) {
     ASSERT_EQ(p.width(), 4096);
     ASSERT_EQ(p.height(), 4096);
     EXPECT_EQ(cost.bytesAllocated, std::size_t{4096} * 4096);
-        EXPECT_LT(cost.pixelsDecoded, std::int64_t{4096 + bmp::kRleSlackPerRow} * 4096);
+    EXPECT_LT(cost.pixelsDecoded, std::int64_t{4096 + bmp::kRleSlackPerRow} * 4096);
     EXPECT_EQ(p.StorageBytes(), cost.bytesAllocated); // the codes are not kept
 }
 
@@ -188,7 +201,8 @@ TEST(BmpLimits, ARunLengthPictureIsHeldAtOneBytePerPixel) {
 // channels otherwise in their low bits, which no 16-bit pixel keeps.
 TEST(BmpAgainstSdl, FilesBothReadGiveTheSameDisplayPixels) {
     std::vector<std::vector<std::uint8_t>> files;
-    for (const auto& e : std::filesystem::directory_iterator(LUMORA_BMP_SEEDS_DIR)) files.push_back(ReadAll(e.path()));
+    for (const auto& e : std::filesystem::directory_iterator(LUMORA_BMP_SEEDS_DIR))
+        files.push_back(ReadAll(e.path()));
     ASSERT_GT(files.size(), 100u);
     std::mt19937 random(21);
     int both = 0;
@@ -199,7 +213,8 @@ TEST(BmpAgainstSdl, FilesBothReadGiveTheSameDisplayPixels) {
                 file[random() % file.size()] = static_cast<std::uint8_t>(random());
         bmp::Picture p;
         if (bmp::Decode(file, 256 * 256, p) != bmp::Refusal::None) continue;
-        SDL_Surface* loaded = SDL_LoadBMP_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1);
+        SDL_Surface* loaded =
+            SDL_LoadBMP_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1);
         SDL_Surface* rgb = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB888, 0) : nullptr;
         if (loaded) SDL_FreeSurface(loaded);
         if (!rgb) continue; // masks SDL does not read
@@ -209,11 +224,12 @@ TEST(BmpAgainstSdl, FilesBothReadGiveTheSameDisplayPixels) {
         std::vector<std::uint32_t> row(static_cast<std::size_t>(p.width()));
         for (int y = 0; y < rgb->h; ++y) {
             p.Row(y, row.data());
-            const auto* theirs = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(rgb->pixels) +
-                                                                        static_cast<std::ptrdiff_t>(y) * rgb->pitch);
+            const auto* theirs = reinterpret_cast<const std::uint32_t*>(
+                static_cast<const std::uint8_t*>(rgb->pixels) + static_cast<std::ptrdiff_t>(y) * rgb->pitch);
             for (int x = 0; x < rgb->w; ++x)
                 for (int format : {565, 555})
-                    ASSERT_EQ(bmp::Pack16(theirs[x] & 0xFFFFFFu, format), bmp::Pack16(row[static_cast<std::size_t>(x)], format))
+                    ASSERT_EQ(bmp::Pack16(theirs[x] & 0xFFFFFFu, format),
+                              bmp::Pack16(row[static_cast<std::size_t>(x)], format))
                         << "file " << i << " at (" << x << ", " << y << ") in " << format;
         }
         SDL_FreeSurface(rgb);

@@ -253,9 +253,9 @@ def valid_seeds():
                               ("bgrx8888", 32, (0xFF00, 0xFF0000, 0xFF000000))):
         s[f"valid_{bits:02d}bpp_bitfields_{name}.bmp"] = direct_seed(bits, masks=masks)
     s["valid_16bpp_bitfields_565_top_down.bmp"] = direct_seed(16, masks=(0xF800, 0x07E0, 0x001F), top_down=True)
-    # Any other masks of contiguous bits that do not overlap: channels of up to 8 bits widened by
-    # repeating their bits, wider ones cut to their top 8; an alpha mask after a 40-byte header is
-    # no mask and its bits are ignored.
+    # Any other masks of contiguous bits that do not overlap: channels of up to 8 bits scaled to
+    # 8 bits, wider ones cut to their top 8; an alpha mask after a 40-byte header is no mask and
+    # its bits are ignored.
     for name, bits, masks in (("444", 16, (0x0F00, 0x00F0, 0x000F)),
                               ("655", 16, (0xFC00, 0x03E0, 0x001F)),
                               ("332", 16, (0xE0, 0x1C, 0x03)),

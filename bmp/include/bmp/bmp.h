@@ -8,9 +8,11 @@
 //     codes skip (delta and end-of-line escapes) take palette entry 0;
 //   - bit fields (BI_BITFIELDS, not in the 64-byte OS/2 header) at 16 and 32 bits: red, green and
 //     blue masks that are each one run of contiguous bits and do not overlap, in any order and
-//     position. A channel of up to 8 bits is widened to 8 by repeating its bits (5 bits x:
-//     x << 3 | x >> 2), a wider one keeps its top 8 bits. Alpha (a mask in headers of 56 bytes or
-//     more, or the fourth byte) is dropped.
+//     position. A channel of up to 8 bits is scaled to 8 bits and rounded down (5 bits x:
+//     x * 255 / 31; for 1, 2 and 4 bits that is repeating its bits), a wider one keeps its top 8
+//     bits. The rounding is SDL's, so that every 16-bit pixel stays what the loader drew when it
+//     decoded with SDL. Alpha (a mask in headers of 56 bytes or more, or the fourth byte) is
+//     dropped.
 // Anything else is no picture (see Refusal). Everything is checked on the file's bytes before
 // anything is allocated for the picture or decoded, so a short file claiming an enormous picture
 // costs nothing; a picture is held in the form its file codes it (palette indices, 1 byte a pixel,
@@ -37,16 +39,16 @@ constexpr std::int64_t kRleSlackPerRow = 8;
 // Why a file is no picture.
 enum class Refusal {
     None,
-    Unreadable,         // the file cannot be opened or read whole
-    FileTooLong,        // longer than 4 bytes a pixel of the limit and kFileHeadroomBytes
-    NotBmp,             // no "BM" at the start, or headers cut short
-    BadSize,            // width or height 0, negative width, or a side over kMaxSide
-    OverLimit,          // more pixels than the caller's limit
-    UnknownLayout,      // bit count, compression or bit-field masks not among those read
-    PixelsPastEnd,      // uncompressed rows that end past the end of the file
-    PaletteIndex,       // an uncompressed pixel naming a palette entry the file does not have
-    RunsWithoutEnd,     // run-length codes without their end-of-picture code within the file
-    RunsPastPicture,    // run-length codes drawing more than (width + kRleSlackPerRow) × height
+    Unreadable,      // the file cannot be opened or read whole
+    FileTooLong,     // longer than 4 bytes a pixel of the limit and kFileHeadroomBytes
+    NotBmp,          // no "BM" at the start, or headers cut short
+    BadSize,         // width or height 0, negative width, or a side over kMaxSide
+    OverLimit,       // more pixels than the caller's limit
+    UnknownLayout,   // bit count, compression or bit-field masks not among those read
+    PixelsPastEnd,   // uncompressed rows that end past the end of the file
+    PaletteIndex,    // an uncompressed pixel naming a palette entry the file does not have
+    RunsWithoutEnd,  // run-length codes without their end-of-picture code within the file
+    RunsPastPicture, // run-length codes drawing more than (width + kRleSlackPerRow) × height
 };
 const char* RefusalText(Refusal refusal);
 
@@ -57,18 +59,18 @@ struct DecodeCost {
     std::int64_t pixelsDecoded = 0;
 };
 
-// One colour channel of a direct-colour pixel word: (word >> shift) & mask, then widened or cut
-// to 8 bits.
+// One colour channel of a direct-colour pixel word: (word >> shift >> dropped) & mask, then
+// scaled to 8 bits (widened[]).
 struct Channel {
     std::uint32_t shift = 0;
-    std::uint32_t mask = 0;     // after the shift
-    std::uint32_t dropped = 0;  // low bits dropped from a channel wider than 8
+    std::uint32_t mask = 0;    // after the shift
+    std::uint32_t dropped = 0; // low bits dropped from a channel wider than 8
     std::array<std::uint8_t, 256> widened{};
 };
 
 // A decoded picture.
 class Picture {
-public:
+  public:
     std::int32_t width() const { return width_; }
     std::int32_t height() const { return height_; }
     bool empty() const { return width_ == 0; }
@@ -87,8 +89,9 @@ public:
     // into colours.
     void Set(std::int32_t x, std::int32_t y, std::uint32_t rgb);
 
-private:
-    friend Refusal Decode(std::vector<std::uint8_t> file, std::int64_t maxPixels, Picture& out, DecodeCost* cost);
+  private:
+    friend Refusal Decode(std::vector<std::uint8_t> file, std::int64_t maxPixels, Picture& out,
+                          DecodeCost* cost);
     enum class Kind { Indexed, Direct, Colours };
     Kind kind_ = Kind::Colours;
     std::int32_t width_ = 0;
@@ -110,7 +113,8 @@ private:
 
 // Decodes the bytes of a BMP file of at most maxPixels pixels (width × height) into `out`.
 // Refusal::None on success; otherwise `out` is left empty. `cost`, when given, is filled in.
-Refusal Decode(std::vector<std::uint8_t> file, std::int64_t maxPixels, Picture& out, DecodeCost* cost = nullptr);
+Refusal Decode(std::vector<std::uint8_t> file, std::int64_t maxPixels, Picture& out,
+               DecodeCost* cost = nullptr);
 
 // Reads a file whole when it holds at most maxBytes: Refusal::None, Unreadable or FileTooLong.
 Refusal ReadFile(const char* path, std::int64_t maxBytes, std::vector<std::uint8_t>& bytes);
@@ -130,7 +134,7 @@ constexpr std::uint16_t Pack16(std::uint32_t rgb, int format) {
 // Draws the picture over all of a 16-bit surface of width × height pixels (rows `pitch` bytes
 // apart), stretched nearest neighbour as Picture::Stretched, colours packed by Pack16. One row of
 // the picture is decoded at a time.
-void Draw16(const Picture& picture, void* pixels, std::ptrdiff_t pitch, std::int32_t width, std::int32_t height,
-            int format);
+void Draw16(const Picture& picture, void* pixels, std::ptrdiff_t pitch, std::int32_t width,
+            std::int32_t height, int format);
 
 } // namespace bmp
