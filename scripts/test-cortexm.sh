@@ -12,7 +12,8 @@
 #    take nothing, a surface larger than the memory is refused with null;
 #  - the minimal program (DDFxInit and one keyed copy) draws what it should and links no malloc.
 # Then it prints the size figures: the library, the images, and what each image's flash and RAM go
-# to (embedded/cortex-m/map_sizes.awk over the linker's map files).
+# to (embedded/cortex-m/map_sizes.awk over the linker's map files), and fails when a figure of
+# docs/embedded.md differs from what it measured (DOC_FIGURES=write rewrites them).
 #
 # Usage: scripts/test-cortexm.sh   (build trees build/cortexm-m4, -m0plus, -m55 and build/cortexm-host)
 set -euo pipefail
@@ -107,6 +108,23 @@ for cpu in "${cpus[@]}"; do
   done
   grep '^info ' "$out/$cpu.txt" | sed "s/^info /cortex-$cpu: /"
 done
+
+# The figures docs/embedded.md gives, from this run (scripts/lib/doc_figures.sh: a page that
+# disagrees fails; DOC_FIGURES=write scripts/test-cortexm.sh rewrites them). The M4's minimal
+# image: the library's part of it (its map), the image whole (arm-none-eabi-size).
+source scripts/lib/doc_figures.sh
+thousands() { awk -v n="$1" 'BEGIN { s = n ""; t = ""; while (length(s) > 3) { t = "," substr(s, length(s) - 2) t; s = substr(s, 1, length(s) - 3) } print s t }'; }
+library_row="$(awk -f "$src/map_sizes.awk" build/cortexm-m4/fx_minimal.map | awk '$1 == "library"')"
+minimal_size="$(arm-none-eabi-size build/cortexm-m4/fx_minimal.elf | tail -1)"
+state_bytes="$(sed -n 's/^info sizeof(FxState) \([0-9]*\).*/\1/p' "$out/m4.txt")"
+doc_figure docs/embedded.md m4-calls "$(thousands "$calls")"
+doc_figure docs/embedded.md m4-library-flash "$(doc_kb "$(awk '{print $6}' <<< "$library_row")")"
+doc_figure docs/embedded.md m4-library-rodata "$(doc_kb "$(awk '{print $3}' <<< "$library_row")")"
+doc_figure docs/embedded.md m4-library-ram "$(doc_kb "$(awk '{print $7}' <<< "$library_row")")"
+doc_figure docs/embedded.md m4-minimal-flash "$(doc_kb "$(awk '{print $1 + $2}' <<< "$minimal_size")")"
+doc_figure docs/embedded.md m4-minimal-ram "$(doc_kb "$(awk '{print $2 + $3}' <<< "$minimal_size")")"
+doc_figure docs/embedded.md context-bytes "$(thousands "$state_bytes")"
+failures=$((failures + doc_figure_failures))
 
 if [ "$failures" -ne 0 ]; then
   echo "test-cortexm: $failures failure(s)"

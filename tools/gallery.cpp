@@ -2,9 +2,9 @@
 //
 // Usage: lumora_gallery <assets folder> <output.png>
 //
-// The assets folder must hold back.bmp and ship04.bmp. Both are loaded the way the demo loads
-// them (DDBitmapLoad on the windowless platform backend, so colours are truncated to the
-// surface's 16 bits), once with a 565 and once with a 555 display. Every tile is a 192 × 192 crop
+// The assets folder must hold back.bmp and ship04.bmp. Both are read by lumora_bmp into surfaces
+// of their own size as the demo's loader puts them (colours truncated to the surface's 16 bits),
+// once in 565 and once in 555. Every tile is a 192 × 192 crop
 // of the background with the sprite's (64, 64)-(192, 192) rectangle drawn over it by DDFxBlt.
 //
 // Tiles: every mode of the mode table that has a title name and a handler, in 565 and in 555 (the
@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -29,11 +31,10 @@
 
 #include <unistd.h>
 
-#include "ddbitmap.h"
+#include "bmp/bmp.h"
 #include "fx/fx.h"
 #include "fx/memory_surface.h"
 #include "gallery_layout.h"
-#include "platform/headless.h"
 #include "platform/widen.h"
 
 namespace {
@@ -47,6 +48,7 @@ constexpr int kSpriteSize = 128;
 constexpr int kSpriteAt = (kTile - kSpriteSize) / 2;  // sprite position inside the tile
 constexpr int kCropX = 300;                           // crop of back.bmp: the planet's left limb,
 constexpr int kCropY = 200;                           // its ring and the nebula beside it
+constexpr std::int64_t kPictureMaxPixels = std::int64_t{1} << 24; // the demo's loader's own limit
 constexpr std::int32_t kDestLevel = 20;               // the demo's second weight, in 32nds
 constexpr std::array<std::int32_t, 4> kLevels{0, 8, 16, 32};
 constexpr std::int32_t kRotationLevel = 16;           // level of mode 14 on its rotation tiles
@@ -267,51 +269,34 @@ std::vector<std::string> WrapText(const Font& font, float size, const std::strin
 
 using Pixels = std::vector<std::uint16_t>;
 
-// The two pictures in one display format, loaded as the demo loads them.
+// The two pictures in one display format, as the demo's loader puts them into surfaces of their
+// own size: read by lumora_bmp, colours truncated to the format's 16 bits.
 class Scene {
 public:
-    ~Scene() { Close(); }
-
     bool Open(const std::string& assets, int format, std::string& error) {
-        Close();
-        platform::HeadlessReset();
-        platform::HeadlessSetDisplay(format == 555 ? platform::HeadlessDisplay::Rgb555 : platform::HeadlessDisplay::Rgb565);
-        if (platform::DirectDrawCreate(nullptr, &directDraw_, nullptr) != fx::DD_OK) {
-            error = "no DirectDraw object";
-            return false;
-        }
         const std::string backPath = assets + "/back.bmp";
         const std::string spritePath = assets + "/ship04.bmp";
-        background_ = DDBitmapLoad(directDraw_, backPath.c_str(), 0, 0);
-        if (!background_) {
-            error = backPath + " is missing or not a picture";
-            return false;
-        }
-        sprite_ = DDBitmapLoad(directDraw_, spritePath.c_str(), 0, 0);
-        if (!sprite_) {
-            error = spritePath + " is missing or not a picture";
-            return false;
-        }
-        if (!AtLeast(background_, kCropX + kTile, kCropY + kTile)) {
+        background_ = Load(backPath, format, error);
+        if (!background_) return false;
+        sprite_ = Load(spritePath, format, error);
+        if (!sprite_) return false;
+        if (background_->width() < kCropX + kTile || background_->height() < kCropY + kTile) {
             error = backPath + " is smaller than " + std::to_string(kCropX + kTile) + " x " + std::to_string(kCropY + kTile);
             return false;
         }
-        if (!AtLeast(sprite_, kSpriteRect.right, kSpriteRect.bottom)) {
+        if (sprite_->width() < kSpriteRect.right || sprite_->height() < kSpriteRect.bottom) {
             error = spritePath + " is smaller than " + std::to_string(kSpriteRect.right) + " x " + std::to_string(kSpriteRect.bottom);
             return false;
         }
         // The sprite's pure blue is its colour key, on the surface (for the driver copies) and
         // in the library (for its own keyed modes).
-        if (DDColorKeySet(sprite_, platform::RGB(0, 0, 255)) != fx::DD_OK) {
+        const std::uint16_t key = bmp::Pack16(0x0000FF, format);
+        const fx::DDCOLORKEY colorKey{key, key};
+        if (sprite_->SetColorKey(fx::DDCKEY_SRCBLT, &colorKey) != fx::DD_OK) {
             error = "cannot set the sprite's colour key";
             return false;
         }
-        const platform::DWORD key = DDColorValue(sprite_, platform::RGB(0, 0, 255));
-        if (key == platform::CLR_INVALID) {
-            error = "cannot read the sprite's colour key";
-            return false;
-        }
-        if (fx::DDFxInit(format, static_cast<std::uint16_t>(key)) != fx::DD_OK) {
+        if (fx::DDFxInit(format, key) != fx::DD_OK) {
             error = "DDFxInit(" + std::to_string(format) + ") failed";
             return false;
         }
@@ -324,11 +309,11 @@ public:
     // centred at their scaled size.
     fx::HRESULT Render(fx::FxMode mode, std::int32_t level, Turn turn, Pixels& out) {
         const fx::RECT crop{kCropX, kCropY, kCropX + kTile, kCropY + kTile};
-        fx::HRESULT hr = tile_->BltFast(0, 0, background_, &crop, fx::DDBLTFAST_WAIT);
+        fx::HRESULT hr = tile_->BltFast(0, 0, background_.get(), &crop, fx::DDBLTFAST_WAIT);
         if (hr != fx::DD_OK) return hr;
         const bool rotating = Rotates(mode);
         const int at = rotating ? (kTile - kSpriteSize * turn.scale / 128) / 2 : kSpriteAt;
-        hr = fx::DDFxBlt({.srcSurface = sprite_,
+        hr = fx::DDFxBlt({.srcSurface = sprite_.get(),
                           .dstSurface = tile_.get(),
                           .x = at,
                           .y = at,
@@ -348,24 +333,25 @@ public:
     int format() const { return format_; }
 
 private:
-    static bool AtLeast(platform::IDirectDrawSurface* s, int width, int height) {
-        fx::DDSURFACEDESC desc;
-        desc.dwSize = fx::kSurfaceDescSize;
-        return s->GetSurfaceDesc(&desc) == fx::DD_OK && desc.dwWidth >= static_cast<std::uint32_t>(width) &&
-               desc.dwHeight >= static_cast<std::uint32_t>(height);
-    }
-    void Close() {
-        tile_.reset();
-        if (sprite_) sprite_->Release();
-        if (background_) background_->Release();
-        if (directDraw_) directDraw_->Release();
-        sprite_ = background_ = nullptr;
-        directDraw_ = nullptr;
+    // The picture at `path` in a surface of its own size.
+    static std::unique_ptr<fx::MemorySurface> Load(const std::string& path, int format, std::string& error) {
+        bmp::Picture picture;
+        const bmp::Refusal refusal = bmp::Load(path.c_str(), kPictureMaxPixels, picture);
+        if (refusal != bmp::Refusal::None) {
+            error = path + " is missing or not a picture (" + bmp::RefusalText(refusal) + ")";
+            return nullptr;
+        }
+        auto surface = fx::MemorySurface::Create(picture.width(), picture.height(), format);
+        if (!surface) {
+            error = path + ": no memory for its surface";
+            return nullptr;
+        }
+        bmp::Draw16(picture, surface->row(0), surface->pitch(), picture.width(), picture.height(), format);
+        return surface;
     }
 
-    platform::IDirectDraw* directDraw_ = nullptr;
-    platform::IDirectDrawSurface* background_ = nullptr;
-    platform::IDirectDrawSurface* sprite_ = nullptr;
+    std::unique_ptr<fx::MemorySurface> background_;
+    std::unique_ptr<fx::MemorySurface> sprite_;
     std::unique_ptr<fx::MemorySurface> tile_;
     int format_ = 0;
 };
@@ -455,10 +441,12 @@ bool WritePng(const std::string& path, const Canvas& canvas, std::string& error)
     }
     const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size() && std::fflush(f) == 0 &&
                          ::fsync(::fileno(f)) == 0;
+    const int writeReason = errno;
     const bool closed = std::fclose(f) == 0;
     if (!written || !closed) {
+        const int reason = written ? errno : writeReason;
         std::remove(temporary.c_str());
-        error = "cannot write " + path;
+        error = "cannot write " + path + ": " + std::strerror(reason);
         return false;
     }
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
@@ -474,6 +462,9 @@ std::string LevelText(std::int32_t level) { return "level " + std::to_string(lev
 } // namespace
 
 int main(int argc, char** argv) {
+    // A write past the file size limit (ulimit -f) then fails with EFBIG, and the temporary file is
+    // removed, instead of the signal ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc != 3) {
         std::fprintf(stderr, "usage: lumora_gallery <assets folder> <output.png>\n");
         return 2;

@@ -118,25 +118,6 @@ const LumoraPage = (() => {
     if (d.open) d.close();
   }
 
-  // ---- Pictures -------------------------------------------------------------------------------
-
-  // The browser's image decoder, for the program's picture loader: RGBA rows, or null.
-  async function decodeImage(bytes) {
-    try {
-      const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/bmp' }),
-        { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
-      const canvas = document.createElement('canvas');
-      canvas.width = bitmap.width;
-      canvas.height = bitmap.height;
-      const g = canvas.getContext('2d', { willReadFrequently: true });
-      g.drawImage(bitmap, 0, 0);
-      bitmap.close();
-      return g.getImageData(0, 0, canvas.width, canvas.height);
-    } catch (e) {
-      return null;
-    }
-  }
-
   // The canvas's pixels as base64 RGBA (for tests and for saving).
   function canvasBase64(id) {
     const c = $(id);
@@ -305,7 +286,6 @@ const LumoraPage = (() => {
         dialogNext: dialogNext,
         dialogClose: dialogClose,
         messageBox: messageBox,
-        decodeImage: decodeImage,
       }, (extra && extra.lumora) || {}),
       print: log,
       printErr: log,

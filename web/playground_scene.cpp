@@ -3,10 +3,25 @@
 
 #include <cstdio>
 
-#include "ddbitmap.h"
+#include "bmp/bmp.h"
 #include "platform/widen.h"
 
 namespace playground {
+
+namespace {
+
+// Draws the picture over all of `surface`, stretched to it, colours truncated to `format`.
+bool Fill(platform::IDirectDrawSurface* surface, const bmp::Picture& picture, std::int32_t format) {
+    fx::DDSURFACEDESC d{};
+    d.dwSize = fx::kSurfaceDescSize;
+    if (surface->Lock(nullptr, &d, fx::DDLOCK_WAIT, nullptr) != fx::DD_OK) return false;
+    bmp::Draw16(picture, d.lpSurface, d.lPitch, static_cast<std::int32_t>(d.dwWidth), static_cast<std::int32_t>(d.dwHeight),
+                format);
+    surface->Unlock(d.lpSurface);
+    return true;
+}
+
+} // namespace
 
 int Load(platform::IDirectDraw* directDraw, std::int32_t format, Scene& scene) {
     scene = Scene{};
@@ -19,11 +34,20 @@ int Load(platform::IDirectDraw* directDraw, std::int32_t format, Scene& scene) {
     desc.ddsCaps.dwCaps = fx::DDSCAPS_OFFSCREENPLAIN | fx::DDSCAPS_SYSTEMMEMORY;
     if (fx::Failed(directDraw->CreateSurface(&desc, &scene.canvas, nullptr))) return 10;
     if (fx::Failed(directDraw->CreateSurface(&desc, &scene.background, nullptr))) return 10;
-    if (DDBitmapReload(scene.background, "back.bmp", std::int64_t{2 * kWidth} * (2 * kHeight)) != fx::DD_OK)
+    // The pictures as the demo's loader reads them: the background stretched over its surface (up
+    // to twice its size each way), the sprite (up to 256 x 256) in a surface of its own size.
+    bmp::Picture back, ship;
+    if (bmp::Load("back.bmp", std::int64_t{2 * kWidth} * (2 * kHeight), back) != bmp::Refusal::None ||
+        !Fill(scene.background, back, format))
         return 11;
-    scene.sprite = DDBitmapLoad(directDraw, "ship04.bmp", 0, 0, 256 * 256);
-    if (!scene.sprite) return 12;
-    DDColorKeySet(scene.sprite, platform::RGB(0, 0, 255));
+    if (bmp::Load("ship04.bmp", 256 * 256, ship) != bmp::Refusal::None) return 12;
+    desc.dwWidth = static_cast<std::uint32_t>(ship.width());
+    desc.dwHeight = static_cast<std::uint32_t>(ship.height());
+    desc.ddsCaps.dwCaps = fx::DDSCAPS_OFFSCREENPLAIN;
+    if (fx::Failed(directDraw->CreateSurface(&desc, &scene.sprite, nullptr)) || !Fill(scene.sprite, ship, format)) return 12;
+    const std::uint16_t key = bmp::Pack16(0x0000FF, format);
+    const fx::DDCOLORKEY colorKey{key, key};
+    scene.sprite->SetColorKey(fx::DDCKEY_SRCBLT, &colorKey);
     return 0;
 }
 

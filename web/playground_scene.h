@@ -38,8 +38,8 @@ struct Scene {
     platform::IDirectDrawSurface* canvas = nullptr;     // what is shown
 };
 
-// Loads back.bmp and ship04.bmp from the working directory through the demo's loader into
-// surfaces of the display's current format (`format`, which the caller has set), and makes the
+// Reads back.bmp and ship04.bmp from the working directory (lumora_bmp, as the demo's loader reads
+// them) into surfaces of the display's current format (`format`, which the caller has set), and makes the
 // canvas. The demo's error number when a picture cannot be loaded (11 back.bmp, 12 ship04.bmp),
 // 0 when all is there.
 int Load(platform::IDirectDraw* directDraw, std::int32_t format, Scene& scene);

@@ -126,16 +126,20 @@ void WriteReport(const std::filesystem::path& directory, const BenchResult& resu
         Debug("report.txt could not be created: " + path + ": " + std::strerror(errno) + "\n");
         return;
     }
+    errno = 0;
     const bool written = !text.empty() && benchFiles.write(text.data(), text.size(), f) == text.size();
     const bool synced = written && benchFiles.sync(f) == 0;
+    int reason = errno; // of the write or the flush that failed
     const bool closed = benchFiles.close(f) == 0;
     if (!synced || !closed) {
+        if (synced) reason = errno;
         std::remove(temporary.c_str());
-        Debug("report.txt could not be written completely: " + path + "\n");
+        Debug("report.txt could not be written completely: " + path + (reason ? ": " + std::string(std::strerror(reason)) : "") +
+              "\n");
         return;
     }
     if (benchFiles.rename(temporary.c_str(), path.c_str()) != 0) {
-        const int reason = errno;
+        reason = errno;
         std::remove(temporary.c_str());
         Debug("report.txt could not be created: " + path + ": " + std::strerror(reason) + "\n");
     }

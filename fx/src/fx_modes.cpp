@@ -344,7 +344,7 @@ constexpr auto kRowOf = [] {
 
 } // namespace
 
-std::span<const FxModeEntry> FxModes() { return kModes; }
+FxModeList FxModes() { return FxModeList{kModes, std::size(kModes)}; }
 
 const FxModeEntry* FxModeFind(FxMode mode) {
     if (mode < 0 || mode > kHighestMode) return nullptr;

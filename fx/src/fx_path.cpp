@@ -55,10 +55,21 @@ const Path* Fastest() {
     return best;
 }
 
-// Chosen on first use; FxSetPath changes it.
-std::atomic<const Path*>& Current() {
-    static std::atomic<const Path*> current{Fastest()};
-    return current;
+// The path FxSetPath chose, else the fastest the processor has, found on first use. Two
+// constant-initialised atomics rather than a local static, which would need a guard from the C++
+// runtime, and plain stores only (no read-modify-write, which ARMv6-M lacks): threads that meet
+// gFastest unset all store the same path, and FxSetPath's choice is never overwritten by them.
+constinit std::atomic<const Path*> gChosen{nullptr};
+constinit std::atomic<const Path*> gFastest{nullptr};
+
+const Path* Current() {
+    if (const Path* chosen = gChosen.load(std::memory_order_relaxed)) return chosen;
+    const Path* fastest = gFastest.load(std::memory_order_relaxed);
+    if (!fastest) {
+        fastest = Fastest();
+        gFastest.store(fastest, std::memory_order_relaxed);
+    }
+    return fastest;
 }
 
 } // namespace
@@ -68,14 +79,14 @@ bool FxPathSupported(FxPath path) { return Find(path) != nullptr; }
 HRESULT FxSetPath(FxPath path) {
     const Path* p = Find(path);
     if (!p) return DDERR_INVALIDPARAMS;
-    Current().store(p, std::memory_order_relaxed);
+    gChosen.store(p, std::memory_order_relaxed);
     return DD_OK;
 }
 
-FxPath FxGetPath() { return Current().load(std::memory_order_relaxed)->path; }
+FxPath FxGetPath() { return Current()->path; }
 
-const FxAlphaBodyTable& FxActiveAlphaBodies() { return *Current().load(std::memory_order_relaxed)->alphaBodies; }
+const FxAlphaBodyTable& FxActiveAlphaBodies() { return *Current()->alphaBodies; }
 
-const FxBodyTable& FxActiveBodies() { return *Current().load(std::memory_order_relaxed)->bodies; }
+const FxBodyTable& FxActiveBodies() { return *Current()->bodies; }
 
 } // namespace fx

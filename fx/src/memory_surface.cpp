@@ -102,7 +102,9 @@ DDPIXELFORMAT FxPixelFormat(std::int32_t format) {
 }
 
 // malloc and free behind new (std::nothrow) and delete: null when memory runs out, on a target whose
-// C++ library aborts in operator new as well as on one where it throws.
+// C++ library aborts in operator new as well as on one where it throws. The calls below pass a
+// std::nothrow_t of their own, not the C++ runtime's std::nothrow object, so that nothing of that
+// runtime is linked.
 void* MemorySurface::operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size); }
 void MemorySurface::operator delete(void* p) noexcept { std::free(p); }
 void MemorySurface::FreePixels::operator()(std::uint16_t* pixels) const noexcept { std::free(pixels); }
@@ -116,7 +118,7 @@ std::unique_ptr<MemorySurface> MemorySurface::Create(std::int32_t width, std::in
     if (width <= 0 || height <= 0 || !FxFormatSupported(static_cast<FxFormat>(format))) return nullptr;
     if (width > (1 << 15) || height > (1 << 15)) return nullptr;
     const std::int32_t pitch = (2 * width + 3) & ~3;
-    std::unique_ptr<MemorySurface> s(new (std::nothrow)
+    std::unique_ptr<MemorySurface> s(new (std::nothrow_t{})
                                          MemorySurface(nullptr, width, height, pitch, FxPixelFormat(format), caps));
     if (!s) return nullptr;
     // Zeroed pixels from calloc: a failed allocation is null, as for the object above, without
@@ -133,7 +135,7 @@ std::unique_ptr<MemorySurface> MemorySurface::Wrap(std::uint16_t* pixels, std::i
                                                    std::int32_t format, std::uint32_t caps) {
     if (!pixels || width <= 0 || height <= 0 || !FxFormatSupported(static_cast<FxFormat>(format))) return nullptr;
     if (pitch % 2 != 0 || pitch / 2 < width) return nullptr;
-    return std::unique_ptr<MemorySurface>(new (std::nothrow) MemorySurface(
+    return std::unique_ptr<MemorySurface>(new (std::nothrow_t{}) MemorySurface(
         pixels, width, height, pitch, FxPixelFormat(format), caps));
 }
 

@@ -145,13 +145,22 @@ void Start() {
         if (std::strcmp(d, "555") == 0) gGreenMask = 0x03E0;
         else if (std::strcmp(d, "32") == 0) gBits = 32;
     }
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    // Without an X server or a Wayland session SDL may still start, falling back on a driver that
+    // draws into memory no one sees ("offscreen", "dummy"): a program waiting there for its dialog
+    // would wait forever, so such a driver counts as no display unless SDL_VIDEODRIVER asked for it.
+    const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+    const char* driver = started ? SDL_GetCurrentVideoDriver() : nullptr;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+                           !(asked && SDL_strcasecmp(asked, driver) == 0);
+    if (!started || invisible) {
         sdl::gNoDisplay = true;
         std::fprintf(stderr,
                      "lumora: no display found (%s). This program needs an X server or a Wayland "
                      "session; without one, run it under a virtual display, for example: "
                      "xvfb-run -a ./lumora_demo\n",
-                     SDL_GetError());
+                     started ? "only a video driver that shows no window" : SDL_GetError());
+        if (started) SDL_Quit();
         return;
     }
     gWakeEvent = SDL_RegisterEvents(1);
@@ -237,7 +246,10 @@ void ShowNativeWindow(WindowObject& w, bool show) {
     if (!n) return;
     if (show) {
         SDL_ShowWindow(n->window);
+        // Without a window manager nothing gives the new window the focus, and it stays black
+        // until it has it: ask for it.
         SDL_RaiseWindow(n->window);
+        SDL_SetWindowInputFocus(n->window);
         Repaint(w);
     } else {
         SDL_HideWindow(n->window);

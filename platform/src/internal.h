@@ -116,12 +116,4 @@ int LiveTimers();
 
 } // namespace backend
 
-#ifdef __EMSCRIPTEN__
-namespace web {
-// The web backend has no SDL: the browser's image decoder reads the BMP bytes that the loader has
-// checked, into rows of 0x00RRGGBB words, top row first. False when it cannot read them.
-bool DecodeImage(const std::uint8_t* bytes, std::size_t size, std::int32_t& width, std::int32_t& height,
-                 std::vector<std::uint32_t>& pixels);
-} // namespace web
-#endif
 } // namespace platform

@@ -85,18 +85,6 @@ EM_ASYNC_JS(void, lumora_web_yield, (), {
         channel.port2.postMessage(0);
     });
 });
-// Decodes image bytes with the browser's decoder into RGBA rows (malloc'ed; the caller frees);
-// null when the browser cannot read them.
-EM_ASYNC_JS(void*, lumora_web_decode, (const void* bytes, int size, int* width, int* height), {
-    const rgba = await Module.lumora.decodeImage(HEAPU8.slice(bytes, bytes + size));
-    if (!rgba) return 0;
-    const out = _malloc(rgba.data.length);
-    if (!out) return 0;
-    HEAPU8.set(rgba.data, out);
-    HEAP32[width >> 2] = rgba.width;
-    HEAP32[height >> 2] = rgba.height;
-    return out;
-});
 // clang-format on
 
 namespace platform {
@@ -179,25 +167,6 @@ namespace web {
 void SetDisplayFormat(int format) {
     PlatformInit(); // the start reads the page's choice; this one comes after it
     gDisplayFormat = format == 555 ? 555 : 565;
-}
-
-bool DecodeImage(const std::uint8_t* bytes, std::size_t size, std::int32_t& width, std::int32_t& height,
-                 std::vector<std::uint32_t>& pixels) {
-    int w = 0, h = 0;
-    auto* rgba = static_cast<std::uint8_t*>(lumora_web_decode(bytes, static_cast<int>(size), &w, &h));
-    if (!rgba) return false;
-    const bool ok = w > 0 && h > 0;
-    if (ok) {
-        width = w;
-        height = h;
-        pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-        for (std::size_t i = 0; i < pixels.size(); ++i) {
-            const std::uint8_t* p = rgba + 4 * i;
-            pixels[i] = std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
-        }
-    }
-    std::free(rgba);
-    return ok;
 }
 
 } // namespace web

@@ -455,7 +455,9 @@ TEST_F(Benchmark, TheReportIsWrittenBesideAndRenamedIntoPlace) {
 // line says so, and the choice stands.
 TEST_F(Benchmark, AReportThatCannotBeCompletedLeavesThePreviousOne) {
     const fs::path file = dir_ / "report.txt";
-    const std::string notWhole = "report.txt could not be written completely: " + file.string() + "\n";
+    const auto notWhole = [&](int reason) {
+        return "report.txt could not be written completely: " + file.string() + ": " + std::strerror(reason) + "\n";
+    };
     struct Case {
         const char* what;
         FileFault fault;
@@ -463,10 +465,10 @@ TEST_F(Benchmark, AReportThatCannotBeCompletedLeavesThePreviousOne) {
         std::string debug;
     };
     const Case cases[] = {
-        {"the write stops half-way (disk full)", FileFault::Write, false, notWhole},
-        {"the file size limit stops the write (real)", FileFault::None, true, notWhole},
-        {"the flush to the disk fails", FileFault::Sync, false, notWhole},
-        {"the close fails", FileFault::Close, false, notWhole},
+        {"the write stops half-way (disk full)", FileFault::Write, false, notWhole(ENOSPC)},
+        {"the file size limit stops the write (real)", FileFault::None, true, notWhole(EFBIG)},
+        {"the flush to the disk fails", FileFault::Sync, false, notWhole(EIO)},
+        {"the close fails", FileFault::Close, false, notWhole(EIO)},
         {"the rename fails", FileFault::Rename, false,
          "report.txt could not be created: " + file.string() + ": " + std::strerror(EBUSY) + "\n"},
     };

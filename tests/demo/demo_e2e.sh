@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # End-to-end run of the real demo executable in a virtual X display:
-# OK on the options dialog, close the "info" box, focus the window, wait for a title with mode 0
-# and a frame rate above 0, press F4 and wait for mode 30 with its name, check that a screenshot
+# OK on the options dialog, close the "info" box, wait (without focusing the window) for a title
+# with mode 0 and a frame rate above 0, press F4 and wait for mode 30 with its name, check that a screenshot
 # of the window is not one flat colour, press ESC, and check the exit code and report.txt.
-# Usage: demo_e2e.sh DEMO_EXECUTABLE ASSETS_DIR. Exits 77 (skipped) when Xvfb is not installed.
+# Usage: demo_e2e.sh DEMO_EXECUTABLE ASSETS_DIR [file-size-limit]. Exits 77 (skipped) when Xvfb is
+# not installed. With file-size-limit the demo runs with a file size limit of 0 (ulimit -f 0): its
+# report cannot be written, and it must say why, leave no temporary file and run on as usual.
 # Bounded in time: every wait has a deadline and everything started here is stopped on exit.
 set -uo pipefail
 
 demo_exe="$1"
 assets="$2"
+size_limited=""
+[ "${3:-}" = file-size-limit ] && size_limited=1
 
 if ! command -v Xvfb >/dev/null 2>&1; then
   echo "SKIP: Xvfb is not installed (scripts/setup.sh installs it); end-to-end demo test not run"
@@ -68,7 +72,15 @@ windows_titled() {
 title_of() { xdotool getwindowname "$1"; }
 title_matches() { title_of "$1" | grep -E "$2"; }
 
-(cd "$scratch" && exec timeout 150 "$demo_exe") >"$scratch/demo.log" 2>&1 &
+if [ -n "$size_limited" ]; then
+  # The limit applies to regular files only: the demo's output goes through a pipe to its log.
+  mkfifo "$scratch/output"
+  cat "$scratch/output" >"$scratch/demo.log" &
+  log_pid=$!
+  (cd "$scratch" && ulimit -f 0 && exec timeout 150 "$demo_exe") >"$scratch/output" 2>&1 &
+else
+  (cd "$scratch" && exec timeout 150 "$demo_exe") >"$scratch/demo.log" 2>&1 &
+fi
 demo_pid=$!
 
 # The first window waits for Mesa and the dialog's first frame: on a busy machine that takes a while.
@@ -79,8 +91,9 @@ xdotool key --window "$dialog" Return 2>/dev/null
 info="$(wait_for 30 windows_titled info | head -n1)" || fail "no \"info\" box appeared"
 xdotool key --window "$info" Return 2>/dev/null
 
+# No window manager runs here: the window asks for the focus itself when it is shown (without it,
+# it stays black at 0 fps), so it is not focused from here before its first frames are counted.
 window="$(wait_for 30 windows_titled 'Blit Mode.*' | head -n1)" || fail "no \"Blit Mode\" window"
-xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 
 first="$(wait_for 20 title_matches "$window" '^Blit Mode -  0,     BltFast,       [1-9][0-9]* fps$')" ||
   fail "no title with mode 0 and frames; last title: \"$(title_of "$window")\""
@@ -106,6 +119,16 @@ wait "$demo_pid"; rc=$?
 demo_pid=""
 [ "$rc" -eq 0 ] || fail "exit code $rc"
 
+if [ -n "$size_limited" ]; then
+  wait "$log_pid" # the whole log
+  [ ! -e "$scratch/report.txt" ] || fail "report.txt written past the file size limit"
+  leftovers="$(cd "$scratch" && ls report.txt.tmp-* 2>/dev/null)"
+  [ -z "$leftovers" ] || fail "temporary file left: $leftovers"
+  grep -qF "report.txt could not be written completely: report.txt: File too large" "$scratch/demo.log" ||
+    fail "no debugger line saying why the report is missing"
+  echo "PASS"
+  exit 0
+fi
 [ -f "$scratch/report.txt" ] || fail "no report.txt"
 lines="$(wc -l <"$scratch/report.txt")"
 [ "$lines" -eq 16 ] || fail "report.txt has $lines lines"

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "bmp/bmp.h"
 #include "bmp_writer.h"
 #include "ddbitmap.h"
 #include "platform/headless.h"
@@ -99,20 +99,38 @@ std::map<std::string, SeedPicture> SeedPictures() {
     return out;
 }
 
-// The first pixel of `bm` whose channels differ from the picture's in the bits the file holds,
+// A bitmap's pixels as 0x00RRGGBB words, top row first, read through a memory context.
+std::vector<std::uint32_t> PixelsOf(HBITMAP b) {
+    BITMAP bm;
+    std::vector<std::uint32_t> px;
+    if (GetObject(b, sizeof bm, &bm) != static_cast<int>(sizeof bm)) return px;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ stock = SelectObject(dc, b);
+    for (int y = 0; y < bm.bmHeight; ++y)
+        for (int x = 0; x < bm.bmWidth; ++x) {
+            const COLORREF c = GetPixel(dc, x, y);
+            px.push_back(static_cast<std::uint32_t>(GetRValue(c)) << 16 | static_cast<std::uint32_t>(GetGValue(c)) << 8 |
+                         GetBValue(c));
+        }
+    SelectObject(dc, stock);
+    DeleteDC(dc);
+    return px;
+}
+
+// The first pixel of `b` whose channels differ from the picture's in the bits the file holds,
 // as text; empty when none.
-std::string FirstWrongPixel(const BITMAP& bm, const SeedPicture& p) {
+std::string FirstWrongPixel(HBITMAP b, const BITMAP& bm, const SeedPicture& p) {
     if (bm.bmWidth != p.width || bm.bmHeight != p.height) return "size differs";
-    const auto* px = static_cast<const std::uint32_t*>(bm.bmBits);
+    const std::vector<std::uint32_t> px = PixelsOf(b);
     for (int i = 0; i < p.width * p.height; ++i) {
-        const std::uint32_t got = px[i], want = p.rgb[static_cast<std::size_t>(i)];
+        const std::uint32_t got = px[static_cast<std::size_t>(i)], want = p.rgb[static_cast<std::size_t>(i)];
         for (int c = 0; c < 3; ++c) {
             const int shift = 16 - 8 * c, drop = 8 - p.bits[c];
             if (((got >> shift) & 0xFFu) >> drop != ((want >> shift) & 0xFFu) >> drop) {
-                char b[96];
-                std::snprintf(b, sizeof b, "(%d, %d): got %06X, expected %06X", i % p.width, i / p.width, got,
+                char text[96];
+                std::snprintf(text, sizeof text, "(%d, %d): got %06X, expected %06X", i % p.width, i / p.width, got,
                               want);
-                return b;
+                return text;
             }
         }
     }
@@ -127,8 +145,7 @@ Picture Loaded(const std::string& path, std::int64_t maxPixels) {
     if (b && GetObject(b, sizeof bm, &bm) == static_cast<int>(sizeof bm)) {
         p.width = bm.bmWidth;
         p.height = bm.bmHeight;
-        const auto* px = static_cast<const std::uint32_t*>(bm.bmBits);
-        p.rgb.assign(px, px + static_cast<std::size_t>(bm.bmWidth) * static_cast<std::size_t>(bm.bmHeight));
+        p.rgb = PixelsOf(b);
     }
     if (b) DeleteObject(b);
     return p;
@@ -320,7 +337,7 @@ TEST_P(BitmapTest, SeedPicturesLoadAndBrokenOnesAreNoPicture) {
             BITMAP bm;
             ASSERT_NE(bitmap, nullptr) << name;
             ASSERT_EQ(GetObject(bitmap, sizeof bm, &bm), static_cast<int>(sizeof bm));
-            EXPECT_EQ(FirstWrongPixel(bm, picture->second), "") << name;
+            EXPECT_EQ(FirstWrongPixel(bitmap, bm, picture->second), "") << name;
             DeleteObject(bitmap);
         }
         IDirectDrawSurface* loaded = DDBitmapLoad(dd_, path.c_str(), 0, 0, kTestMaxPixels);
@@ -427,12 +444,11 @@ TEST_P(BitmapTest, ReloadShrinksALargerPictureAndRefusesOneOverItsLimit) {
 }
 
 // Files of a few bytes that claim pictures far over the caller's limit, and one whose run-length
-// codes name half a billion pixels outside a 5 x 3 picture, are refused from their headers and
-// codes: nothing near the claimed size is allocated (peak memory grows by far less than the 64 MiB
-// a 2^24-pixel picture takes as 32-bit colour; the decoder took 135 MB on each) and each takes
-// well under a tenth of a second (the decoder took a tenth on each claimed picture, and 0.4 s on
-// the long runs, in a release build).
-TEST(BitmapLimits, ShortFilesClaimingHugePicturesAreRefusedQuickly) {
+// codes name half a billion pixels outside a 5 x 3 picture, are no picture, refused from their
+// headers and codes for their own reasons: nothing is allocated for the picture, no pixel is
+// decoded, and the peak memory grows by far less than the 64 MiB a 2^24-pixel picture takes as
+// 32-bit colour (the decoder once took 135 MB on each).
+TEST(BitmapLimits, ShortFilesClaimingHugePicturesAreRefusedUnread) {
     HeadlessReset();
     const std::filesystem::path seeds = LUMORA_BMP_SEEDS_DIR;
     const std::filesystem::path longRuns = std::filesystem::temp_directory_path() /
@@ -453,31 +469,52 @@ TEST(BitmapLimits, ShortFilesClaimingHugePicturesAreRefusedQuickly) {
     const struct Case {
         std::filesystem::path file;
         std::int64_t limit;
+        bmp::Refusal reason;
     } cases[] = {
-        {seeds / "bad_regress_rle4_4096x4096.bmp", kBackgroundPixels},
-        {seeds / "bad_regress_rle4_4096x4096.bmp", kSpritePixels},
-        {seeds / "bad_regress_rle8_32768x512.bmp", kBackgroundPixels},
-        {seeds / "bad_regress_rle8_32768x512.bmp", kSpritePixels},
-        {seeds / "bad_enormous_rle4.bmp", kPictureMaxPixels},
-        {seeds / "bad_enormous_rle8.bmp", kPictureMaxPixels},
-        {longRuns, kPictureMaxPixels},
+        {seeds / "bad_regress_rle4_4096x4096.bmp", kBackgroundPixels, bmp::Refusal::OverLimit},
+        {seeds / "bad_regress_rle4_4096x4096.bmp", kSpritePixels, bmp::Refusal::OverLimit},
+        {seeds / "bad_regress_rle8_32768x512.bmp", kBackgroundPixels, bmp::Refusal::OverLimit},
+        {seeds / "bad_regress_rle8_32768x512.bmp", kSpritePixels, bmp::Refusal::OverLimit},
+        {seeds / "bad_enormous_rle4.bmp", kPictureMaxPixels, bmp::Refusal::OverLimit},
+        {seeds / "bad_enormous_rle8.bmp", kPictureMaxPixels, bmp::Refusal::OverLimit},
+        {longRuns, kPictureMaxPixels, bmp::Refusal::RunsPastPicture},
     };
     const long peakBefore = PeakResidentKiB();
     for (const Case& c : cases) {
         ASSERT_TRUE(std::filesystem::exists(c.file)) << c.file;
-        double fastest = 1e9;
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            const auto start = std::chrono::steady_clock::now();
-            HBITMAP b = LoadImage(nullptr, c.file.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE, c.limit);
-            fastest = std::min(
-                fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-            EXPECT_EQ(b, nullptr) << c.file << ", limit " << c.limit;
-            if (b) DeleteObject(b);
-        }
-        EXPECT_LT(fastest, 0.1) << c.file << ", limit " << c.limit;
+        HBITMAP b = LoadImage(nullptr, c.file.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE, c.limit);
+        EXPECT_EQ(b, nullptr) << c.file << ", limit " << c.limit;
+        if (b) DeleteObject(b);
+        // What LoadImage's reader did with the file.
+        bmp::Picture picture;
+        bmp::DecodeCost cost{1, 1};
+        EXPECT_EQ(bmp::Load(c.file.c_str(), c.limit, picture, &cost), c.reason) << c.file << ", limit " << c.limit;
+        EXPECT_EQ(cost.bytesAllocated, 0u) << c.file;
+        EXPECT_EQ(cost.pixelsDecoded, 0) << c.file;
     }
     EXPECT_LT(PeakResidentKiB() - peakBefore, 32L * 1024) << "KiB more at the peak";
     std::filesystem::remove(longRuns);
+    EXPECT_EQ(HeadlessLive().bitmaps, 0);
+}
+
+// 120 bytes of RLE4 claiming 4096 x 4096, at the default limit: a bitmap of that size, whose load
+// and drawing into a 4096 x 4096 16-bit surface keep the peak memory within that surface (32 MiB)
+// and the picture's indices (16 MiB), with room for one decoded row; the decoder once spent 135 MB.
+TEST(BitmapLimits, ARunLengthFileClaimingTheLargestPictureCostsItsSurfaceAndItsIndices) {
+    HeadlessReset();
+    const std::string file = std::string(LUMORA_BMP_SEEDS_DIR) + "/bad_regress_rle4_4096x4096.bmp";
+    IDirectDraw* dd = nullptr;
+    ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), fx::DD_OK);
+    const long peakBefore = PeakResidentKiB();
+    IDirectDrawSurface* s = DDBitmapLoad(dd, file.c_str(), 0, 0);
+    ASSERT_NE(s, nullptr);
+    DDSURFACEDESC d;
+    d.dwSize = fx::kSurfaceDescSize;
+    ASSERT_EQ(s->GetSurfaceDesc(&d), fx::DD_OK);
+    EXPECT_EQ(d.dwWidth, 4096u);
+    EXPECT_EQ(d.dwHeight, 4096u);
+    EXPECT_LT(PeakResidentKiB() - peakBefore, (32L + 16 + 4) * 1024) << "KiB more at the peak";
+    s->Release();
     EXPECT_EQ(HeadlessLive().bitmaps, 0);
 }
 
@@ -604,11 +641,11 @@ TEST(Assets, PicturesHaveTheirSizesAndTheShipHasAClearBlueBorder) {
     ASSERT_EQ(GetObject(ship, sizeof bm, &bm), static_cast<int>(sizeof bm));
     EXPECT_GE(bm.bmWidth, 256);
     EXPECT_GE(bm.bmHeight, 256);
-    const auto* px = static_cast<const std::uint32_t*>(bm.bmBits);
+    const std::vector<std::uint32_t> px = PixelsOf(ship);
     int hull = 0;
     for (int y = 0; y < bm.bmHeight; ++y) {
         for (int x = 0; x < bm.bmWidth; ++x) {
-            const std::uint32_t c = px[y * bm.bmWidth + x];
+            const std::uint32_t c = px[static_cast<std::size_t>(y * bm.bmWidth + x)];
             const bool inside = x >= 64 && x < 192 && y >= 64 && y < 192;
             if (!inside) {
                 ASSERT_EQ(c, 0x0000FFu) << "outside the hull at (" << x << ", " << y << ")";

@@ -2,11 +2,11 @@
 """Writes the seed corpus of the picture-loader fuzzer and the pixels its good seeds must load as.
 
 The seeds: small valid BMP files (1, 2, 4, 8, 16, 24 and 32 bits per pixel, rows bottom-up and
-top-down, bit fields at 16 and 32 bits in the layouts the decoder reads, alpha bit fields in
+top-down, bit fields at 16 and 32 bits in any masks of contiguous bits that do not overlap, alpha bit fields in
 BITMAPV4 / V5 headers, run-length coded at 4 and 8 bits also with skipped pixels, the 12-byte
 header), known-bad ones, which are no picture (truncated header or pixels, width or height 0,
-enormous or negative sizes, unknown compression, bogus bit counts, bit fields the decoder refuses
-or reads wrongly, an offset past the end, run-length codes top-down, never ending or running far
+enormous or negative sizes, unknown compression, bogus bit counts, bit fields of masks that are
+empty, broken, overlapping or outside the pixel, an offset past the end, run-length codes top-down, never ending or running far
 past the picture), and odd ones the decoder reads leniently into a picture of the header's size
 or refuses (planes 0, palette counts past 256, run-length codes running past the picture,
 an offset inside the headers, header sizes too small or too large).
@@ -253,6 +253,17 @@ def valid_seeds():
                               ("bgrx8888", 32, (0xFF00, 0xFF0000, 0xFF000000))):
         s[f"valid_{bits:02d}bpp_bitfields_{name}.bmp"] = direct_seed(bits, masks=masks)
     s["valid_16bpp_bitfields_565_top_down.bmp"] = direct_seed(16, masks=(0xF800, 0x07E0, 0x001F), top_down=True)
+    # Any other masks of contiguous bits that do not overlap: channels of up to 8 bits scaled to
+    # 8 bits, wider ones cut to their top 8; an alpha mask after a 40-byte header is no mask and
+    # its bits are ignored.
+    for name, bits, masks in (("444", 16, (0x0F00, 0x00F0, 0x000F)),
+                              ("655", 16, (0xFC00, 0x03E0, 0x001F)),
+                              ("332", 16, (0xE0, 0x1C, 0x03)),
+                              ("4444_alpha_after_short_header", 16, (0x0F00, 0x00F0, 0x000F, 0xF000)),
+                              ("101010", 32, (0x3FF00000, 0xFFC00, 0x3FF)),
+                              ("rgb32bf", 32, (0xFF000000, 0x00000FF0, 0x00FF0000)),
+                              ("1_bit_channels", 32, (0x4, 0x2, 0x1))):
+        s[f"valid_{bits:02d}bpp_bitfields_{name}.bmp"] = direct_seed(bits, masks=masks)
     # Masks inside V3 / V4 / V5 headers: every layout with an alpha mask, varied alpha in the
     # pixels; one without.
     for name, bits, header_size, masks in (
@@ -329,11 +340,9 @@ def other_seeds():
     s["bad_alphabitfields.bmp"] = direct_seed(32, compression=BI_ALPHABITFIELDS, masks=ALPHA_32)[0]
     s["bad_bitfields_on_24bpp.bmp"] = bmp(24, compression=BI_BITFIELDS, masks=(0xFF0000, 0xFF00, 0xFF))
     s["bad_bitfields_on_8bpp.bmp"] = bmp(8, compression=BI_BITFIELDS, masks=(0xE0, 0x1C, 0x03))
-    s["bad_bitfields_10_bits.bmp"] = direct_seed(32, masks=(0x3FF00000, 0xFFC00, 0x3FF))[0]
     s["bad_bitfields_not_contiguous.bmp"] = direct_seed(16, masks=(0xF801, 0x07C0, 0x001E))[0]
-    s["bad_bitfields_uneven_widths.bmp"] = direct_seed(16, masks=(0xFC00, 0x03E0, 0x001F))[0]
-    s["bad_bitfields_444.bmp"] = direct_seed(16, masks=(0x0F00, 0x00F0, 0x000F))[0]
-    s["bad_bitfields_4444_alpha_after_short_header.bmp"] = direct_seed(16, masks=(0x0F00, 0x00F0, 0x000F, 0xF000))[0]
+    s["bad_bitfields_overlapping_pair.bmp"] = direct_seed(16, masks=(0xF800, 0x0FE0, 0x001F))[0]
+    s["bad_bitfields_past_16_bits.bmp"] = bmp(16, compression=BI_BITFIELDS, masks=(0x3E0000, 0x07E0, 0x001F))
     s["bad_bitfields_os2_header.bmp"] = direct_seed(16, header_masks=(0x7C00, 0x03E0, 0x001F, 0), header_size=64)[0]
     s["bad_bitfields_zero_masks.bmp"] = bmp(16, compression=BI_BITFIELDS, masks=(0, 0, 0), pixels=b"\0" * 64)
     s["bad_bitfields_overlapping.bmp"] = bmp(32, compression=BI_BITFIELDS, masks=(0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF))

@@ -11,8 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -47,7 +49,7 @@ protected:
     };
     // Runs the program with `args`, its standard output thrown away. With `fileLimit` its file
     // size limit is that many bytes: a write past it fails (EFBIG) for every user, root included,
-    // and SIGXFSZ is ignored so that the program sees the failure instead of being ended.
+    // and raises SIGXFSZ, left at its default (ending the process) for the program to deal with.
     static Outcome Launch(const std::vector<std::string>& args, rlim_t fileLimit = RLIM_INFINITY) {
         std::vector<std::string> words{LUMORA_GALLERY};
         words.insert(words.end(), args.begin(), args.end());
@@ -68,7 +70,7 @@ protected:
                 ::getrlimit(RLIMIT_FSIZE, &limit);
                 limit.rlim_cur = fileLimit;
                 ::setrlimit(RLIMIT_FSIZE, &limit);
-                std::signal(SIGXFSZ, SIG_IGN);
+                std::signal(SIGXFSZ, SIG_DFL);
             }
             ::execv(argv[0], argv.data());
             ::_exit(127);
@@ -208,13 +210,15 @@ TEST_F(GalleryTest, AnOutputThatCannotBeCompletedLeavesWhatWasThere) {
         Before before;
         rlim_t fileLimit;
         const char* message; // followed by the output's path
+        const char* reason;  // after the path, when the message gives one
     };
     const Case cases[] = {
         {"the write stops at the file size limit, over a previous sheet", Before::PreviousSheet, 64 * 1024,
-         "cannot write "},
-        {"the write stops at the file size limit, nothing before", Before::Nothing, 64 * 1024, "cannot write "},
-        {"a regular file where the folder should be", Before::FileAsFolder, RLIM_INFINITY, "cannot create "},
-        {"a folder in the place of the output", Before::FolderAsOutput, RLIM_INFINITY, "cannot create "},
+         "cannot write ", std::strerror(EFBIG)},
+        {"the write stops at the file size limit, nothing before", Before::Nothing, 64 * 1024, "cannot write ",
+         std::strerror(EFBIG)},
+        {"a regular file where the folder should be", Before::FileAsFolder, RLIM_INFINITY, "cannot create ", nullptr},
+        {"a folder in the place of the output", Before::FolderAsOutput, RLIM_INFINITY, "cannot create ", nullptr},
     };
     // An older sheet: a PNG signature and different bytes from anything the program draws.
     const std::string previous = std::string("\x89PNG\r\n\x1A\n", 8) + std::string(100000, 'o');
@@ -239,7 +243,8 @@ TEST_F(GalleryTest, AnOutputThatCannotBeCompletedLeavesWhatWasThere) {
         const auto before = Snapshot(folder);
         const Outcome outcome = Launch({LUMORA_ASSETS_DIR, out.string()}, c.fileLimit);
         EXPECT_EQ(outcome.status, 1);
-        EXPECT_EQ(outcome.error, "lumora_gallery: " + std::string(c.message) + out.string() + "\n");
+        EXPECT_EQ(outcome.error, "lumora_gallery: " + std::string(c.message) + out.string() +
+                                     (c.reason ? std::string(": ") + c.reason : std::string()) + "\n");
         EXPECT_EQ(Snapshot(folder), before);
     }
 }

@@ -39,9 +39,9 @@
 //    row, are refused with DDERR_INVALIDPARAMS, nothing drawn.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
-#include <span>
 
 #include "fx/fx_export.h"
 #include "fx/fx_paths.h"
@@ -243,9 +243,22 @@ struct FxModeEntry {
     FX_API bool Rotates() const;       // turns and scales the source (13, 14, 140)
 };
 
+// The rows of the mode table, walked with a range-for or by index (a C++17 stand-in for a span).
+struct FxModeList {
+    const FxModeEntry* rows;
+    std::size_t count;
+
+    constexpr const FxModeEntry* begin() const { return rows; }
+    constexpr const FxModeEntry* end() const { return rows + count; }
+    constexpr const FxModeEntry* data() const { return rows; }
+    constexpr std::size_t size() const { return count; }
+    constexpr bool empty() const { return count == 0; }
+    constexpr const FxModeEntry& operator[](std::size_t i) const { return rows[i]; }
+};
+
 // Every mode number the library knows, in ascending order: the named modes, the 555 variants and
 // the numbers that only pass through the numbering (78, 79).
-FX_API std::span<const FxModeEntry> FxModes();
+FX_API FxModeList FxModes();
 // The entry for `mode`, or null for a number outside the table.
 FX_API const FxModeEntry* FxModeFind(FxMode mode);
 // The title name of `mode`, or null when the number has none.

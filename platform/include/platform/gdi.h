@@ -1,22 +1,10 @@
 // Lumora platform layer — the GDI stand-ins the bitmap loader draws with.
 //
-// Bitmaps are decoded from BMP files into 24-bit colour. A file is read when it holds, in a
-// layout the decoder reads right:
-//   - 1, 2, 4 or 8 bits a pixel with a palette, 16 bits as 5-5-5, 24 bits, or 32 bits as
-//     8-8-8 (the fourth byte unused or alpha), uncompressed (BI_RGB), rows bottom-up or top-down;
-//   - run-length coded 8-bit (BI_RLE8) or 4-bit (BI_RLE4) pixels, rows bottom-up; pixels the
-//     codes skip (delta and end-of-line escapes) take palette entry 0;
-//   - bit fields (BI_BITFIELDS, not in the 64-byte OS/2 header) at 16 bits as 5-6-5 or 5-5-5 and
-//     at 32 bits as 8-8-8, either channel order and the unused byte at either end; with the alpha
-//     mask of a header of 56 bytes or more (BITMAPV3 / V4 / V5) also 1-5-5-5, 5-5-5-1 and
-//     4-4-4-4 at 16 bits and alpha in either end byte or 2-10-10-10 at 32 bits. Alpha is dropped.
-// Anything else is no picture: other bit counts (also 12 and 15, which the format does not
-// have), compressions (JPEG, PNG, BI_ALPHABITFIELDS and unknown ones), run-length coding at other
-// depths or top-down, bit fields at 1 to 8 or 24 bits or in other masks; so is a picture wider or
-// higher than 32768 pixels or of more pixels than the caller's limit, a file longer than 4 bytes a
-// pixel of that limit and 1 MiB besides, uncompressed rows longer than the file, and run-length
-// codes that do not reach their end-of-picture code within the file or draw more than the picture's
-// width and 8 pixels a row. All of it is checked on the file's bytes before anything is allocated
+// Bitmaps are BMP files read by lumora_bmp (bmp/bmp.h says which layouts it reads and what it
+// refuses), at most the caller's limit of pixels (a file longer than 4 bytes a pixel of that limit
+// and 1 MiB besides is refused unread); a bitmap holds its picture in the form the file codes it
+// (1 byte a pixel for palette and run-length pictures, the file's rows otherwise), and colours are
+// decoded as they are drawn. All of it is checked on the file's bytes before anything is allocated
 // for the picture or decoded, so no file costs much more memory or time than the picture the
 // caller accepts. A memory context holds one selected bitmap; a surface context
 // (IDirectDrawSurface::GetDC) draws into the surface's 16-bit pixels, converting colours by
@@ -64,10 +52,10 @@ struct BITMAP {
     LONG bmType = 0;
     LONG bmWidth = 0;
     LONG bmHeight = 0;
-    LONG bmWidthBytes = 0; // bytes per row of bmBits
+    LONG bmWidthBytes = 0;
     WORD bmPlanes = 1;
-    WORD bmBitsPixel = 0;  // 32: rows of 0x00RRGGBB words, top row first
-    void* bmBits = nullptr;
+    WORD bmBitsPixel = 0;  // 32: colours of 8 bits a channel
+    void* bmBits = nullptr; // null: the pixels are read through a memory context (GetPixel, StretchBlt)
 };
 
 // A bitmap: with an instance, from the program's bitmap resources (the program has none, so
