@@ -344,7 +344,7 @@ constexpr auto kRowOf = [] {
 
 } // namespace
 
-FxModeList FxModes() { return FxModeList{kModes, std::size(kModes)}; }
+FxModeList FxModes() { return FxModeList{kModes.data(), kModes.size()}; }
 
 const FxModeEntry* FxModeFind(FxMode mode) {
     if (mode < 0 || mode > kHighestMode) return nullptr;
