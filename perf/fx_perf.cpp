@@ -31,6 +31,7 @@
 #include "fx/fx.h"
 #include "fx/memory_surface.h"
 #include "fx/view.h"
+#include "transform_perf.h"
 
 namespace {
 
@@ -879,9 +880,12 @@ int main(int argc, char** argv) {
     for (int which = 0; which < 2; ++which)
         add(SmallPeerName(which), [which](benchmark::State& st) { RunSmallSdl(st, which); });
 
+    RegisterTransformRows();
+
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     PrintTable(reporter, modes, paths);
+    PrintTransformTable([&reporter](const std::string& name) { return reporter.Median(name); });
     return 0;
 }

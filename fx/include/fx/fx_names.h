@@ -83,7 +83,12 @@
     X(Level,     ERROR_LEVEL,       7,  "level out of range for the mode") \
     X(DestLevel, ERROR_DEST_LEVEL,  8,  "destination level out of range (0..32)") \
     X(Scale,     ERROR_SCALE,       9,  "scale out of range (above 0, scaled size up to 999)") \
-    X(Rect,      ERROR_RECT,        10, "source rectangle outside the source view")
+    X(Rect,      ERROR_RECT,        10, "source rectangle outside the source view") \
+    X(Alignment, ERROR_ALIGNMENT,   12, "pitch or pixel address is not a multiple of 2") \
+    X(TransformScale,  ERROR_TRANSFORM_SCALE,  40, "transform scale below 1/256 or picture above 16384 pixels") \
+    X(TransformPoint,  ERROR_TRANSFORM_POINT,  41, "transform pivot or destination point out of range") \
+    X(TransformAngle,  ERROR_TRANSFORM_ANGLE,  42, "transform angle out of range (16 turns)") \
+    X(TransformFilter, ERROR_TRANSFORM_FILTER, 43, "unknown transform filter or flags")
 /* clang-format on */
 
 #endif
