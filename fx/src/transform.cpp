@@ -11,12 +11,16 @@
 
 #include "fx_internal.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace fx {
 
 namespace {
 
 constexpr std::int32_t kChunk = 256;                 // pixels per call of a body
-constexpr std::int32_t kStrip = 128;                 // columns per strip of a blocked quarter turn
+constexpr std::int32_t kStrip = 128;                  // columns per strip of a blocked quarter turn
 constexpr std::int64_t kOne = std::int64_t{1} << 32; // a source pixel in position units
 constexpr std::int64_t kHalf = kOne / 2;
 constexpr int kWeightBits = 10; // bilinear weights per axis: 1/1024
@@ -38,30 +42,39 @@ std::int64_t FloorDiv(std::int64_t n, std::int64_t d) {
     const std::int64_t q = n / d;
     return (n % d != 0 && ((n < 0) != (d < 0))) ? q - 1 : q;
 }
-std::int64_t CeilDiv(std::int64_t n, std::int64_t d) {
-    const std::int64_t q = n / d;
-    return (n % d != 0 && ((n < 0) == (d < 0))) ? q + 1 : q;
-}
 
-// The integers k in [0, n) with lo <= a + k × step <= hi, as [first, end).
 struct Span {
     std::int64_t first = 0, end = 0;
 };
+
+// The integers k in [0, n) with lo <= a + k × step <= hi, as [first, end). The bounds are
+// estimated in floating point (a 64-bit division per bound would cost more than a short row) and
+// then made exact by testing the integers next to them.
 Span Within(std::int64_t a, std::int64_t step, std::int64_t lo, std::int64_t hi, std::int64_t n) {
     Span s{0, n};
     if (step == 0) {
         if (a < lo || a > hi) s.end = 0;
         return s;
     }
-    if (step > 0) {
-        s.first = CeilDiv(lo - a, step);
-        s.end = FloorDiv(hi - a, step) + 1;
-    } else {
-        s.first = CeilDiv(hi - a, step);
-        s.end = FloorDiv(lo - a, step) + 1;
-    }
-    s.first = std::clamp<std::int64_t>(s.first, 0, n);
-    s.end = std::clamp<std::int64_t>(s.end, s.first, n);
+    const auto inside = [&](std::int64_t k) {
+        const std::int64_t v = a + k * step;
+        return v >= lo && v <= hi;
+    };
+    double from = static_cast<double>(lo - a) / static_cast<double>(step);
+    double to = static_cast<double>(hi - a) / static_cast<double>(step);
+    if (step < 0) std::swap(from, to);
+    const double limit = static_cast<double>(n) + 2;
+    from = std::clamp(std::ceil(from), -2.0, limit);
+    to = std::clamp(std::floor(to), -2.0, limit);
+    std::int64_t first = static_cast<std::int64_t>(from), last = static_cast<std::int64_t>(to);
+    // The estimates are within one of the exact bounds (or clamped outside [0, n)).
+    while (first <= last && !inside(first)) ++first;
+    while (first > 0 && inside(first - 1)) --first;
+    while (last >= first && !inside(last)) --last;
+    while (last < n && inside(last + 1)) ++last;
+    if (last < first) return Span{0, 0};
+    s.first = std::clamp<std::int64_t>(first, 0, n);
+    s.end = std::clamp<std::int64_t>(last + 1, s.first, n);
     return s;
 }
 
@@ -201,6 +214,89 @@ bool WholeSteps(const Job& j) {
            (ay - kHalf) % kOne == 0;
 }
 
+// count pixels from p on, `step` bytes apart.
+void Strided(const std::uint8_t* p, std::ptrdiff_t step, std::uint16_t* out, std::int32_t count) {
+    std::int32_t i = 0;
+    for (; i + 4 <= count; i += 4, p += 4 * step) {
+        out[i] = Load16(p);
+        out[i + 1] = Load16(p + step);
+        out[i + 2] = Load16(p + 2 * step);
+        out[i + 3] = Load16(p + 3 * step);
+    }
+    for (; i < count; ++i, p += step) out[i] = Load16(p);
+}
+
+#if defined(__SSE2__)
+inline __m128i Reverse8(__m128i v) {
+    v = _mm_shufflelo_epi16(v, 0x1B);
+    v = _mm_shufflehi_epi16(v, 0x1B);
+    return _mm_shuffle_epi32(v, 0x4E);
+}
+#endif
+
+// count pixels from p leftward: out[i] is the pixel i to the left of p.
+void Reversed(const std::uint8_t* p, std::uint16_t* out, std::int32_t count) {
+    std::int32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= count; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 2 * (i + 7)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), Reverse8(v));
+    }
+#endif
+    for (; i < count; ++i) out[i] = Load16(p - 2 * i);
+}
+
+// A quarter turn: destination column k of the block reads the pixels of one source row (or the
+// same leftward), so bands of eight destination rows are read as 8 × 8 tiles, transposed in
+// registers, and each band's rows drawn from a buffer.
+void Transposed(const Job& j, const std::uint8_t* start, std::ptrdiff_t step, std::ptrdiff_t rowStep,
+                std::int64_t left, std::int64_t top, std::int64_t width, std::int64_t height) {
+    constexpr int kBand = 8;
+    std::uint16_t band[kBand][kChunk];
+    static_assert(kStrip <= kChunk);
+    std::int64_t r0 = 0;
+#if defined(__SSE2__)
+    const std::int64_t bands = height / kBand * kBand;
+    for (std::int64_t c0 = 0; c0 < width; c0 += kStrip) {
+        const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(kStrip, width - c0));
+        for (r0 = 0; r0 < bands; r0 += kBand) {
+            std::int32_t k = 0;
+            for (; k + 8 <= count; k += 8) {
+                __m128i v[8];
+                for (int c = 0; c < 8; ++c) {
+                    const std::uint8_t* p = start + (c0 + k + c) * step + r0 * rowStep;
+                    v[c] = rowStep > 0 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(p))
+                                       : Reverse8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 14)));
+                }
+                const __m128i a0 = _mm_unpacklo_epi16(v[0], v[1]), a1 = _mm_unpackhi_epi16(v[0], v[1]);
+                const __m128i a2 = _mm_unpacklo_epi16(v[2], v[3]), a3 = _mm_unpackhi_epi16(v[2], v[3]);
+                const __m128i a4 = _mm_unpacklo_epi16(v[4], v[5]), a5 = _mm_unpackhi_epi16(v[4], v[5]);
+                const __m128i a6 = _mm_unpacklo_epi16(v[6], v[7]), a7 = _mm_unpackhi_epi16(v[6], v[7]);
+                const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
+                const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
+                const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
+                const __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
+                const __m128i o[8] = {_mm_unpacklo_epi64(b0, b4), _mm_unpackhi_epi64(b0, b4),
+                                      _mm_unpacklo_epi64(b1, b5), _mm_unpackhi_epi64(b1, b5),
+                                      _mm_unpacklo_epi64(b2, b6), _mm_unpackhi_epi64(b2, b6),
+                                      _mm_unpacklo_epi64(b3, b7), _mm_unpackhi_epi64(b3, b7)};
+                for (int r = 0; r < 8; ++r) _mm_storeu_si128(reinterpret_cast<__m128i*>(&band[r][k]), o[r]);
+            }
+            for (; k < count; ++k)
+                for (int r = 0; r < kBand; ++r) band[r][k] = Load16(start + (c0 + k) * step + (r0 + r) * rowStep);
+            for (int r = 0; r < kBand; ++r) Draw(j, band[r], left + c0, top + r0 + r, count);
+        }
+    }
+    r0 = bands;
+#endif
+    for (; r0 < height; ++r0)
+        for (std::int64_t c0 = 0; c0 < width; c0 += kChunk) {
+            const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(kChunk, width - c0));
+            Strided(start + c0 * step + r0 * rowStep, step, band[0], count);
+            Draw(j, band[0], left + c0, top + r0, count);
+        }
+}
+
 void Blocked(const Job& j) {
     const Inverse& m = j.inv;
     const std::int64_t n = j.box.right - j.box.left, rows = j.box.bottom - j.box.top;
@@ -241,22 +337,18 @@ void Blocked(const Job& j) {
                    j.terms);
         return;
     }
+    if (rowStep == 2 || rowStep == -2) {
+        Transposed(j, start, step, rowStep, left, top, width, height);
+        return;
+    }
     std::uint16_t run[kChunk];
     const std::int64_t strip = (step == -2) ? kChunk : kStrip;
     for (std::int64_t c = 0; c < width; c += strip) {
         const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(strip, width - c));
         for (std::int64_t r = 0; r < height; ++r) {
             const std::uint8_t* p = start + r * rowStep + c * step;
-            std::int32_t i = 0;
-            for (; i + 4 <= count; i += 4) {
-                run[i] = Load16(p);
-                run[i + 1] = Load16(p + step);
-                run[i + 2] = Load16(p + 2 * step);
-                run[i + 3] = Load16(p + 3 * step);
-                p += 4 * step;
-            }
-            for (; i < count; ++i, p += step)
-                run[i] = Load16(p);
+            if (step == -2) Reversed(p, run, count);
+            else Strided(p, step, run, count);
             Draw(j, run, left + c, top + r, count);
         }
     }
