@@ -380,20 +380,31 @@ template <class F> void Bilinear(const Job& j) {
                 const auto fy = static_cast<std::uint32_t>((py >> (32 - kWeightBits)) & (kWeightOne - 1));
                 const std::uint32_t wx[2] = {kWeightOne - fx, fx}, wy[2] = {kWeightOne - fy, fy};
                 std::uint32_t sr = 0, sg = 0, sb = 0, w = 0;
-                for (int b = 0; b < 2; ++b) {
-                    const std::int64_t sy0 = j0 + b;
-                    if (wy[b] == 0 || sy0 < 0 || sy0 >= j.height) continue;
-                    const std::uint8_t* line = j.src + sy0 * j.srcPitch;
-                    for (int a = 0; a < 2; ++a) {
-                        const std::int64_t sx0 = i0 + a;
-                        if (wx[a] == 0 || sx0 < 0 || sx0 >= j.width) continue;
-                        const std::uint16_t p = Load16(line + 2 * sx0);
-                        if (j.keyed && p == key) continue;
-                        const std::uint32_t q = F::Stored(p), weight = wx[a] * wy[b];
-                        sr += weight * N::R(q);
-                        sg += weight * N::G(q);
-                        sb += weight * N::B(q);
-                        w += weight;
+                const auto take = [&](std::uint16_t p, std::uint32_t weight) {
+                    if (j.keyed && p == key) return;
+                    const std::uint32_t q = F::Stored(p);
+                    sr += weight * N::R(q);
+                    sg += weight * N::G(q);
+                    sb += weight * N::B(q);
+                    w += weight;
+                };
+                if (i0 >= 0 && i0 + 1 < j.width && j0 >= 0 && j0 + 1 < j.height) {
+                    // All four inside the rectangle (a weight may be 0).
+                    const std::uint8_t* at = j.src + j0 * j.srcPitch + 2 * i0;
+                    take(Load16(at), wx[0] * wy[0]);
+                    take(Load16(at + 2), wx[1] * wy[0]);
+                    take(Load16(at + j.srcPitch), wx[0] * wy[1]);
+                    take(Load16(at + j.srcPitch + 2), wx[1] * wy[1]);
+                } else {
+                    for (int b = 0; b < 2; ++b) {
+                        const std::int64_t sy0 = j0 + b;
+                        if (wy[b] == 0 || sy0 < 0 || sy0 >= j.height) continue;
+                        const std::uint8_t* line = j.src + sy0 * j.srcPitch;
+                        for (int a = 0; a < 2; ++a) {
+                            const std::int64_t sx0 = i0 + a;
+                            if (wx[a] == 0 || sx0 < 0 || sx0 >= j.width) continue;
+                            take(Load16(line + 2 * sx0), wx[a] * wy[b]);
+                        }
                     }
                 }
                 cover[i] = w;
@@ -408,9 +419,11 @@ template <class F> void Bilinear(const Job& j) {
                     g = (sg + kCoverFull / 2) >> kCoverBits;
                     b = (sb + kCoverFull / 2) >> kCoverBits;
                 } else {
-                    r = (sr + w / 2) / w;
-                    g = (sg + w / 2) / w;
-                    b = (sb + w / 2) / w;
+                    // The mean by a reciprocal of the weight sum, rounded.
+                    const std::uint64_t inv = 0xFFFFFFFFu / w;
+                    r = static_cast<std::uint32_t>((sr * inv + (std::uint64_t{1} << 31)) >> 32);
+                    g = static_cast<std::uint32_t>((sg * inv + (std::uint64_t{1} << 31)) >> 32);
+                    b = static_cast<std::uint32_t>((sb * inv + (std::uint64_t{1} << 31)) >> 32);
                     partial = true;
                 }
                 std::uint16_t out = static_cast<std::uint16_t>(N::Join(r, g, b));
