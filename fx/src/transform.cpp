@@ -20,7 +20,7 @@ namespace fx {
 namespace {
 
 constexpr std::int32_t kChunk = 256;                 // pixels per call of a body
-constexpr std::int32_t kStrip = 128;                  // columns per strip of a blocked quarter turn
+constexpr std::int32_t kStrip = 128;                 // columns per strip of a blocked quarter turn
 constexpr std::int64_t kOne = std::int64_t{1} << 32; // a source pixel in position units
 constexpr std::int64_t kHalf = kOne / 2;
 constexpr int kWeightBits = 10; // bilinear weights per axis: 1/1024
@@ -68,10 +68,14 @@ Span Within(std::int64_t a, std::int64_t step, std::int64_t lo, std::int64_t hi,
     to = std::clamp(std::floor(to), -2.0, limit);
     std::int64_t first = static_cast<std::int64_t>(from), last = static_cast<std::int64_t>(to);
     // The estimates are within one of the exact bounds (or clamped outside [0, n)).
-    while (first <= last && !inside(first)) ++first;
-    while (first > 0 && inside(first - 1)) --first;
-    while (last >= first && !inside(last)) --last;
-    while (last < n && inside(last + 1)) ++last;
+    while (first <= last && !inside(first))
+        ++first;
+    while (first > 0 && inside(first - 1))
+        --first;
+    while (last >= first && !inside(last))
+        --last;
+    while (last < n && inside(last + 1))
+        ++last;
     if (last < first) return Span{0, 0};
     s.first = std::clamp<std::int64_t>(first, 0, n);
     s.end = std::clamp<std::int64_t>(last + 1, s.first, n);
@@ -210,8 +214,10 @@ bool WholeSteps(const Job& j) {
     const Inverse& m = j.inv;
     const std::int64_t sx = 256 * m.m00, sy = 256 * m.m10, rx = 256 * m.m01, ry = 256 * m.m11;
     const std::int64_t ax = m.X(j.box.left, j.box.top), ay = m.Y(j.box.left, j.box.top);
+    // Each source axis moves with the pixel or with the row, not both (no shear), so the block's
+    // columns and rows are found axis by axis.
     return sx % kOne == 0 && sy % kOne == 0 && rx % kOne == 0 && ry % kOne == 0 && (ax - kHalf) % kOne == 0 &&
-           (ay - kHalf) % kOne == 0;
+           (ay - kHalf) % kOne == 0 && (sx == 0 || rx == 0) && (sy == 0 || ry == 0);
 }
 
 // count pixels from p on, `step` bytes apart.
@@ -223,7 +229,8 @@ void Strided(const std::uint8_t* p, std::ptrdiff_t step, std::uint16_t* out, std
         out[i + 2] = Load16(p + 2 * step);
         out[i + 3] = Load16(p + 3 * step);
     }
-    for (; i < count; ++i, p += step) out[i] = Load16(p);
+    for (; i < count; ++i, p += step)
+        out[i] = Load16(p);
 }
 
 #if defined(__SSE2__)
@@ -243,7 +250,8 @@ void Reversed(const std::uint8_t* p, std::uint16_t* out, std::int32_t count) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), Reverse8(v));
     }
 #endif
-    for (; i < count; ++i) out[i] = Load16(p - 2 * i);
+    for (; i < count; ++i)
+        out[i] = Load16(p - 2 * i);
 }
 
 // A quarter turn: destination column k of the block reads the pixels of one source row (or the
@@ -280,11 +288,14 @@ void Transposed(const Job& j, const std::uint8_t* start, std::ptrdiff_t step, st
                                       _mm_unpacklo_epi64(b1, b5), _mm_unpackhi_epi64(b1, b5),
                                       _mm_unpacklo_epi64(b2, b6), _mm_unpackhi_epi64(b2, b6),
                                       _mm_unpacklo_epi64(b3, b7), _mm_unpackhi_epi64(b3, b7)};
-                for (int r = 0; r < 8; ++r) _mm_storeu_si128(reinterpret_cast<__m128i*>(&band[r][k]), o[r]);
+                for (int r = 0; r < 8; ++r)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(&band[r][k]), o[r]);
             }
             for (; k < count; ++k)
-                for (int r = 0; r < kBand; ++r) band[r][k] = Load16(start + (c0 + k) * step + (r0 + r) * rowStep);
-            for (int r = 0; r < kBand; ++r) Draw(j, band[r], left + c0, top + r0 + r, count);
+                for (int r = 0; r < kBand; ++r)
+                    band[r][k] = Load16(start + (c0 + k) * step + (r0 + r) * rowStep);
+            for (int r = 0; r < kBand; ++r)
+                Draw(j, band[r], left + c0, top + r0 + r, count);
         }
     }
     r0 = bands;
@@ -304,9 +315,8 @@ void Blocked(const Job& j) {
     const std::int64_t dx = 256 * m.m00 / kOne, dy = 256 * m.m10 / kOne; // per pixel
     const std::int64_t rx = 256 * m.m01 / kOne, ry = 256 * m.m11 / kOne; // per row
     const std::int64_t x0 = FloorDiv(ax, kOne), y0 = FloorDiv(ay, kOne);
-    // Columns: k with 0 <= x0 + k dx + r rx < width for the rows r too; with whole steps the pixel
-    // and the row steps are apart (one of them is 0 in each axis or the map is a shear, which only
-    // the scale cannot give), so the columns and rows are found axis by axis.
+    // Columns: k with 0 <= x0 + k dx + r rx < width for every row r drawn; without a shear each
+    // axis depends on the column or on the row alone.
     const auto span = [](std::int64_t a, std::int64_t step, std::int64_t size, std::int64_t count) {
         return Within(a, step, 0, size - 1, count);
     };
@@ -347,8 +357,10 @@ void Blocked(const Job& j) {
         const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(strip, width - c));
         for (std::int64_t r = 0; r < height; ++r) {
             const std::uint8_t* p = start + r * rowStep + c * step;
-            if (step == -2) Reversed(p, run, count);
-            else Strided(p, step, run, count);
+            if (step == -2)
+                Reversed(p, run, count);
+            else
+                Strided(p, step, run, count);
             Draw(j, run, left + c, top + r, count);
         }
     }

@@ -162,6 +162,28 @@ TEST(FxTransformPerPath, NearestDrawsTheModelInEveryModeAndSetUp) {
     }
 }
 
+// The whole of a 32 × 32 sprite turned at 30, 45 and 180 degrees near the far corner of a
+// 1280 × 720 view: accepted (no margin needed around the rectangle) and drawn as the model says,
+// corners included, clipped at the view's edges.
+TEST(FxTransformPerPath, AWholeSpriteTurnsAnywhereOnALargeView) {
+    const Picture src = Random(32, 32, 565, 17u);
+    for (int degrees : {30, 45, 180}) {
+        FxContext ctx;
+        Ready(ctx, 565);
+        Image s(32, 32, 565), d(1280, 720, 565);
+        s.Put(src);
+        const FxTransform t = Make(degrees * kFxTurn / 360, kOne, kOne, 1270 * 256, 700 * 256);
+        ASSERT_EQ(FxTransformBlt(ctx, s.view(), s.view().bounds(), d.view(), t, Mode::KeyedCopy),
+                  FxResult::Ok);
+        fxref::Call c = fxref::CallIn(12, 565);
+        Picture want(1280, 720);
+        fxref::TransformNearestModel(c, t, src, {0, 0, 32, 32}, want);
+        const std::string what = Describe(12, 565, t, "large view");
+        ASSERT_TRUE(Same(want, d.Get(), 565, what));
+        ASSERT_TRUE(d.g.GuardsIntact()) << what;
+    }
+}
+
 // ---- bilinear against the double reference -----------------------------------------------------
 
 TEST(FxTransformPerPath, BilinearIsWithinOneStepOfTheDoubleReference) {
