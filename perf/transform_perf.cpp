@@ -175,6 +175,18 @@ void RunMemcpy(benchmark::State& state, Work w, bool full) {
     });
 }
 
+// The untransformed keyed copy of the pixels a flip draws (FxBlt on the same views).
+void RunBlit(benchmark::State& state, bool full) {
+    Buffers& b = Shared();
+    const Source& s = full ? b.full : b.sprite;
+    static fx::FxContext ctx;
+    fx::FxInit(ctx, fx::FxFormat::Rgb565, kKey);
+    const fx::ConstView src(s.px.data(), s.w, s.h, 2 * s.w);
+    const fx::View dst(b.dst.data(), kDstW, kDstH, 2 * kDstW);
+    const int x = (kDstW - s.w) / 2, y = (kDstH - s.h) / 2;
+    Timed(state, [&] { fx::FxBlt(ctx, src, src.bounds(), dst, x, y, fx::Mode::KeyedCopy); });
+}
+
 std::string Name(const char* what, bool full) {
     return std::string("xf/") + what + (full ? "/full" : "/sprite");
 }
@@ -193,6 +205,7 @@ void RegisterTransformRows() {
         add(Name("memcpy_quarter", full),
             [full](benchmark::State& st) { RunMemcpy(st, Work::Quarter, full); });
         add(Name("memcpy_flip", full), [full](benchmark::State& st) { RunMemcpy(st, Work::Flip, full); });
+        add(Name("blit", full), [full](benchmark::State& st) { RunBlit(st, full); });
     }
 }
 
@@ -216,6 +229,7 @@ void PrintTransformTable(const std::function<double(const std::string&)>& median
         row("bilinear", "pixman_bilinear", "pixman bilinear", true);
         row("quarter", "memcpy_quarter", "memcpy (÷)", false);
         row("flip", "memcpy_flip", "memcpy (÷)", false);
+        row("flip", "blit", "keyed blit, no flip (÷)", false);
     }
     std::printf(
         "nearest, bilinear: pixman's time over ours (speed-up); quarter, flip: our time over memcpy's.\n");
