@@ -34,6 +34,7 @@
 #include "fx/fx.h"
 #include "fx/memory_surface.h"
 #include "fx/view.h"
+#include "transform_perf.h"
 
 namespace {
 
@@ -1126,9 +1127,12 @@ int main(int argc, char** argv) {
             add(AlphaBenchName(row, s), [row, s](benchmark::State& st) { RunAlpha(st, row, s); });
     }
 
+    RegisterTransformRows();
+
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     PrintTable(reporter, modes, paths);
+    PrintTransformTable([&reporter](const std::string& name) { return reporter.Median(name); });
     return 0;
 }

@@ -11,7 +11,9 @@
 // named number is passed in both, as the demo does; the library runs its 555 variant). Each mode
 // is drawn at the levels 0, 8, 16 and 32 with destLevel 20 (one row: 565 on the left, 555 on the
 // right); when the four results are identical in both formats one tile per format stands for them. The rotating modes get extra tiles at other
-// angles and scales. Labels are set in DejaVu Sans through stb_truetype.
+// angles and scales. A last row shows the transform call (fx/transform.h) in 565 with the keyed
+// copy: nearest and bilinear at 30 degrees, the hull's centre at twice its size, both flips, a
+// quarter turn and a small turn with a scale. Labels are set in DejaVu Sans through stb_truetype.
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -34,6 +36,7 @@
 #include "bmp/bmp.h"
 #include "fx/fx.h"
 #include "fx/memory_surface.h"
+#include "fx/transform.h"
 #include "gallery_layout.h"
 #include "platform/widen.h"
 
@@ -57,6 +60,29 @@ struct Turn {
     std::int32_t scale;
 };
 constexpr std::array<Turn, 4> kTurns{{{30, 96}, {90, 128}, {135, 160}, {250, 192}}};
+
+// The transform row (565, keyed copy): what each tile shows and the source rectangle it turns.
+struct TransformTile {
+    const char* name;
+    const char* detail;
+    std::int32_t angle; // 1/65536 turn
+    std::int32_t scale; // 1/65536
+    std::uint32_t flags;
+    fx::FxFilter filter;
+    bool centre; // the middle 96 × 96 of the hull instead of all of it
+};
+constexpr std::int32_t kDegree = fx::kFxTurn / 360;
+constexpr std::array<TransformTile, 8> kTransforms{{
+    {"transform, nearest", "30°", 30 * kDegree, fx::kFxScaleOne, 0, fx::FxFilter::Nearest, false},
+    {"transform, bilinear", "30°", 30 * kDegree, fx::kFxScaleOne, 0, fx::FxFilter::Bilinear, false},
+    {"transform, nearest, centre", "×2", 0, 2 * fx::kFxScaleOne, 0, fx::FxFilter::Nearest, true},
+    {"transform, bilinear, centre", "×2", 0, 2 * fx::kFxScaleOne, 0, fx::FxFilter::Bilinear, true},
+    {"transform, flip x", "flip x", 0, fx::kFxScaleOne, fx::kFxFlipX, fx::FxFilter::Nearest, false},
+    {"transform, flip y", "flip y", 0, fx::kFxScaleOne, fx::kFxFlipY, fx::FxFilter::Nearest, false},
+    {"transform, quarter turn", "90°", fx::kFxTurn / 4, fx::kFxScaleOne, 0, fx::FxFilter::Nearest, false},
+    {"transform, bilinear", "-7.5° ×1.4", -15 * kDegree / 2, 7 * fx::kFxScaleOne / 5, 0, fx::FxFilter::Bilinear,
+     false},
+}};
 
 bool Rotates(fx::FxMode mode) {
     const fx::FxModeEntry* e = fx::FxModeFind(mode);
@@ -302,6 +328,7 @@ public:
         }
         tile_ = fx::MemorySurface::Create(kTile, kTile, format);
         format_ = format;
+        key_ = static_cast<std::uint16_t>(key);
         return tile_ != nullptr;
     }
 
@@ -330,6 +357,38 @@ public:
         return fx::DD_OK;
     }
 
+    // The same crop with the sprite drawn by the transform call, its centre on the tile's.
+    bool RenderTransformed(const TransformTile& tt, Pixels& out) {
+        const fx::RECT crop{kCropX, kCropY, kCropX + kTile, kCropY + kTile};
+        if (tile_->BltFast(0, 0, background_, &crop, fx::DDBLTFAST_WAIT) != fx::DD_OK) return false;
+        if (fx::FxInit(context_, static_cast<fx::FxFormat>(format_), key_) != fx::DD_OK) return false;
+        fx::DDSURFACEDESC desc;
+        desc.dwSize = fx::kSurfaceDescSize;
+        if (sprite_->Lock(nullptr, &desc, fx::DDLOCK_WAIT, nullptr) != fx::DD_OK) return false;
+        const auto format = static_cast<fx::FxFormat>(format_);
+        const fx::ConstView src(desc.lpSurface, static_cast<std::int32_t>(desc.dwWidth),
+                                static_cast<std::int32_t>(desc.dwHeight), desc.lPitch, format);
+        auto* first = reinterpret_cast<std::uint8_t*>(tile_->row(0));
+        const auto pitch = static_cast<std::int32_t>(reinterpret_cast<std::uint8_t*>(tile_->row(1)) - first);
+        const fx::View dst(first, kTile, kTile, pitch, format);
+        const int inset = tt.centre ? kSpriteSize / 4 : 0;
+        const fx::FxRect rect{kSpriteRect.left + inset, kSpriteRect.top + inset, kSpriteSize - 2 * inset,
+                              kSpriteSize - 2 * inset};
+        fx::FxTransform t;
+        t.x = t.y = kTile / 2 * fx::kFxSubpixel;
+        t.angle = tt.angle;
+        t.scaleX = t.scaleY = tt.scale;
+        t.flags = tt.flags;
+        t.filter = tt.filter;
+        const fx::FxResult r = fx::FxTransformBlt(context_, src, rect, dst, t, fx::Mode::KeyedCopy);
+        sprite_->Unlock(desc.lpSurface);
+        if (r != fx::FxResult::Ok) return false;
+        out.resize(static_cast<std::size_t>(kTile) * kTile);
+        for (int y = 0; y < kTile; ++y)
+            std::memcpy(out.data() + static_cast<std::size_t>(y) * kTile, tile_->row(y), kTile * sizeof(std::uint16_t));
+        return true;
+    }
+
     int format() const { return format_; }
 
 private:
@@ -354,6 +413,8 @@ private:
     std::unique_ptr<fx::MemorySurface> sprite_;
     std::unique_ptr<fx::MemorySurface> tile_;
     int format_ = 0;
+    std::uint16_t key_ = 0;
+    fx::FxContext context_;
 };
 
 // ---- Sheet --------------------------------------------------------------------------------------
@@ -546,6 +607,16 @@ int main(int argc, char** argv) {
         groups.push_back(std::move(g));
     }
 
+    // The transform row: 565, keyed copy.
+    if (!scene.Open(assets, 565, error)) return Fail(error);
+    Group transforms;
+    for (const TransformTile& tt : kTransforms) {
+        Pixels px;
+        if (!scene.RenderTransformed(tt, px)) return Fail(std::string("the transform tile \"") + tt.name + "\" failed");
+        transforms.push_back({565, 12, 12, tt.name, tt.detail, std::move(px)});
+    }
+    groups.push_back(std::move(transforms));
+
     int rows = 0;
     const std::vector<Placed> placed = Place(groups, rows);
     Canvas canvas(kSheetWidth, SheetHeight(rows), kPaper);
@@ -554,8 +625,8 @@ int main(int argc, char** argv) {
     const char* notes[] = {
         "ship04.bmp (64, 64)–(192, 192) drawn by DDFxBlt over a 192 × 192 crop of back.bmp at (300, 200), destLevel 20, "
         "in 565 and in 555 (\"555 as N\": the 555 variant the library runs).",
-        "Each mode at the levels 0, 8, 16 and 32; \"any level\" where the four results are the same. Last two rows: the "
-        "rotating modes at other angles and scales (mode 14 at level 16).",
+        "Each mode at the levels 0, 8, 16 and 32; \"any level\" where the four results are the same. Then the rotating "
+        "modes at other angles and scales (mode 14 at level 16); last row: the transform call (565, keyed copy).",
     };
     for (int i = 0; i < 2; ++i)
         DrawText(canvas, regular, 13, kMargin, kMargin + 52 + i * 18, kNoteInk, notes[i]);

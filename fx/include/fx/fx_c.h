@@ -186,6 +186,50 @@ FX_API fx_result fx_blend_mask(const fx_const_view* mask, const fx_rect* src_rec
 FX_API fx_result fx_convert(const fx_const_view* src, const fx_rect* src_rect, const fx_view* dst, int32_t x,
                             int32_t y, fx_conversion how);
 
+/* ---- transforms --------------------------------------------------------------------------------
+ * The source rectangle scaled, turned and flipped about a pivot, nearest or bilinear, in any mode
+ * fx_blit takes (the rules and the exact arithmetic: fx/transform.h).
+ *
+ *   fx_transform t = FX_TRANSFORM_INIT;           natural size, not turned, pivot at the centre
+ *   t.x = 160 * FX_SUBPIXEL; t.y = 120 * FX_SUBPIXEL;   the pivot lands on (160, 120)
+ *   t.angle = FX_TURN / 12;                        30 degrees clockwise (y grows downward)
+ *   t.scale_x = t.scale_y = FX_SCALE_ONE * 3 / 2;
+ *   t.filter = FX_FILTER_BILINEAR;
+ *   r = fx_blit_transformed(ctx, &sprite, NULL, &screen, &t, FX_MODE_KEYED_COPY, NULL);
+ *
+ * Units: positions in 1/256 pixel, scales in 1/65536 (a scale of 0 is refused), the angle in
+ * 1/65536 turn. Refused: a scale below 1/256 or a scaled side above 16384 pixels
+ * (FX_ERROR_TRANSFORM_SCALE), a point beyond +-32768 pixels (FX_ERROR_TRANSFORM_POINT), an angle
+ * beyond +-16 turns (FX_ERROR_TRANSFORM_ANGLE), another filter or flag (FX_ERROR_TRANSFORM_FILTER),
+ * and everything fx_blit refuses. */
+#define FX_SUBPIXEL 256
+#define FX_SCALE_ONE 65536
+#define FX_TURN 65536
+
+typedef enum fx_filter { FX_FILTER_NEAREST = 0, FX_FILTER_BILINEAR = 1 } fx_filter;
+
+/* Flags: mirror the source about the pivot before scaling and turning. */
+#define FX_FLIP_X 1u
+#define FX_FLIP_Y 2u
+
+typedef struct fx_transform {
+    int32_t x, y;             /* destination point the pivot lands on, 1/256 pixel */
+    int32_t pivot_x, pivot_y; /* the pivot from the source rectangle's centre, 1/256 pixel */
+    int32_t scale_x, scale_y; /* 65536 = natural size */
+    int32_t angle;            /* 1/65536 turn, clockwise on a y-down screen */
+    uint32_t flags;           /* FX_FLIP_X, FX_FLIP_Y */
+    fx_filter filter;
+} fx_transform;
+
+#define FX_TRANSFORM_INIT {0, 0, 0, 0, FX_SCALE_ONE, FX_SCALE_ONE, 0, 0u, FX_FILTER_NEAREST}
+
+/* Draws `src_rect` of `src` (NULL: all of it) onto `dst` through `transform` in `mode` with
+ * `params` (NULL: level 0, dest_level 0). A NULL transform is FX_TRANSFORM_INIT with the
+ * rectangle's top-left corner on (0, 0). FX_OK, or the reason nothing was drawn. */
+FX_API fx_result fx_blit_transformed(fx_context* ctx, const fx_const_view* src, const fx_rect* src_rect,
+                                     const fx_view* dst, const fx_transform* transform, fx_mode mode,
+                                     const fx_params* params);
+
 #ifdef __cplusplus
 }
 #endif

@@ -96,7 +96,11 @@
     X(PitchAlign32, ERROR_PITCH_ALIGN32, 21, "32-bit view pitch is not a multiple of 4") \
     X(AlphaPlane,   ERROR_ALPHA_PLANE,   22, "alpha plane smaller than the colour plane") \
     X(MaskKind,     ERROR_MASK_KIND,     23, "mask or alpha view is not an 8-bit alpha plane (A8)") \
-    X(Opacity,      ERROR_OPACITY,       24, "opacity out of range (0..255)")
+    X(Opacity,      ERROR_OPACITY,       24, "opacity out of range (0..255)") \
+    X(TransformScale,  ERROR_TRANSFORM_SCALE,  40, "transform scale below 1/256 or picture above 16384 pixels") \
+    X(TransformPoint,  ERROR_TRANSFORM_POINT,  41, "transform pivot or destination point out of range") \
+    X(TransformAngle,  ERROR_TRANSFORM_ANGLE,  42, "transform angle out of range (16 turns)") \
+    X(TransformFilter, ERROR_TRANSFORM_FILTER, 43, "unknown transform filter or flags")
 /* clang-format on */
 
 #endif

@@ -1,0 +1,610 @@
+// Lumora FX — the transform call (fx/transform.h): an exact integer inverse map per destination row
+// (the span of pixels whose centre maps inside the source rectangle, found by division, then a
+// walk of 32.32 source positions), which delivers the row's source pixels in bounded chunks to the
+// drawing mode's body on the current path. The bodies do the mode's arithmetic, so every effect on
+// every path gives the pixels of the untransformed blit for the same source pixels.
+#include "fx/transform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "fx_internal.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace fx {
+
+namespace {
+
+constexpr std::int32_t kChunk = 256;                 // pixels per call of a body
+constexpr std::int32_t kStrip = 128;                 // columns per strip of a blocked quarter turn
+constexpr std::int64_t kOne = std::int64_t{1} << 32; // a source pixel in position units
+constexpr std::int64_t kHalf = kOne / 2;
+constexpr int kWeightBits = 10; // bilinear weights per axis: 1/1024
+constexpr std::uint32_t kWeightOne = 1u << kWeightBits;
+constexpr std::uint32_t kCoverFull = kWeightOne * kWeightOne;
+constexpr int kCoverBits = 2 * kWeightBits;
+constexpr double kPi = 3.14159265358979323846;
+
+inline std::uint16_t Load16(const std::uint8_t* p) {
+    std::uint16_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void Store16(std::uint8_t* p, std::uint16_t v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+std::int64_t FloorDiv(std::int64_t n, std::int64_t d) {
+    const std::int64_t q = n / d;
+    return (n % d != 0 && ((n < 0) != (d < 0))) ? q - 1 : q;
+}
+
+struct Span {
+    std::int64_t first = 0, end = 0;
+};
+
+// The integers k in [0, n) with lo <= a + k × step <= hi, as [first, end). The bounds are
+// estimated in floating point (a 64-bit division per bound would cost more than a short row) and
+// then made exact by testing the integers next to them.
+Span Within(std::int64_t a, std::int64_t step, std::int64_t lo, std::int64_t hi, std::int64_t n) {
+    Span s{0, n};
+    if (step == 0) {
+        if (a < lo || a > hi) s.end = 0;
+        return s;
+    }
+    const auto inside = [&](std::int64_t k) {
+        const std::int64_t v = a + k * step;
+        return v >= lo && v <= hi;
+    };
+    double from = static_cast<double>(lo - a) / static_cast<double>(step);
+    double to = static_cast<double>(hi - a) / static_cast<double>(step);
+    if (step < 0) std::swap(from, to);
+    const double limit = static_cast<double>(n) + 2;
+    from = std::clamp(std::ceil(from), -2.0, limit);
+    to = std::clamp(std::floor(to), -2.0, limit);
+    std::int64_t first = static_cast<std::int64_t>(from), last = static_cast<std::int64_t>(to);
+    // The estimates are within one of the exact bounds (or clamped outside [0, n)).
+    while (first <= last && !inside(first))
+        ++first;
+    while (first > 0 && inside(first - 1))
+        --first;
+    while (last >= first && !inside(last))
+        --last;
+    while (last < n && inside(last + 1))
+        ++last;
+    if (last < first) return Span{0, 0};
+    s.first = std::clamp<std::int64_t>(first, 0, n);
+    s.end = std::clamp<std::int64_t>(last + 1, s.first, n);
+    return s;
+}
+
+// The inverse map. A destination point q (1/256 pixel) maps to the source position
+//   pivot + M (q − T), in 2^-32 source pixel from the rectangle's top-left corner,
+// M's entries in 2^-32 source pixel per 1/256 destination pixel: round(f cos / s × 2^40) ...
+struct Inverse {
+    std::int64_t m00 = 0, m01 = 0, m10 = 0, m11 = 0;
+    std::int64_t pivotX = 0, pivotY = 0; // 1/256 source pixel from the rectangle's top-left
+    std::int64_t tx = 0, ty = 0;         // the destination point, 1/256 pixel
+
+    // The source position of destination pixel (X, Y)'s centre.
+    std::int64_t X(std::int64_t x, std::int64_t y) const {
+        return pivotX * (std::int64_t{1} << 24) + ((2 * x + 1) * 128 - tx) * m00 +
+               ((2 * y + 1) * 128 - ty) * m01;
+    }
+    std::int64_t Y(std::int64_t x, std::int64_t y) const {
+        return pivotY * (std::int64_t{1} << 24) + ((2 * x + 1) * 128 - tx) * m10 +
+               ((2 * y + 1) * 128 - ty) * m11;
+    }
+};
+
+Inverse MakeInverse(const FxTransform& t, std::int32_t width, std::int32_t height) {
+    // cos and sin of the angle, exact at the quarter turns.
+    const std::int32_t a = ((t.angle % kFxTurn) + kFxTurn) % kFxTurn;
+    double c = 0, s = 0;
+    if (a % (kFxTurn / 4) == 0) {
+        constexpr double kC[4] = {1, 0, -1, 0}, kS[4] = {0, 1, 0, -1};
+        c = kC[a / (kFxTurn / 4)];
+        s = kS[a / (kFxTurn / 4)];
+    } else {
+        const double theta = 2 * kPi * a / kFxTurn;
+        c = std::cos(theta);
+        s = std::sin(theta);
+    }
+    const double fx = (t.flags & kFxFlipX) ? -1.0 : 1.0, fy = (t.flags & kFxFlipY) ? -1.0 : 1.0;
+    constexpr double k = 1099511627776.0; // 2^40
+    Inverse m;
+    m.m00 = std::llround(fx * c * k / t.scaleX);
+    m.m01 = std::llround(fx * s * k / t.scaleX);
+    m.m10 = std::llround(-fy * s * k / t.scaleY);
+    m.m11 = std::llround(fy * c * k / t.scaleY);
+    m.pivotX = static_cast<std::int64_t>(width) * 128 + t.pivotX;
+    m.pivotY = static_cast<std::int64_t>(height) * 128 + t.pivotY;
+    m.tx = t.x;
+    m.ty = t.y;
+    return m;
+}
+
+// A rectangle of destination pixels, right and bottom exclusive.
+struct Box {
+    std::int64_t left = 0, top = 0, right = 0, bottom = 0;
+    bool Empty() const { return right <= left || bottom <= top; }
+};
+
+// The destination pixels that can be drawn: the turned rectangle's bounds (grown by `grow` source
+// pixels and a margin of two pixels, so rounding cannot cut it), clipped to the view. The exact
+// spans decide within it.
+Box Bounds(const FxTransform& t, std::int32_t width, std::int32_t height, double grow, std::int32_t dstW,
+           std::int32_t dstH) {
+    const std::int32_t a = ((t.angle % kFxTurn) + kFxTurn) % kFxTurn;
+    const double theta = 2 * kPi * a / kFxTurn, c = std::cos(theta), s = std::sin(theta);
+    const double sx = t.scaleX / 65536.0, sy = t.scaleY / 65536.0;
+    const double px = width / 2.0 + t.pivotX / 256.0, py = height / 2.0 + t.pivotY / 256.0;
+    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    for (int corner = 0; corner < 4; ++corner) {
+        const double u = ((corner & 1) ? width + grow : -grow) - px,
+                     v = ((corner & 2) ? height + grow : -grow) - py;
+        const double x = u * sx, y = v * sy; // the flips mirror about the pivot: the bounds cover both
+        for (const double fx : {-1.0, 1.0})
+            for (const double fy : {-1.0, 1.0}) {
+                const double dx = t.x / 256.0 + c * fx * x - s * fy * y,
+                             dy = t.y / 256.0 + s * fx * x + c * fy * y;
+                lo[0] = std::min(lo[0], dx), hi[0] = std::max(hi[0], dx);
+                lo[1] = std::min(lo[1], dy), hi[1] = std::max(hi[1], dy);
+            }
+    }
+    Box b;
+    b.left = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::floor(lo[0])) - 2);
+    b.top = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::floor(lo[1])) - 2);
+    b.right = std::min<std::int64_t>(dstW, static_cast<std::int64_t>(std::ceil(hi[0])) + 2);
+    b.bottom = std::min<std::int64_t>(dstH, static_cast<std::int64_t>(std::ceil(hi[1])) + 2);
+    return b;
+}
+
+// One call as the walks see it.
+struct Job {
+    const std::uint8_t* src = nullptr; // the rectangle's top-left pixel
+    std::ptrdiff_t srcPitch = 0;
+    std::int32_t width = 0, height = 0; // of the rectangle
+    std::uint8_t* dst = nullptr;
+    std::ptrdiff_t dstPitch = 0;
+    Inverse inv;
+    Box box;
+    FxRowBody body = nullptr;
+    FxRowTerms terms;
+    bool keyed = false;
+};
+
+void Draw(const Job& j, const std::uint16_t* run, std::int64_t x, std::int64_t y, std::int32_t count) {
+    j.body(FxRows{reinterpret_cast<const std::uint8_t*>(run), j.dst + y * j.dstPitch + 2 * x, 0, 0, count, 1},
+           j.terms);
+}
+
+// Nearest: per row, the span whose centres map inside [0, width) × [0, height), then the walk.
+void Nearest(const Job& j) {
+    const Inverse& m = j.inv;
+    const std::int64_t stepX = 256 * m.m00, stepY = 256 * m.m10, n = j.box.right - j.box.left;
+    const std::int64_t hiX = j.width * kOne - 1, hiY = j.height * kOne - 1;
+    std::uint16_t run[kChunk];
+    for (std::int64_t y = j.box.top; y < j.box.bottom; ++y) {
+        const std::int64_t ax = m.X(j.box.left, y), ay = m.Y(j.box.left, y);
+        const Span sx = Within(ax, stepX, 0, hiX, n), sy = Within(ay, stepY, 0, hiY, n);
+        const std::int64_t first = std::max(sx.first, sy.first), end = std::min(sx.end, sy.end);
+        std::int64_t px = ax + first * stepX, py = ay + first * stepY;
+        for (std::int64_t k = first; k < end; k += kChunk) {
+            const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(kChunk, end - k));
+            for (std::int32_t i = 0; i < count; ++i) {
+                run[i] = Load16(j.src + (py >> 32) * j.srcPitch + 2 * (px >> 32));
+                px += stepX;
+                py += stepY;
+            }
+            Draw(j, run, j.box.left + k, y, count);
+        }
+    }
+}
+
+// Whole-pixel steps (quarter turns and flips at scale 1, and any scale whose steps are whole
+// pixels): one span for every row, a constant byte step per pixel and per row. A step of one pixel
+// to the right draws from the source row itself; others gather, in strips of columns so that the
+// source lines a strip reads stay in the first-level cache from one row to the next.
+bool WholeSteps(const Job& j) {
+    const Inverse& m = j.inv;
+    const std::int64_t sx = 256 * m.m00, sy = 256 * m.m10, rx = 256 * m.m01, ry = 256 * m.m11;
+    const std::int64_t ax = m.X(j.box.left, j.box.top), ay = m.Y(j.box.left, j.box.top);
+    // Each source axis moves with the pixel or with the row, not both (no shear), so the block's
+    // columns and rows are found axis by axis.
+    return sx % kOne == 0 && sy % kOne == 0 && rx % kOne == 0 && ry % kOne == 0 && (ax - kHalf) % kOne == 0 &&
+           (ay - kHalf) % kOne == 0 && (sx == 0 || rx == 0) && (sy == 0 || ry == 0);
+}
+
+// count pixels from p on, `step` bytes apart.
+void Strided(const std::uint8_t* p, std::ptrdiff_t step, std::uint16_t* out, std::int32_t count) {
+    std::int32_t i = 0;
+    for (; i + 4 <= count; i += 4, p += 4 * step) {
+        out[i] = Load16(p);
+        out[i + 1] = Load16(p + step);
+        out[i + 2] = Load16(p + 2 * step);
+        out[i + 3] = Load16(p + 3 * step);
+    }
+    for (; i < count; ++i, p += step)
+        out[i] = Load16(p);
+}
+
+#if defined(__SSE2__)
+inline __m128i Reverse8(__m128i v) {
+    v = _mm_shufflelo_epi16(v, 0x1B);
+    v = _mm_shufflehi_epi16(v, 0x1B);
+    return _mm_shuffle_epi32(v, 0x4E);
+}
+#endif
+
+// count pixels from p leftward: out[i] is the pixel i to the left of p.
+void Reversed(const std::uint8_t* p, std::uint16_t* out, std::int32_t count) {
+    std::int32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= count; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 2 * (i + 7)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), Reverse8(v));
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = Load16(p - 2 * i);
+}
+
+// A quarter turn: destination column k of the block reads the pixels of one source row (or the
+// same leftward), so bands of eight destination rows are read as 8 × 8 tiles, transposed in
+// registers, and each band's rows drawn from a buffer.
+void Transposed(const Job& j, const std::uint8_t* start, std::ptrdiff_t step, std::ptrdiff_t rowStep,
+                std::int64_t left, std::int64_t top, std::int64_t width, std::int64_t height) {
+    constexpr int kBand = 8;
+    std::uint16_t band[kBand][kChunk];
+    static_assert(kStrip <= kChunk);
+    std::int64_t r0 = 0;
+#if defined(__SSE2__)
+    const std::int64_t bands = height / kBand * kBand;
+    for (std::int64_t c0 = 0; c0 < width; c0 += kStrip) {
+        const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(kStrip, width - c0));
+        for (r0 = 0; r0 < bands; r0 += kBand) {
+            std::int32_t k = 0;
+            for (; k + 8 <= count; k += 8) {
+                __m128i v[8];
+                for (int c = 0; c < 8; ++c) {
+                    const std::uint8_t* p = start + (c0 + k + c) * step + r0 * rowStep;
+                    v[c] = rowStep > 0 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(p))
+                                       : Reverse8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 14)));
+                }
+                const __m128i a0 = _mm_unpacklo_epi16(v[0], v[1]), a1 = _mm_unpackhi_epi16(v[0], v[1]);
+                const __m128i a2 = _mm_unpacklo_epi16(v[2], v[3]), a3 = _mm_unpackhi_epi16(v[2], v[3]);
+                const __m128i a4 = _mm_unpacklo_epi16(v[4], v[5]), a5 = _mm_unpackhi_epi16(v[4], v[5]);
+                const __m128i a6 = _mm_unpacklo_epi16(v[6], v[7]), a7 = _mm_unpackhi_epi16(v[6], v[7]);
+                const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
+                const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
+                const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
+                const __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
+                const __m128i o[8] = {_mm_unpacklo_epi64(b0, b4), _mm_unpackhi_epi64(b0, b4),
+                                      _mm_unpacklo_epi64(b1, b5), _mm_unpackhi_epi64(b1, b5),
+                                      _mm_unpacklo_epi64(b2, b6), _mm_unpackhi_epi64(b2, b6),
+                                      _mm_unpacklo_epi64(b3, b7), _mm_unpackhi_epi64(b3, b7)};
+                for (int r = 0; r < 8; ++r)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(&band[r][k]), o[r]);
+            }
+            for (; k < count; ++k)
+                for (int r = 0; r < kBand; ++r)
+                    band[r][k] = Load16(start + (c0 + k) * step + (r0 + r) * rowStep);
+            for (int r = 0; r < kBand; ++r)
+                Draw(j, band[r], left + c0, top + r0 + r, count);
+        }
+    }
+    r0 = bands;
+#endif
+    for (; r0 < height; ++r0)
+        for (std::int64_t c0 = 0; c0 < width; c0 += kChunk) {
+            const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(kChunk, width - c0));
+            Strided(start + c0 * step + r0 * rowStep, step, band[0], count);
+            Draw(j, band[0], left + c0, top + r0, count);
+        }
+}
+
+void Blocked(const Job& j) {
+    const Inverse& m = j.inv;
+    const std::int64_t n = j.box.right - j.box.left, rows = j.box.bottom - j.box.top;
+    const std::int64_t ax = m.X(j.box.left, j.box.top), ay = m.Y(j.box.left, j.box.top);
+    const std::int64_t dx = 256 * m.m00 / kOne, dy = 256 * m.m10 / kOne; // per pixel
+    const std::int64_t rx = 256 * m.m01 / kOne, ry = 256 * m.m11 / kOne; // per row
+    const std::int64_t x0 = FloorDiv(ax, kOne), y0 = FloorDiv(ay, kOne);
+    // Columns: k with 0 <= x0 + k dx + r rx < width for every row r drawn; without a shear each
+    // axis depends on the column or on the row alone.
+    const auto span = [](std::int64_t a, std::int64_t step, std::int64_t size, std::int64_t count) {
+        return Within(a, step, 0, size - 1, count);
+    };
+    Span cols{0, n}, lines{0, rows};
+    const auto cut = [](Span& s, const Span& t) {
+        s.first = std::max(s.first, t.first);
+        s.end = std::max(s.first, std::min(s.end, t.end));
+    };
+    if (dx != 0) cut(cols, span(x0, dx, j.width, n));
+    if (dy != 0) cut(cols, span(y0, dy, j.height, n));
+    if (rx != 0) cut(lines, span(x0, rx, j.width, rows));
+    if (ry != 0) cut(lines, span(y0, ry, j.height, rows));
+    // An axis with neither step must lie inside already.
+    if ((dx == 0 && rx == 0 && (x0 < 0 || x0 >= j.width)) ||
+        (dy == 0 && ry == 0 && (y0 < 0 || y0 >= j.height)))
+        return;
+    if (cols.first >= cols.end || lines.first >= lines.end) return;
+
+    const std::ptrdiff_t step = 2 * dx + dy * j.srcPitch, rowStep = 2 * rx + ry * j.srcPitch;
+    const std::uint8_t* start = j.src + (y0 + cols.first * dy + lines.first * ry) * j.srcPitch +
+                                2 * (x0 + cols.first * dx + lines.first * rx);
+    const std::int64_t left = j.box.left + cols.first, top = j.box.top + lines.first;
+    const std::int64_t width = cols.end - cols.first, height = lines.end - lines.first;
+    if (step == 2) {
+        for (std::int64_t r = 0; r < height; ++r)
+            j.body(FxRows{start + r * rowStep, j.dst + (top + r) * j.dstPitch + 2 * left, 0, 0,
+                          static_cast<std::int32_t>(width), 1},
+                   j.terms);
+        return;
+    }
+    if (rowStep == 2 || rowStep == -2) {
+        Transposed(j, start, step, rowStep, left, top, width, height);
+        return;
+    }
+    std::uint16_t run[kChunk];
+    const std::int64_t strip = (step == -2) ? kChunk : kStrip;
+    for (std::int64_t c = 0; c < width; c += strip) {
+        const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(strip, width - c));
+        for (std::int64_t r = 0; r < height; ++r) {
+            const std::uint8_t* p = start + r * rowStep + c * step;
+            if (step == -2)
+                Reversed(p, run, count);
+            else
+                Strided(p, step, run, count);
+            Draw(j, run, left + c, top + r, count);
+        }
+    }
+}
+
+// Bilinear, in the channels of F (the stored format's traits).
+template <class F> void Bilinear(const Job& j) {
+    using N = typename F::Native;
+    const Inverse& m = j.inv;
+    const std::int64_t stepX = 256 * m.m00, stepY = 256 * m.m10, n = j.box.right - j.box.left;
+    const std::int64_t loX = -kHalf, hiX = j.width * kOne + kHalf - 1;
+    const std::int64_t loY = -kHalf, hiY = j.height * kOne + kHalf - 1;
+    const std::uint16_t key = j.terms.key; // as stored
+    const std::uint16_t keyNative = F::Stored(key);
+    std::uint16_t run[kChunk], before[kChunk];
+    std::uint32_t cover[kChunk];
+    for (std::int64_t y = j.box.top; y < j.box.bottom; ++y) {
+        const std::int64_t ax = m.X(j.box.left, y), ay = m.Y(j.box.left, y);
+        const Span sx = Within(ax, stepX, loX, hiX, n), sy = Within(ay, stepY, loY, hiY, n);
+        const std::int64_t first = std::max(sx.first, sy.first), end = std::min(sx.end, sy.end);
+        std::int64_t px = ax + first * stepX - kHalf, py = ay + first * stepY - kHalf;
+        std::uint8_t* row = j.dst + y * j.dstPitch;
+        for (std::int64_t k = first; k < end; k += kChunk) {
+            const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(kChunk, end - k));
+            bool partial = false;
+            for (std::int32_t i = 0; i < count; ++i, px += stepX, py += stepY) {
+                const std::int64_t i0 = px >> 32, j0 = py >> 32;
+                const auto fx = static_cast<std::uint32_t>((px >> (32 - kWeightBits)) & (kWeightOne - 1));
+                const auto fy = static_cast<std::uint32_t>((py >> (32 - kWeightBits)) & (kWeightOne - 1));
+                const std::uint32_t wx[2] = {kWeightOne - fx, fx}, wy[2] = {kWeightOne - fy, fy};
+                std::uint32_t sr = 0, sg = 0, sb = 0, w = 0;
+                const auto take = [&](std::uint16_t p, std::uint32_t weight) {
+                    if (j.keyed && p == key) return;
+                    const std::uint32_t q = F::Stored(p);
+                    sr += weight * N::R(q);
+                    sg += weight * N::G(q);
+                    sb += weight * N::B(q);
+                    w += weight;
+                };
+                if (i0 >= 0 && i0 + 1 < j.width && j0 >= 0 && j0 + 1 < j.height) {
+                    // All four inside the rectangle (a weight may be 0).
+                    const std::uint8_t* at = j.src + j0 * j.srcPitch + 2 * i0;
+                    take(Load16(at), wx[0] * wy[0]);
+                    take(Load16(at + 2), wx[1] * wy[0]);
+                    take(Load16(at + j.srcPitch), wx[0] * wy[1]);
+                    take(Load16(at + j.srcPitch + 2), wx[1] * wy[1]);
+                } else {
+                    for (int b = 0; b < 2; ++b) {
+                        const std::int64_t sy0 = j0 + b;
+                        if (wy[b] == 0 || sy0 < 0 || sy0 >= j.height) continue;
+                        const std::uint8_t* line = j.src + sy0 * j.srcPitch;
+                        for (int a = 0; a < 2; ++a) {
+                            const std::int64_t sx0 = i0 + a;
+                            if (wx[a] == 0 || sx0 < 0 || sx0 >= j.width) continue;
+                            take(Load16(line + 2 * sx0), wx[a] * wy[b]);
+                        }
+                    }
+                }
+                cover[i] = w;
+                if (w == 0) {
+                    run[i] = key;
+                    partial = true;
+                    continue;
+                }
+                std::uint32_t r, g, b;
+                if (w == kCoverFull) {
+                    r = (sr + kCoverFull / 2) >> kCoverBits;
+                    g = (sg + kCoverFull / 2) >> kCoverBits;
+                    b = (sb + kCoverFull / 2) >> kCoverBits;
+                } else {
+                    // The mean by a reciprocal of the weight sum, rounded.
+                    const std::uint64_t inv = 0xFFFFFFFFu / w;
+                    r = static_cast<std::uint32_t>((sr * inv + (std::uint64_t{1} << 31)) >> 32);
+                    g = static_cast<std::uint32_t>((sg * inv + (std::uint64_t{1} << 31)) >> 32);
+                    b = static_cast<std::uint32_t>((sb * inv + (std::uint64_t{1} << 31)) >> 32);
+                    partial = true;
+                }
+                std::uint16_t out = static_cast<std::uint16_t>(N::Join(r, g, b));
+                if (j.keyed && out == keyNative) out ^= 1u; // one blue step from the key
+                run[i] = F::Stored(out);
+            }
+            std::uint8_t* to = row + 2 * (j.box.left + k);
+            if (partial) std::memcpy(before, to, 2 * static_cast<std::size_t>(count));
+            Draw(j, run, j.box.left + k, y, count);
+            if (!partial) continue;
+            for (std::int32_t i = 0; i < count; ++i) {
+                const std::uint32_t w = cover[i];
+                if (w == kCoverFull) continue;
+                const std::uint32_t d = F::Stored(before[i]), r = F::Stored(Load16(to + 2 * i)),
+                                    rest = kCoverFull - w;
+                const auto mix = [&](std::uint32_t cr, std::uint32_t cd) {
+                    return (cr * w + cd * rest + kCoverFull / 2) >> kCoverBits;
+                };
+                const std::uint32_t out =
+                    N::Join(mix(N::R(r), N::R(d)), mix(N::G(r), N::G(d)), mix(N::B(r), N::B(d)));
+                Store16(to + 2 * i, F::Stored(static_cast<std::uint16_t>(out)));
+            }
+        }
+    }
+}
+
+// ---- the call's checks and terms (the rules of the view blit) -----------------------------------
+
+FxResult CheckView(const void* pixels, std::int32_t width, std::int32_t height, std::int32_t pitch) {
+    if (!pixels) return FxResult::NullView;
+    if (width < 0 || height < 0) return FxResult::ViewSize;
+    if (pitch < 2 * static_cast<std::int64_t>(width)) return FxResult::Pitch;
+    if ((pitch & 1) != 0 || (reinterpret_cast<std::uintptr_t>(pixels) & 1u) != 0) return FxResult::Alignment;
+    return FxResult::Ok;
+}
+
+std::int32_t LevelLimit(const FxModeEntry& passed, const FxModeEntry& runs) {
+    if (runs.check == FxCheck::Level || runs.check == FxCheck::LevelAndDest ||
+        runs.check == FxCheck::LevelAndLut || runs.kernel == FxKernel::TwoWeights)
+        return 32;
+    if (passed.levelRule == FxLevelRule::HalvedTerms) return 16;
+    return -1;
+}
+
+const FxModeEntry* OwnCopy(bool keyed) {
+    const FxKernel kernel = keyed ? FxKernel::CopyKeyed : FxKernel::Copy;
+    for (const FxModeEntry& e : FxModes())
+        if (e.kernel == kernel && !e.Has(kFxModeRotates) && !e.Has(kFxModeFixedFormat)) return &e;
+    return nullptr;
+}
+
+std::uint16_t Low16(std::uint32_t v) {
+    return static_cast<std::uint16_t>(v & 0xFFFFu);
+}
+
+FxResult CheckTransform(const FxTransform& t, const FxRect& r) {
+    if (t.filter != FxFilter::Nearest && t.filter != FxFilter::Bilinear) return FxResult::TransformFilter;
+    if ((t.flags & ~static_cast<std::uint32_t>(kFxFlipX | kFxFlipY)) != 0) return FxResult::TransformFilter;
+    if (t.scaleX < kFxScaleMin || t.scaleY < kFxScaleMin ||
+        static_cast<std::int64_t>(r.width) * t.scaleX > std::int64_t{kFxTransformMaxSize} * kFxScaleOne ||
+        static_cast<std::int64_t>(r.height) * t.scaleY > std::int64_t{kFxTransformMaxSize} * kFxScaleOne)
+        return FxResult::TransformScale;
+    for (const std::int32_t p : {t.x, t.y, t.pivotX, t.pivotY})
+        if (p < -kFxTransformMaxPoint || p > kFxTransformMaxPoint) return FxResult::TransformPoint;
+    if (t.angle < -kFxTransformMaxAngle || t.angle > kFxTransformMaxAngle) return FxResult::TransformAngle;
+    return FxResult::Ok;
+}
+
+using BilinearWalk = void (*)(const Job&);
+template <class F> struct BilinearOf { static constexpr BilinearWalk value = Bilinear<F>; };
+constexpr auto kBilinear = FxPerFormat<BilinearOf>();
+
+} // namespace
+
+FxResult FxTransformBlt(FxContext& ctx, const ConstView& src, const FxRect& srcRect, const View& dst,
+                        const FxTransform& transform, Mode mode, const FxParams& params) {
+    // Every refusal comes before the context or a pixel changes.
+    if (!FxFormatSupported(ctx.format) || !ctx.blendLut) return FxResult::Context;
+    if (const FxResult r = CheckView(src.pixels, src.width, src.height, src.pitch); r != FxResult::Ok)
+        return r;
+    if (const FxResult r = CheckView(dst.pixels, dst.width, dst.height, dst.pitch); r != FxResult::Ok)
+        return r;
+    if (src.format != dst.format || src.format != ctx.format) return FxResult::Format;
+    const std::int64_t right = static_cast<std::int64_t>(srcRect.x) + srcRect.width;
+    const std::int64_t bottom = static_cast<std::int64_t>(srcRect.y) + srcRect.height;
+    if (srcRect.width < 0 || srcRect.height < 0 || srcRect.x < 0 || srcRect.y < 0 || right > src.width ||
+        bottom > src.height)
+        return FxResult::Rect;
+
+    const FxMode number = FxModeNumber(mode);
+    const FxModeEntry* passed = FxModeFind(number);
+    const FxModeEntry* runs = passed ? FxModeFind(passed->RunsAs(ctx.format)) : nullptr;
+    if (!passed || !runs || !runs->draws) return FxResult::Mode;
+    if (runs->Has(kFxModeFixedFormat) && runs->format != ctx.format) return FxResult::Format;
+    const std::int32_t level = FxEffectiveLevelOf(passed, params.level);
+    const std::int32_t limit = LevelLimit(*passed, *runs);
+    if (limit >= 0 && (params.level < 0 || level < 0 || level > limit)) return FxResult::Level;
+    const bool readsDest = runs->check == FxCheck::LevelAndDest || runs->kernel == FxKernel::TwoWeights;
+    if (readsDest && (params.destLevel < 0 || params.destLevel > 32)) return FxResult::DestLevel;
+    if (runs->kernel == FxKernel::BltFast) runs = OwnCopy(runs->Has(kFxModeKeyed));
+    if (!runs) return FxResult::Mode;
+    if (const FxResult r = CheckTransform(transform, srcRect); r != FxResult::Ok) return r;
+
+    // The prologue's effects, as the view blit has them.
+    if (passed->Has(kFxModeNoOpAtLevel16) && level == 16) return FxResult::Ok;
+    if (passed->Has(kFxModeSetsLowLevel)) ctx.lowLevel = level < 8 ? 1 : 0;
+    if (srcRect.width == 0 || srcRect.height == 0) return FxResult::Ok;
+
+    Job j;
+    FxRowTerms& t = j.terms;
+    t.key = FxStoredKey(ctx.format, ctx.colorKey);
+    t.level = static_cast<std::uint16_t>(level);
+    t.destLevel = static_cast<std::uint16_t>(params.destLevel);
+    if (runs->Has(kFxModeReadsLowLevel)) t.shift = ctx.lowLevel;
+    if (runs->check == FxCheck::LevelAndLut)
+        t.plane = ctx.blendLut + static_cast<std::size_t>(level) * kBlendLevelSize;
+    // The level terms of this call's level (the view blit leaves them in the context instead).
+    std::uint32_t terms[4] = {ctx.levelHalf, ctx.levelQuarter, ctx.levelEighth, ctx.levelSixteenth};
+    if (passed->levelRule == FxLevelRule::HalvedTerms) {
+        const std::int32_t l = std::min(level, 15);
+        terms[0] = (l & 8) ? ctx.halfMask : 0;
+        terms[1] = (l & 4) ? ctx.quarterMask : 0;
+        terms[2] = (l & 2) ? ctx.eighthMask : 0;
+        terms[3] = (l & 1) ? ctx.sixteenthMask : 0;
+    }
+    switch (runs->terms) {
+    case FxTerms::None:
+        break;
+    case FxTerms::Half:
+        t.mask[0] = Low16(ctx.halfMask);
+        break;
+    case FxTerms::Quarter:
+        t.mask[0] = Low16(ctx.quarterMask);
+        break;
+    case FxTerms::Levels:
+        t.mask[2] = Low16(terms[2]);
+        t.mask[3] = Low16(terms[3]);
+        [[fallthrough]];
+    case FxTerms::LevelsTwo:
+        t.mask[0] = Low16(terms[0]);
+        t.mask[1] = Low16(terms[1]);
+        break;
+    }
+    const auto kernel = static_cast<std::size_t>(runs->kernel);
+    const std::size_t slot = kernel + (kFxKernelTermSets[kernel] ? FxTermSet(t) : 0);
+    const FxFormat arithmetic = runs->Has(kFxModeFixedFormat) ? runs->format : ctx.format;
+    j.body = FxActiveBodies().body[slot][FxBodyColumn(arithmetic, ctx.format)];
+    j.keyed = runs->Has(kFxModeKeyed);
+
+    j.src = static_cast<const std::uint8_t*>(src.pixels) +
+            static_cast<std::ptrdiff_t>(srcRect.y) * src.pitch + 2 * static_cast<std::ptrdiff_t>(srcRect.x);
+    j.srcPitch = src.pitch;
+    j.width = srcRect.width;
+    j.height = srcRect.height;
+    j.dst = static_cast<std::uint8_t*>(dst.pixels);
+    j.dstPitch = dst.pitch;
+    j.inv = MakeInverse(transform, srcRect.width, srcRect.height);
+    const bool bilinear = transform.filter == FxFilter::Bilinear;
+    j.box = Bounds(transform, srcRect.width, srcRect.height, bilinear ? 0.5 : 0.0, dst.width, dst.height);
+    if (j.box.Empty()) return FxResult::Ok;
+    // Whole-pixel steps from pixel centres: the filter's weights all fall on one pixel, so both
+    // filters draw the nearest pixels.
+    if (WholeSteps(j))
+        Blocked(j);
+    else if (bilinear)
+        kBilinear[static_cast<std::size_t>(FxFormatIndex(ctx.format))](j);
+    else
+        Nearest(j);
+    return FxResult::Ok;
+}
+
+} // namespace fx
