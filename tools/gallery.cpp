@@ -360,7 +360,7 @@ public:
     // The same crop with the sprite drawn by the transform call, its centre on the tile's.
     bool RenderTransformed(const TransformTile& tt, Pixels& out) {
         const fx::RECT crop{kCropX, kCropY, kCropX + kTile, kCropY + kTile};
-        if (tile_->BltFast(0, 0, background_, &crop, fx::DDBLTFAST_WAIT) != fx::DD_OK) return false;
+        if (tile_->BltFast(0, 0, background_.get(), &crop, fx::DDBLTFAST_WAIT) != fx::DD_OK) return false;
         if (fx::FxInit(context_, static_cast<fx::FxFormat>(format_), key_) != fx::DD_OK) return false;
         fx::DDSURFACEDESC desc;
         desc.dwSize = fx::kSurfaceDescSize;

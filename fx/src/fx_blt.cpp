@@ -144,7 +144,6 @@ void RecordLowLevel(FxState& s, const Numbering& n) {
     if (n.passed && n.passed->Has(kFxModeSetsLowLevel)) s.lowLevel = n.level < 8 ? 1 : 0;
 }
 
-FxFormat ArithmeticOf(const FxModeEntry& e, const FxState& s) { return e.FixedFormat() ? e.format : s.format; }
 
 // A locked (or described) surface as a plane of the core.
 template <class Byte> FxPlane<Byte> PlaneOf(const DDSURFACEDESC& d) {
@@ -266,9 +265,8 @@ HRESULT FxBlt(FxState& ctx, const DDFxBltArgs& args) {
 
 HRESULT DDFxBlt(DDFxBltArgs args) { return FxBlt(fxState, args); }
 
-FxResult FxBlt(FxContext& ctx, const ConstView& src, const FxRect& srcRect, const View& dst, std::int32_t x,
-               std::int32_t y, Mode mode, const FxParams& params) {
-    // Every check comes before the state or a pixel changes: a refused call leaves both as they were.
+FxResult FxCheckViewCall(const FxContext& ctx, const ConstView& src, const FxRect& srcRect, const View& dst,
+                         Mode mode, const FxParams& params, FxViewMode& out) {
     if (!FxFormatSupported(ctx.format) || !ctx.blendLut) return FxResult::Context;
     if (const FxResult r = CheckView(src); r != FxResult::Ok) return r;
     if (const FxResult r = CheckView(dst); r != FxResult::Ok) return r;
@@ -278,23 +276,40 @@ FxResult FxBlt(FxContext& ctx, const ConstView& src, const FxRect& srcRect, cons
     if (srcRect.width < 0 || srcRect.height < 0 || right > kInt32Max || bottom > kInt32Max) return FxResult::Rect;
 
     const Numbering n = NumberCall(ctx, FxModeNumber(mode), params.level);
-    const FxModeEntry* passed = n.passed;
     const FxModeEntry* runs = n.runs;
-    if (!passed || !runs || !FxRowDraws(*runs)) return FxResult::Mode;
+    if (!n.passed || !runs || !FxRowDraws(*runs)) return FxResult::Mode;
     if (runs->FixedFormat() && runs->format != ctx.format) return FxResult::ModeFormat;
     if (runs->level.Limited() && (params.level < 0 || !InRange(n.level, runs->level))) return FxResult::Level;
     if (runs->destLevel.Limited() && !InRange(params.destLevel, runs->destLevel)) return FxResult::DestLevel;
-    const FxModeEntry& row = FxRowDrawnByDriver(*runs) ? OwnCopy(runs->Has(kFxModeKeyed)) : *runs;
+    out = {n.passed, FxRowDrawnByDriver(*runs) ? &OwnCopy(runs->Has(kFxModeKeyed)) : runs, n.level};
+    return FxResult::Ok;
+}
 
+bool FxBeginViewCall(FxContext& ctx, const FxViewMode& m) {
+    const Numbering n{m.passed, m.level, m.row};
+    if (NoOpAtLevel(n)) return false;
+    RecordLowLevel(ctx, n);
+    if (m.row->levelRule == FxLevelRule::HalvedTerms) FxSetLevel(ctx, m.level);
+    return true;
+}
+
+void FxChooseBody(FxCall& c) { ChooseBody(c); }
+
+FxResult FxBlt(FxContext& ctx, const ConstView& src, const FxRect& srcRect, const View& dst, std::int32_t x,
+               std::int32_t y, Mode mode, const FxParams& params) {
+    // Every check comes before the state or a pixel changes: a refused call leaves both as they were.
+    FxViewMode m;
+    if (const FxResult r = FxCheckViewCall(ctx, src, srcRect, dst, mode, params, m); r != FxResult::Ok) return r;
+    const FxModeEntry& row = *m.row;
     FxCall c{.ctx = ctx,
              .row = row,
              .format = ArithmeticOf(row, ctx),
              .src = {static_cast<const std::uint8_t*>(src.pixels), src.pitch, src.width, src.height},
              .dst = {static_cast<std::uint8_t*>(dst.pixels), dst.pitch, dst.width, dst.height},
-             .srcRect = {srcRect.x, srcRect.y, static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)},
+             .srcRect = {srcRect.x, srcRect.y, srcRect.x + srcRect.width, srcRect.y + srcRect.height},
              .x = x,
              .y = y,
-             .level = n.level,
+             .level = m.level,
              .destLevel = params.destLevel,
              .angle = params.angle,
              .scale = params.scale == 0 ? 128 : params.scale}; // 0: natural size
@@ -311,9 +326,7 @@ FxResult FxBlt(FxContext& ctx, const ConstView& src, const FxRect& srcRect, cons
         if (const FxRefusal r = CheckSourceRect(c); r != FxRefusal::None) return ViewResult(r);
 
     // Accepted: what the call records in its state, then the pixels.
-    if (NoOpAtLevel(n)) return FxResult::Ok;
-    RecordLowLevel(ctx, n);
-    if (row.levelRule == FxLevelRule::HalvedTerms) FxSetLevel(ctx, c.level);
+    if (!FxBeginViewCall(ctx, m)) return FxResult::Ok;
     if (empty || (rotates && !walk.draw)) return FxResult::Ok;
     ChooseBody(c);
     return ViewResult(Draw(c));

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "fx/fx.h"
+#include "fx/view.h"
 #include "fx_format.h"
 #include "fx_kernels.h"
 
@@ -100,6 +101,9 @@ struct FxCall {
     FxRotateWalk* walk = nullptr;   // rotation: where its plan goes
 };
 
+// The arithmetic a row runs: its own (the 555 numbers) or the state's format.
+inline FxFormat ArithmeticOf(const FxModeEntry& e, const FxState& s) { return e.FixedFormat() ? e.format : s.format; }
+
 // The effective level of `level` for the row of the number as passed (null: outside the table):
 // FxEffectiveLevel once the row is found.
 inline std::int32_t FxEffectiveLevelOf(const FxModeEntry* passed, std::int32_t level) {
@@ -166,5 +170,21 @@ constexpr HRESULT FxClassicResult(FxRefusal r) {
 // with `pixelByPixel` (a keyed row onto itself) one pixel at a time from the left, so that each
 // reads what the one before it wrote. What MemorySurface's BltFast and Blt use.
 void FxCopyRows(const FxRows& rows, bool keyed, std::uint16_t key, bool pixelByPixel = false);
+
+// What the view calls share (the view blit, the transform call). FxCheckViewCall makes every check
+// of the context, both views, the rectangle's size, the mode and its levels, changing nothing;
+// Ok: `out` has the row of the number as passed, the row that draws (a driver copy's own loop) and
+// the effective level. FxBeginViewCall records what an accepted call leaves in its context
+// (lowLevel, the level terms); false: the level draws nothing (30 at 16). FxChooseBody gives a
+// call (ctx, row, format, level, destLevel) its terms and body on the current path.
+struct FxViewMode {
+    const FxModeEntry* passed = nullptr;
+    const FxModeEntry* row = nullptr;
+    std::int32_t level = 0;
+};
+FxResult FxCheckViewCall(const FxContext& ctx, const ConstView& src, const FxRect& srcRect, const View& dst,
+                         Mode mode, const FxParams& params, FxViewMode& out);
+bool FxBeginViewCall(FxContext& ctx, const FxViewMode& m);
+void FxChooseBody(FxCall& c);
 
 } // namespace fx

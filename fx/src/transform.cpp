@@ -29,14 +29,6 @@ constexpr std::uint32_t kCoverFull = kWeightOne * kWeightOne;
 constexpr int kCoverBits = 2 * kWeightBits;
 constexpr double kPi = 3.14159265358979323846;
 
-inline std::uint16_t Load16(const std::uint8_t* p) {
-    std::uint16_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-inline void Store16(std::uint8_t* p, std::uint16_t v) {
-    std::memcpy(p, &v, sizeof v);
-}
 
 std::int64_t FloorDiv(std::int64_t n, std::int64_t d) {
     const std::int64_t q = n / d;
@@ -462,34 +454,7 @@ template <class F> void Bilinear(const Job& j) {
     }
 }
 
-// ---- the call's checks and terms (the rules of the view blit) -----------------------------------
-
-FxResult CheckView(const void* pixels, std::int32_t width, std::int32_t height, std::int32_t pitch) {
-    if (!pixels) return FxResult::NullView;
-    if (width < 0 || height < 0) return FxResult::ViewSize;
-    if (pitch < 2 * static_cast<std::int64_t>(width)) return FxResult::Pitch;
-    if ((pitch & 1) != 0 || (reinterpret_cast<std::uintptr_t>(pixels) & 1u) != 0) return FxResult::Alignment;
-    return FxResult::Ok;
-}
-
-std::int32_t LevelLimit(const FxModeEntry& passed, const FxModeEntry& runs) {
-    if (runs.check == FxCheck::Level || runs.check == FxCheck::LevelAndDest ||
-        runs.check == FxCheck::LevelAndLut || runs.kernel == FxKernel::TwoWeights)
-        return 32;
-    if (passed.levelRule == FxLevelRule::HalvedTerms) return 16;
-    return -1;
-}
-
-const FxModeEntry* OwnCopy(bool keyed) {
-    const FxKernel kernel = keyed ? FxKernel::CopyKeyed : FxKernel::Copy;
-    for (const FxModeEntry& e : FxModes())
-        if (e.kernel == kernel && !e.Has(kFxModeRotates) && !e.Has(kFxModeFixedFormat)) return &e;
-    return nullptr;
-}
-
-std::uint16_t Low16(std::uint32_t v) {
-    return static_cast<std::uint16_t>(v & 0xFFFFu);
-}
+// ---- the transform's own checks ------------------------------------------------------------------
 
 FxResult CheckTransform(const FxTransform& t, const FxRect& r) {
     if (t.filter != FxFilter::Nearest && t.filter != FxFilter::Bilinear) return FxResult::TransformFilter;
@@ -512,78 +477,32 @@ constexpr auto kBilinear = FxPerFormat<BilinearOf>();
 
 FxResult FxTransformBlt(FxContext& ctx, const ConstView& src, const FxRect& srcRect, const View& dst,
                         const FxTransform& transform, Mode mode, const FxParams& params) {
-    // Every refusal comes before the context or a pixel changes.
-    if (!FxFormatSupported(ctx.format) || !ctx.blendLut) return FxResult::Context;
-    if (const FxResult r = CheckView(src.pixels, src.width, src.height, src.pitch); r != FxResult::Ok)
-        return r;
-    if (const FxResult r = CheckView(dst.pixels, dst.width, dst.height, dst.pitch); r != FxResult::Ok)
-        return r;
-    if (src.format != dst.format || src.format != ctx.format) return FxResult::Format;
-    const std::int64_t right = static_cast<std::int64_t>(srcRect.x) + srcRect.width;
-    const std::int64_t bottom = static_cast<std::int64_t>(srcRect.y) + srcRect.height;
-    if (srcRect.width < 0 || srcRect.height < 0 || srcRect.x < 0 || srcRect.y < 0 || right > src.width ||
-        bottom > src.height)
+    // Every refusal comes before the context or a pixel changes: the view blit's checks, the
+    // rectangle inside its view (nothing outside it is read), the transform's own.
+    FxViewMode m;
+    if (const FxResult r = FxCheckViewCall(ctx, src, srcRect, dst, mode, params, m); r != FxResult::Ok) return r;
+    if (srcRect.x < 0 || srcRect.y < 0 || static_cast<std::int64_t>(srcRect.x) + srcRect.width > src.width ||
+        static_cast<std::int64_t>(srcRect.y) + srcRect.height > src.height)
         return FxResult::Rect;
-
-    const FxMode number = FxModeNumber(mode);
-    const FxModeEntry* passed = FxModeFind(number);
-    const FxModeEntry* runs = passed ? FxModeFind(passed->RunsAs(ctx.format)) : nullptr;
-    if (!passed || !runs || !runs->draws) return FxResult::Mode;
-    if (runs->Has(kFxModeFixedFormat) && runs->format != ctx.format) return FxResult::Format;
-    const std::int32_t level = FxEffectiveLevelOf(passed, params.level);
-    const std::int32_t limit = LevelLimit(*passed, *runs);
-    if (limit >= 0 && (params.level < 0 || level < 0 || level > limit)) return FxResult::Level;
-    const bool readsDest = runs->check == FxCheck::LevelAndDest || runs->kernel == FxKernel::TwoWeights;
-    if (readsDest && (params.destLevel < 0 || params.destLevel > 32)) return FxResult::DestLevel;
-    if (runs->kernel == FxKernel::BltFast) runs = OwnCopy(runs->Has(kFxModeKeyed));
-    if (!runs) return FxResult::Mode;
     if (const FxResult r = CheckTransform(transform, srcRect); r != FxResult::Ok) return r;
 
-    // The prologue's effects, as the view blit has them.
-    if (passed->Has(kFxModeNoOpAtLevel16) && level == 16) return FxResult::Ok;
-    if (passed->Has(kFxModeSetsLowLevel)) ctx.lowLevel = level < 8 ? 1 : 0;
+    // Accepted: what the call leaves in its context, as the view blit does; then the mode's body,
+    // which draws the source pixels the walk delivers (a rotating number draws its op).
+    if (!FxBeginViewCall(ctx, m)) return FxResult::Ok;
     if (srcRect.width == 0 || srcRect.height == 0) return FxResult::Ok;
-
+    FxCall c{.ctx = ctx,
+             .row = *m.row,
+             .format = ArithmeticOf(*m.row, ctx),
+             .src = {},
+             .dst = {},
+             .srcRect = {},
+             .level = m.level,
+             .destLevel = params.destLevel};
+    FxChooseBody(c);
     Job j;
-    FxRowTerms& t = j.terms;
-    t.key = FxStoredKey(ctx.format, ctx.colorKey);
-    t.level = static_cast<std::uint16_t>(level);
-    t.destLevel = static_cast<std::uint16_t>(params.destLevel);
-    if (runs->Has(kFxModeReadsLowLevel)) t.shift = ctx.lowLevel;
-    if (runs->check == FxCheck::LevelAndLut)
-        t.plane = ctx.blendLut + static_cast<std::size_t>(level) * kBlendLevelSize;
-    // The level terms of this call's level (the view blit leaves them in the context instead).
-    std::uint32_t terms[4] = {ctx.levelHalf, ctx.levelQuarter, ctx.levelEighth, ctx.levelSixteenth};
-    if (passed->levelRule == FxLevelRule::HalvedTerms) {
-        const std::int32_t l = std::min(level, 15);
-        terms[0] = (l & 8) ? ctx.halfMask : 0;
-        terms[1] = (l & 4) ? ctx.quarterMask : 0;
-        terms[2] = (l & 2) ? ctx.eighthMask : 0;
-        terms[3] = (l & 1) ? ctx.sixteenthMask : 0;
-    }
-    switch (runs->terms) {
-    case FxTerms::None:
-        break;
-    case FxTerms::Half:
-        t.mask[0] = Low16(ctx.halfMask);
-        break;
-    case FxTerms::Quarter:
-        t.mask[0] = Low16(ctx.quarterMask);
-        break;
-    case FxTerms::Levels:
-        t.mask[2] = Low16(terms[2]);
-        t.mask[3] = Low16(terms[3]);
-        [[fallthrough]];
-    case FxTerms::LevelsTwo:
-        t.mask[0] = Low16(terms[0]);
-        t.mask[1] = Low16(terms[1]);
-        break;
-    }
-    const auto kernel = static_cast<std::size_t>(runs->kernel);
-    const std::size_t slot = kernel + (kFxKernelTermSets[kernel] ? FxTermSet(t) : 0);
-    const FxFormat arithmetic = runs->Has(kFxModeFixedFormat) ? runs->format : ctx.format;
-    j.body = FxActiveBodies().body[slot][FxBodyColumn(arithmetic, ctx.format)];
-    j.keyed = runs->Has(kFxModeKeyed);
+    j.terms = c.terms;
+    j.body = c.body;
+    j.keyed = m.row->Has(kFxModeKeyed);
 
     j.src = static_cast<const std::uint8_t*>(src.pixels) +
             static_cast<std::ptrdiff_t>(srcRect.y) * src.pitch + 2 * static_cast<std::ptrdiff_t>(srcRect.x);

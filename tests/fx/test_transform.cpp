@@ -73,9 +73,9 @@ FxContext& Ready(FxContext& ctx, int setUp) {
 std::vector<FxMode> DrawingModes(int setUp) {
     std::vector<FxMode> v;
     for (const FxModeEntry& e : FxModes()) {
-        if (!e.draws || (e.mode >= 100 && setUp != 555)) continue;
+        if (!e.Draws() || (e.mode >= 100 && setUp != 555)) continue;
         const FxModeEntry* runs = FxModeFind(e.RunsAs(static_cast<FxFormat>(setUp)));
-        if (runs && runs->draws) v.push_back(e.mode);
+        if (runs && runs->Draws()) v.push_back(e.mode);
     }
     return v;
 }
@@ -432,13 +432,13 @@ TEST(FxTransform, BadInputIsRefusedWithItsOwnResultBeforeAnything) {
              s.pixels = static_cast<const char*>(s.pixels) + 1;
              s.width -= 1;
          }},
-        {"other format", FxResult::Format,
+        {"other format", FxResult::FormatMismatch,
          [](FxTransform&, FxRect&, View& d, ConstView&, Mode&, FxParams&) { d.format = FxFormat::Rgb555; }},
         {"rectangle outside", FxResult::Rect,
          [](FxTransform&, FxRect& r, View&, ConstView&, Mode&, FxParams&) { r.x = 5; }},
         {"no mode", FxResult::Mode,
          [](FxTransform&, FxRect&, View&, ConstView&, Mode& m, FxParams&) { m = Mode::NoDraw; }},
-        {"555 mode", FxResult::Format,
+        {"555 mode", FxResult::ModeFormat,
          [](FxTransform&, FxRect&, View&, ConstView&, Mode& m, FxParams&) { m = Mode::BlendMul555; }},
         {"level", FxResult::Level,
          [](FxTransform&, FxRect&, View&, ConstView&, Mode& m, FxParams& p) {
