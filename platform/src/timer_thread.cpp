@@ -15,10 +15,11 @@ struct TimerThread {
     std::mutex mutex;
     std::condition_variable cv;
     bool stop = false;
+    bool ownedByThread = false; // stopped from its own callback: the ending thread frees the record
     std::thread thread;
 };
 
-void TimerLoop(TimerThread* t, UINT id, std::chrono::microseconds period, LPTIMECALLBACK callback,
+void RunTimer(TimerThread* t, UINT id, std::chrono::microseconds period, LPTIMECALLBACK callback,
                DWORD_PTR user, bool periodic) {
     auto next = std::chrono::steady_clock::now() + period;
     std::unique_lock lock(t->mutex);
@@ -32,16 +33,30 @@ void TimerLoop(TimerThread* t, UINT id, std::chrono::microseconds period, LPTIME
     }
 }
 
-// Stops and joins a timer's thread; from its own callback the thread is left to end by itself.
+void TimerLoop(TimerThread* t, UINT id, std::chrono::microseconds period, LPTIMECALLBACK callback,
+               DWORD_PTR user, bool periodic) {
+    RunTimer(t, id, period, callback, user, periodic);
+    bool own;
+    {
+        std::lock_guard lock(t->mutex);
+        own = t->ownedByThread;
+    }
+    if (own) delete t;
+}
+
+// Stops and joins a timer's thread; from its own callback the thread is left to end by itself and
+// takes the record with it.
 void Stop(std::unique_ptr<TimerThread> t) {
+    const bool fromItsCallback = t->thread.get_id() == std::this_thread::get_id();
     {
         std::lock_guard lock(t->mutex);
         t->stop = true;
+        t->ownedByThread = fromItsCallback;
     }
     t->cv.notify_all();
-    if (t->thread.get_id() == std::this_thread::get_id()) {
+    if (fromItsCallback) {
         t->thread.detach();
-        t.release(); // the ending thread still reads the record; it is small, let it be
+        t.release(); // TimerLoop deletes it as the thread ends
     } else if (t->thread.joinable()) {
         t->thread.join();
     }
