@@ -151,6 +151,20 @@ Picture Loaded(const std::string& path, std::int64_t maxPixels) {
     return p;
 }
 
+// The thread and memory sanitizers shadow every byte the program touches (several times over), so
+// resident memory says nothing of the loader's own there; the peaks are checked without them.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kPeaksMeasurable = false;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool kPeaksMeasurable = false;
+#else
+constexpr bool kPeaksMeasurable = true;
+#endif
+#else
+constexpr bool kPeaksMeasurable = true;
+#endif
+
 long PeakResidentKiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -492,7 +506,7 @@ TEST(BitmapLimits, ShortFilesClaimingHugePicturesAreRefusedUnread) {
         EXPECT_EQ(cost.bytesAllocated, 0u) << c.file;
         EXPECT_EQ(cost.pixelsDecoded, 0) << c.file;
     }
-    EXPECT_LT(PeakResidentKiB() - peakBefore, 32L * 1024) << "KiB more at the peak";
+    if (kPeaksMeasurable) EXPECT_LT(PeakResidentKiB() - peakBefore, 32L * 1024) << "KiB more at the peak";
     std::filesystem::remove(longRuns);
     EXPECT_EQ(HeadlessLive().bitmaps, 0);
 }
@@ -513,7 +527,8 @@ TEST(BitmapLimits, ARunLengthFileClaimingTheLargestPictureCostsItsSurfaceAndItsI
     ASSERT_EQ(s->GetSurfaceDesc(&d), fx::DD_OK);
     EXPECT_EQ(d.dwWidth, 4096u);
     EXPECT_EQ(d.dwHeight, 4096u);
-    EXPECT_LT(PeakResidentKiB() - peakBefore, (32L + 16 + 4) * 1024) << "KiB more at the peak";
+    if (kPeaksMeasurable)
+        EXPECT_LT(PeakResidentKiB() - peakBefore, (32L + 16 + 4) * 1024) << "KiB more at the peak";
     s->Release();
     EXPECT_EQ(HeadlessLive().bitmaps, 0);
 }
