@@ -114,7 +114,7 @@ int main() {
     for (const fx::FxPath path : fx::kFxPaths) {
         if (fx::FxSetPath(path) != fx::DD_OK) continue; // not built here, or not on this processor
         for (const fx::FxModeEntry& e : fx::FxModes()) {
-            if (!e.draws) continue;
+            if (!e.Draws()) continue;
             fx::DDFxBltArgs a;
             a.srcSurface = src.get();
             a.dstSurface = dst.get();
@@ -122,7 +122,7 @@ int main() {
             a.srcRect = {0, 0, kSize, kSize};
             a.level = kLevel;
             a.destLevel = kLevel;
-            a.angle = e.Has(fx::kFxModeRotates) ? 30 : 0;
+            a.angle = e.Rotates() ? 30 : 0;
             Count(fx::FxPathName(path), "mode", static_cast<long>(e.mode), e.name, [&] { fx::DDFxBlt(a); });
         }
     }
