@@ -1,7 +1,8 @@
 # Cross build for 64-bit RISC-V Linux with clang 14 (package clang) instead of gcc: gcc 12 has no
 # code generation for the vector extension (RVV 1.0), clang 14 has, and it turns the GCC-style
-# vector types of the pixel loops into RVV instructions when told the least vector length
-# (LUMORA_RVV_FLAGS, for the objects that may use the extension; everything else is RV64GC).
+# vector types of the pixel loops into RVV instructions when told the least vector length: the
+# library's rvv path (its row in fx/include/fx/fx_paths.h carries -march=rv64gcv -mllvm
+# -riscv-v-vector-bits-min=128, for that path's objects only; everything else is RV64GC).
 # The C and C++ libraries are those of Debian's riscv64-linux-gnu cross toolchain (package
 # g++-riscv64-linux-gnu), which also links: clang 14's own link does not find that toolchain's
 # start files. The test programs run under qemu-user (package qemu-user); QEMU_CPU picks the
@@ -28,8 +29,3 @@ set(CMAKE_C_LINK_EXECUTABLE
     "${LUMORA_TARGET_TRIPLE}-gcc <CMAKE_C_LINK_FLAGS> <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
 set(CMAKE_CXX_LINK_EXECUTABLE
     "${LUMORA_TARGET_TRIPLE}-g++ <CMAKE_CXX_LINK_FLAGS> <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
-
-# The vector extension at a length of at least 128 bits: fixed-size vector types of up to 16 bytes
-# become single RVV registers (vsetivli with the element count), which run unchanged on any longer
-# vector length.
-set(LUMORA_RVV_FLAGS -march=rv64gcv -mllvm -riscv-v-vector-bits-min=128)

@@ -12,8 +12,13 @@
 # instructions, not cycles, and they are exact and the same on every run: they move only with the
 # code (the compiler, the flags, the layout).
 #
-# Usage: scripts/count-instructions.sh   (build trees build/cortexm-m0plus, -m4, -m55, build/riscv32,
-#        build/counts-riscv64, -aarch64, -host, and build/qemu-plugin for the plugin and the counts)
+# The table of every target is kept in docs/embedded.md between markers (scripts/lib/doc_tables.sh):
+# the script fails when the page differs from what it counted, DOC_FIGURES=write rewrites the page.
+#
+# Usage: scripts/count-instructions.sh [target]...   (targets M0+ M4F M55 RV32 RV64 A64 x86-64, all
+#        by default, and only then is the page compared; build trees build/cortexm-m0plus, -m4,
+#        -m55, build/riscv32, build/counts-riscv64, -aarch64, -host, and build/qemu-plugin for the
+#        plugin and the counts)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/packages.sh
@@ -25,9 +30,9 @@ sudo=""
 packages=(build-essential cmake ninja-build pkg-config libglib2.0-dev xz-utils
           gcc-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib qemu-system-arm
           gcc-riscv64-unknown-elf picolibc-riscv64-unknown-elf libc++-14-dev qemu-system-misc
-          g++-aarch64-linux-gnu g++-riscv64-linux-gnu qemu-user)
+          g++-aarch64-linux-gnu g++-riscv64-linux-gnu clang qemu-user)
 install_missing "${packages[@]}"
-jobs="$(nproc)"
+jobs="${JOBS:-$(nproc)}" # JOBS: a shared machine's share
 
 # qemu-plugin.h of the installed qemu's source (the newest qemu source where that version is gone).
 version="$(dpkg-query -W -f='${Version}' qemu-system-arm)"
@@ -85,6 +90,7 @@ count() { # label, nm, program, qemu command and arguments (the program is their
 # nm, QEMU's command (@PLUGIN@ stands for the plugin and its mark). The bare-metal images are
 # built as they ship (-Os), the Linux programs as the library's presets build it (-O3). The M0+
 # image runs on the mps2-an386 board's M4, which executes its ARMv6-M code as an M0+ would; the
+# RV64 program is clang's (the compiler of the rvv path) on a processor with 128-bit vectors; the
 # x86-64 program on QEMU's most capable processor, which has AVX2 but not AVX-512.
 # shellcheck disable=SC2054 # the commas belong to QEMU's option values
 semihosting=(-nographic -semihosting-config enable=on,target=native -plugin @PLUGIN@ -kernel)
@@ -93,13 +99,14 @@ targets=(
   "M4F|embedded/cortex-m|build/cortexm-m4|cmake/toolchain-cortex-m4.cmake|MinSizeRel|arm-none-eabi-nm|fx_counts.elf|qemu-system-arm -M mps2-an386 ${semihosting[*]}"
   "M55|embedded/cortex-m|build/cortexm-m55|cmake/toolchain-cortex-m55.cmake|MinSizeRel|arm-none-eabi-nm|fx_counts.elf|qemu-system-arm -M mps3-an547 ${semihosting[*]}"
   "RV32|embedded/riscv32|build/riscv32|cmake/toolchain-riscv32imc.cmake|MinSizeRel|riscv64-unknown-elf-nm|fx_counts.elf|qemu-system-riscv32 -M virt -bios none ${semihosting[*]}"
-  "RV64|embedded/cortex-m|build/counts-riscv64|cmake/toolchain-riscv64-linux-gnu.cmake|Release|riscv64-linux-gnu-nm|fx_counts|qemu-riscv64 -L /usr/riscv64-linux-gnu -plugin @PLUGIN@"
+  "RV64|embedded/cortex-m|build/counts-riscv64|cmake/toolchain-riscv64-linux-gnu-clang.cmake|Release|riscv64-linux-gnu-nm|fx_counts|qemu-riscv64 -L /usr/riscv64-linux-gnu -cpu rv64,v=true,vlen=128,vext_spec=v1.0 -plugin @PLUGIN@"
   "A64|embedded/cortex-m|build/counts-aarch64|cmake/toolchain-aarch64-linux-gnu.cmake|Release|aarch64-linux-gnu-nm|fx_counts|qemu-aarch64 -L /usr/aarch64-linux-gnu -plugin @PLUGIN@"
   "x86-64|embedded/cortex-m|build/counts-host|-|Release|nm|fx_counts|qemu-x86_64 -cpu max -plugin @PLUGIN@"
 )
 files=()
 for t in "${targets[@]}"; do
   IFS='|' read -r label src tree toolchain type nm program command <<<"$t"
+  if [ $# -gt 0 ] && ! printf '%s\n' "$@" | grep -qxF "$label"; then continue; fi
   [ "$toolchain" != - ] || toolchain=""
   configure "$src" "$tree" "$toolchain" "$type"
   read -r -a command <<<"$command"
@@ -107,10 +114,12 @@ for t in "${targets[@]}"; do
   files+=("build/qemu-plugin/$label.counts")
 done
 
+table=build/qemu-plugin/table.md
+{
 echo "Instructions per pixel of one 64 x 64 call (the call's instructions, set-up included, over 4,096"
 echo "pixels), 565 set-up, every path built for the target; bare metal -Os (arm-none-eabi-gcc"
-echo "$(arm-none-eabi-gcc -dumpversion), riscv64-unknown-elf-gcc $(riscv64-unknown-elf-gcc -dumpversion)), Linux -O3 (gcc $(gcc -dumpversion) and its cross compilers)."
-echo "Per call: build/qemu-plugin/<target>.counts"
+echo "$(arm-none-eabi-gcc -dumpversion), riscv64-unknown-elf-gcc $(riscv64-unknown-elf-gcc -dumpversion)), Linux -O3 (gcc $(gcc -dumpversion) and its cross compilers;"
+echo "RV64: clang $(clang -dumpversion))."
 echo
 # Rows: the mode numbers, then the plain loops; columns: target and path (the plain loops under
 # each target's scalar column).
@@ -118,8 +127,11 @@ awk 'FNR == 1 { label = FILENAME; sub(/.*\//, "", label); sub(/\.counts$/, "", l
   {
     path = $1 == "-" ? "scalar" : $1
     column = path == "scalar" ? label : label " " path
+    # The scalar column of a target first, then its other paths in the order of the list.
+    if (!(label in seen)) { seen[label] = 1; columns[++ncolumns] = label }
     if (!(column in seen)) { seen[column] = 1; columns[++ncolumns] = column }
     name = $5; for (i = 6; i <= NF; ++i) name = name " " $i
+    if (name == "-" && $3 >= 100) name = "555 arithmetic of " int($3 / 10)
     key = $2 == "plain" ? "plain " name : $3
     if (!(key in rowname)) {
       order[++nrows] = key
@@ -138,3 +150,13 @@ awk 'FNR == 1 { label = FILENAME; sub(/.*\//, "", label); sub(/\.counts$/, "", l
       print line
     }
   }' "${files[@]}"
+} >"$table"
+cat "$table"
+echo "Per call: build/qemu-plugin/<target>.counts"
+
+# docs/embedded.md holds the table between its markers (scripts/lib/doc_tables.sh): a page that
+# disagrees fails; DOC_FIGURES=write scripts/count-instructions.sh rewrites it.
+[ $# -eq 0 ] || exit 0 # some targets only: no page to compare
+source scripts/lib/doc_tables.sh
+doc_table docs/embedded.md instructions-per-pixel "$table"
+[ "$doc_table_failures" -eq 0 ] || exit 1

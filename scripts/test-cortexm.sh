@@ -6,8 +6,8 @@
 #  - the hash program (every drawing mode number in 565 and 555 at several levels, positions,
 #    angles and scales, one FNV-1a hash of the destination per call) prints the same lines on the
 #    Cortex-M4F, on the Cortex-M0+ image (run on the board's M4, which executes ARMv6-M code, with
-#    unaligned accesses made to fault as on an M0+), on the Cortex-M55 (scalar path) and on the
-#    host's library on its scalar path;
+#    unaligned accesses made to fault as on an M0+), on the Cortex-M55 on its scalar and its Helium
+#    (mve) path (fx_hashes_mve.elf) and on the host's library on its scalar path;
 #  - the images' own checks hold (exit status 0): DDFxInit takes nothing from the heap, the calls
 #    take nothing, a surface larger than the memory is refused with null;
 #  - the minimal program (DDFxInit and one keyed copy) draws what it should and links no malloc.
@@ -26,7 +26,7 @@ packages=(build-essential cmake ninja-build gcc-arm-none-eabi libnewlib-arm-none
 install_missing "${packages[@]}"
 
 src=embedded/cortex-m
-jobs="$(nproc)"
+jobs="${JOBS:-$(nproc)}" # JOBS: a shared machine's share
 configure() { # build tree, then extra arguments
   local tree="$1"
   shift
@@ -67,8 +67,21 @@ failures=0
 out=build/cortexm-results
 mkdir -p "$out"
 build/cortexm-host/fx_hashes >"$out/host.txt" || { echo "FAIL: the host's hash program ended with $?"; failures=$((failures + 1)); }
+# The hash images of a processor: fx_hashes.elf on the scalar path, fx_hashes_<path>.elf on each
+# vector path it has (the M55's mve); their lists are "<cpu>" and "<cpu>-<path>".
+hash_images() { # cpu
+  local image
+  for image in "build/cortexm-$1"/fx_hashes*.elf; do
+    image="${image##*/fx_hashes}"
+    image="${image%.elf}"
+    echo "$1${image/#_/-}"
+  done
+}
 for cpu in "${cpus[@]}"; do
-  run_image "$(board "$cpu")" "build/cortexm-$cpu/fx_hashes.elf" "$out/$cpu.txt" || failures=$((failures + 1))
+  for list in $(hash_images "$cpu"); do
+    image="fx_hashes${list#"$cpu"}"
+    run_image "$(board "$cpu")" "build/cortexm-$cpu/${image/-/_}.elf" "$out/$list.txt" || failures=$((failures + 1))
+  done
   run_image "$(board "$cpu")" "build/cortexm-$cpu/fx_minimal.elf" "$out/$cpu-minimal.txt" || failures=$((failures + 1))
 done
 
@@ -76,13 +89,17 @@ done
 # are the image's own figures).
 calls="$(grep -c '^call ' "$out/host.txt" || true)"
 for cpu in "${cpus[@]}"; do
-  if diff <(grep -v '^info ' "$out/host.txt") <(grep -v '^info ' "$out/$cpu.txt") >"$out/$cpu.diff"; then
-    echo "cortex-$cpu: $calls calls, every hash equal to the host's (scalar path)"
-  else
-    echo "FAIL: cortex-$cpu: hashes differ from the host's ($(grep -c '^>' "$out/$cpu.diff" || true) lines), first:"
-    head -6 "$out/$cpu.diff"
-    failures=$((failures + 1))
-  fi
+  for list in $(hash_images "$cpu"); do
+    path="${list#"$cpu"}"
+    path="${path#-}"
+    if diff <(grep -v '^info ' "$out/host.txt") <(grep -v '^info ' "$out/$list.txt") >"$out/$list.diff"; then
+      echo "cortex-$cpu: $calls calls on the ${path:-scalar} path, every hash equal to the host's (scalar path)"
+    else
+      echo "FAIL: cortex-$cpu: ${path:-scalar} path: hashes differ from the host's ($(grep -c '^>' "$out/$list.diff" || true) lines), first:"
+      head -6 "$out/$list.diff"
+      failures=$((failures + 1))
+    fi
+  done
   [ "$calls" -gt 0 ] || { echo "FAIL: no call hashed"; failures=$((failures + 1)); }
   # The minimal program: no heap at all.
   if arm-none-eabi-nm "build/cortexm-$cpu/fx_minimal.elf" | grep -qwE 'malloc|_malloc_r|free|_sbrk'; then

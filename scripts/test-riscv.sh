@@ -33,7 +33,7 @@ install_missing "${packages[@]}"
 
 parts=("$@")
 [ ${#parts[@]} -gt 0 ] || parts=(rv32 rv64 rv64-clang)
-jobs="$(nproc)"
+jobs="${JOBS:-$(nproc)}" # JOBS: a shared machine's share
 failures=0
 mkdir -p build
 
@@ -132,7 +132,7 @@ rv64() {
 }
 
 rv64_clang() {
-  local dir=build/riscv64-clang object vector
+  local dir=build/riscv64-clang object vector tests
   mkdir -p "$dir"
   cmake --preset riscv64-clang -G Ninja >"$dir/configure.log" 2>&1 || { cat "$dir/configure.log"; return 1; }
   cmake --build --preset riscv64-clang -j"$jobs" >"$dir/build.log" 2>&1 || { cat "$dir/build.log"; return 1; }
@@ -142,7 +142,9 @@ rv64_clang() {
     vector="$(riscv64-linux-gnu-objdump -d "$object" | grep -cE '[[:space:]]vset(i)?vli?[[:space:]]' || true)"
     [ "$vector" -eq 0 ] || { echo "FAIL: rv64-clang: $object holds vector instructions"; return 1; }
   done < <(find "$dir/fx" -name '*.o' ! -path '*lumora_fx_rvv.dir/*')
-  if ctest --test-dir "$dir" -N | grep -qE 'Test +#[0-9]+: rvv\.'; then
+  # (The list whole, then the search: grep -q would stop ctest with SIGPIPE, a failure under pipefail.)
+  tests="$(ctest --test-dir "$dir" -N)"
+  if grep -qE 'Test +#[0-9]+: rvv\.' <<<"$tests"; then
     run_suite "$dir" rv64-clang-vlen128 "" rv64,v=true,vlen=128,vext_spec=v1.0 || return 1
     run_suite "$dir" rv64-clang-vlen256 "" rv64,v=true,vlen=256,vext_spec=v1.0 || return 1
     run_suite "$dir" rv64-clang-without-rvv rvv rv64,v=false

@@ -58,14 +58,22 @@ template <class F> void Count(const char* path, const char* what, long mode, con
     std::printf("count %d %s %s %ld %s\n", pairs++, path, what, mode, name ? name : "-");
 }
 
-// The plain loops, 565: per pixel, channel by channel. noipa: the compiler may not specialise them
-// for the arguments of their one call.
-__attribute__((noipa)) void PlainKeyedCopy(const std::uint16_t* s, std::uint16_t* d, int n,
+} // namespace
+
+// The plain loops, 565: per pixel, channel by channel. The compiler may not specialise them for the
+// arguments of their one call: gcc's noipa; clang has none, but does not specialise a function of
+// external linkage it may not inline.
+#if defined(__clang__)
+#define FX_COUNTS_OPAQUE __attribute__((noinline))
+#else
+#define FX_COUNTS_OPAQUE __attribute__((noipa))
+#endif
+FX_COUNTS_OPAQUE void PlainKeyedCopy(const std::uint16_t* s, std::uint16_t* d, int n,
                                            std::uint16_t key) {
     for (int i = 0; i < n; ++i)
         if (s[i] != key) d[i] = s[i];
 }
-__attribute__((noipa)) void PlainHalfBlend(const std::uint16_t* s, std::uint16_t* d, int n) {
+FX_COUNTS_OPAQUE void PlainHalfBlend(const std::uint16_t* s, std::uint16_t* d, int n) {
     for (int i = 0; i < n; ++i) {
         const unsigned r = (((s[i] >> 11) & 31u) + ((d[i] >> 11) & 31u)) / 2;
         const unsigned g = (((s[i] >> 5) & 63u) + ((d[i] >> 5) & 63u)) / 2;
@@ -73,7 +81,7 @@ __attribute__((noipa)) void PlainHalfBlend(const std::uint16_t* s, std::uint16_t
         d[i] = static_cast<std::uint16_t>(r << 11 | g << 5 | b);
     }
 }
-__attribute__((noipa)) void PlainLevelBlend(const std::uint16_t* s, std::uint16_t* d, int n, unsigned l) {
+FX_COUNTS_OPAQUE void PlainLevelBlend(const std::uint16_t* s, std::uint16_t* d, int n, unsigned l) {
     for (int i = 0; i < n; ++i) {
         const unsigned r = (((s[i] >> 11) & 31u) * l + ((d[i] >> 11) & 31u) * (32 - l)) / 32;
         const unsigned g = (((s[i] >> 5) & 63u) * l + ((d[i] >> 5) & 63u) * (32 - l)) / 32;
@@ -81,7 +89,7 @@ __attribute__((noipa)) void PlainLevelBlend(const std::uint16_t* s, std::uint16_
         d[i] = static_cast<std::uint16_t>(r << 11 | g << 5 | b);
     }
 }
-__attribute__((noipa)) void PlainSaturatingAdd(const std::uint16_t* s, std::uint16_t* d, int n) {
+FX_COUNTS_OPAQUE void PlainSaturatingAdd(const std::uint16_t* s, std::uint16_t* d, int n) {
     for (int i = 0; i < n; ++i) {
         unsigned r = ((s[i] >> 11) & 31u) + ((d[i] >> 11) & 31u);
         unsigned g = ((s[i] >> 5) & 63u) + ((d[i] >> 5) & 63u);
@@ -92,8 +100,6 @@ __attribute__((noipa)) void PlainSaturatingAdd(const std::uint16_t* s, std::uint
         d[i] = static_cast<std::uint16_t>(r << 11 | g << 5 | b);
     }
 }
-
-} // namespace
 
 int main() {
 #if defined(__ARM_EABI__) && !defined(__linux__)
@@ -114,7 +120,7 @@ int main() {
     for (const fx::FxPath path : fx::kFxPaths) {
         if (fx::FxSetPath(path) != fx::DD_OK) continue; // not built here, or not on this processor
         for (const fx::FxModeEntry& e : fx::FxModes()) {
-            if (!e.draws) continue;
+            if (!e.Draws()) continue;
             fx::DDFxBltArgs a;
             a.srcSurface = src.get();
             a.dstSurface = dst.get();
@@ -122,7 +128,7 @@ int main() {
             a.srcRect = {0, 0, kSize, kSize};
             a.level = kLevel;
             a.destLevel = kLevel;
-            a.angle = e.Has(fx::kFxModeRotates) ? 30 : 0;
+            a.angle = e.Rotates() ? 30 : 0;
             Count(fx::FxPathName(path), "mode", static_cast<long>(e.mode), e.name, [&] { fx::DDFxBlt(a); });
         }
     }

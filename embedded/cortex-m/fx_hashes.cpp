@@ -13,6 +13,8 @@
 // result and the FNV-1a hash of the whole destination array (padding included); the source's hash
 // before and after closes the list.
 //
+// The calls run on the scalar path, or on the path FX_HASHES_PATH names (fx_hashes_<path>.elf).
+//
 // On the bare-metal images the program also checks its memory: no heap in use after DDFxInit, only
 // the wrapped surface objects after wrapping, nothing more after every call, and a surface too
 // large for the memory refused by MemorySurface::Create with null. Those lines start with "info"
@@ -32,6 +34,11 @@
 #if defined(FX_HASHES_BARE_METAL) && defined(__ARM_EABI__)
 #define FX_HASHES_RDIMON 1
 extern "C" void initialise_monitor_handles(); // librdimon: semihosting's stdin, stdout and stderr
+#endif
+
+// The path the calls run on (the images of a vector path are built with its name).
+#if !defined(FX_HASHES_PATH)
+#define FX_HASHES_PATH Scalar
 #endif
 
 namespace {
@@ -186,7 +193,7 @@ int main() {
     initialise_monitor_handles();
 #endif
     int failures = 0;
-    if (fx::FxSetPath(fx::FxPath::Scalar) != fx::DD_OK) return Fail("no scalar path");
+    if (fx::FxSetPath(fx::FxPath::FX_HASHES_PATH) != fx::DD_OK) return Fail("the path is not there");
 
     // The set-up of both formats first: it must take nothing from the heap. (The heap in use before
     // it is the C library's: librdimon's console handles and stdio's set-up.)

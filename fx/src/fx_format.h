@@ -25,13 +25,15 @@ namespace fx {
 
 namespace {
 // One stored pixel at any byte address. Internal linkage, as everything the per-path compilations
-// use: the library never shares a function with a compilation for wider instructions.
-inline std::uint16_t Load16(const std::uint8_t* p) {
+// use: the library never shares a function with a compilation for wider instructions. Always
+// inlined: at -Os gcc keeps them as calls on processors without unaligned access (Cortex-M0+,
+// RISC-V), a call and byte accesses per pixel.
+[[gnu::always_inline]] inline std::uint16_t Load16(const std::uint8_t* p) {
     std::uint16_t v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-inline void Store16(std::uint8_t* p, std::uint16_t v) { std::memcpy(p, &v, sizeof v); }
+[[gnu::always_inline]] inline void Store16(std::uint8_t* p, std::uint16_t v) { std::memcpy(p, &v, sizeof v); }
 } // namespace
 
 // The pixel with its two bytes swapped (its own inverse: the step from memory and back).

@@ -4,6 +4,8 @@
 #if defined(__arm__) && defined(__linux__)
 #include <asm/hwcap.h> // HWCAP_NEON
 #include <sys/auxv.h>  // getauxval
+#elif defined(__riscv) && defined(__linux__)
+#include <sys/auxv.h> // getauxval
 #endif
 
 #include "alpha_kernels.h"
@@ -26,6 +28,10 @@ bool FxHasNeon() { return true; }
 // 32-bit ARM: the NEON bodies run only where the kernel reports NEON (HWCAP_NEON); the rest of the
 // library runs without it.
 bool FxHasNeon() { return (getauxval(AT_HWCAP) & HWCAP_NEON) != 0; }
+#elif defined(__riscv) && defined(__linux__)
+// RISC-V Linux: the RVV bodies (compiled with -march=rv64gcv) run only where the kernel reports the
+// vector extension, as the bit of its letter; the rest of the library is RV64GC.
+[[maybe_unused]] bool FxHasRvv() { return (getauxval(AT_HWCAP) & (1ul << ('V' - 'A'))) != 0; }
 #endif
 
 struct Path {

@@ -4,11 +4,14 @@
 // whole-key, key-free and mixed vectors all occur), with the guards of both surfaces intact.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #if defined(__arm__) && defined(__linux__)
 #include <asm/hwcap.h>
+#include <sys/auxv.h>
+#elif defined(__riscv) && defined(__linux__)
 #include <sys/auxv.h>
 #endif
 
@@ -41,6 +44,8 @@ bool HasAvx512() { return __builtin_cpu_supports("avx512bw") != 0; }
 bool HasNeon() { return true; }
 #elif defined(__arm__) && defined(__linux__)
 bool HasNeon() { return (getauxval(AT_HWCAP) & HWCAP_NEON) != 0; }
+#elif defined(__riscv) && defined(__linux__)
+[[maybe_unused]] bool HasRvv() { return (getauxval(AT_HWCAP) & (1ul << ('V' - 'A'))) != 0; }
 #endif
 
 // Whether this target builds `path` and this processor runs it.
@@ -67,7 +72,9 @@ TEST(FxPathApi, ScalarAlwaysAndVectorPathsWhereTheProcessorHasThem) {
         EXPECT_EQ(FxSetPath(p), FxPathSupported(p) ? DD_OK : DDERR_INVALIDPARAMS);
         EXPECT_EQ(FxGetPath(), FxPathSupported(p) ? p : FxPath::Scalar); // a refused path changes nothing
     }
-    EXPECT_EQ(FxSetPath(static_cast<FxPath>(7)), DDERR_INVALIDPARAMS);
+    std::int32_t pastLast = 0;
+    for (FxPath p : kPaths) pastLast = std::max(pastLast, static_cast<std::int32_t>(p) + 1);
+    EXPECT_EQ(FxSetPath(static_cast<FxPath>(pastLast)), DDERR_INVALIDPARAMS);
 }
 
 // The library starts on the last (fastest) path of its list that the processor runs: AVX-512,

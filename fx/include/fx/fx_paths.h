@@ -8,7 +8,9 @@
 //           fx/src/simd/fx_bodies.cpp, whose instruction-set file is fx/src/simd/isa/<name>.h
 //   Enum    its FxPath enumerator, whose value stays (a new path takes the next free value)
 //   Target  the targets that build it: AnyTarget, X86_64, ArmLinux (AArch64, and 32-bit ARM
-//           Linux), X86_64OrArmLinux
+//           Linux), X86_64OrArmLinux, ArmMve (bare-metal ARMv8.1-M with the integer vector
+//           extension: Cortex-M55, M85), Riscv64Clang (64-bit RISC-V Linux built by clang, the
+//           compiler with code generation for the vector extension)
 //   flags   the compile flags of its compilation
 //   Check   whether the processor runs it: Always, or the library's FxHas<Check>()
 //
@@ -26,7 +28,9 @@
     X(sse2, Sse2, 1, X86_64, "-msse2", Always)                                                               \
     X(avx2, Avx2, 2, X86_64, "-mavx2", Avx2)                                                                 \
     X(avx512, Avx512, 3, X86_64, "-mavx512bw", Avx512)                                                       \
-    X(neon, Neon, 4, ArmLinux, "", Neon)
+    X(neon, Neon, 4, ArmLinux, "", Neon)                                                                     \
+    X(mve, Mve, 6, ArmMve, "", Always)                                                                       \
+    X(rvv, Rvv, 7, Riscv64Clang, "-march=rv64gcv -mllvm -riscv-v-vector-bits-min=128", Rvv)
 
 // FX_PATH_IF_BUILT(Target, ...): the tokens after Target where this target builds the path, else
 // nothing.
@@ -44,4 +48,15 @@
 #define FX_PATH_ON_X86_64(...)
 #define FX_PATH_ON_ArmLinux(...)
 #define FX_PATH_ON_X86_64OrArmLinux(...)
+#endif
+// Helium: the whole program is compiled for the processor, so its vector instructions are there.
+#if defined(__ARM_FEATURE_MVE) && (__ARM_FEATURE_MVE & 1) && !defined(__linux__)
+#define FX_PATH_ON_ArmMve(...) __VA_ARGS__
+#else
+#define FX_PATH_ON_ArmMve(...)
+#endif
+#if defined(__riscv) && __riscv_xlen == 64 && defined(__linux__) && defined(__clang__)
+#define FX_PATH_ON_Riscv64Clang(...) __VA_ARGS__
+#else
+#define FX_PATH_ON_Riscv64Clang(...)
 #endif

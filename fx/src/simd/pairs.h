@@ -14,6 +14,33 @@
 namespace fx::FX_PATH_NS {
 namespace {
 
+// The walks' accesses. Rows start on even addresses (views refuse others, and every other driver
+// reads the rows as 16-bit words), so a pixel is 2-aligned, a source pair too and a destination
+// pair 4-aligned once the walk has aligned it. Processors without unaligned access (Cortex-M0+,
+// RISC-V) are told so and load halfwords and words instead of single bytes; elsewhere the plain
+// forms stay (with the alignment told, gcc no longer vectorises the x86-64 pair loops).
+#if (defined(__arm__) && !defined(__ARM_FEATURE_UNALIGNED)) || defined(__riscv)
+template <int Align, class P> [[gnu::always_inline]] inline P* Aligned(P* p) {
+    return static_cast<P*>(__builtin_assume_aligned(p, Align));
+}
+#else
+template <int Align, class P> [[gnu::always_inline]] inline P* Aligned(P* p) {
+    return p;
+}
+#endif
+[[gnu::always_inline]] inline Word LoadPixel(const std::uint8_t* p) {
+    return Load16(Aligned<2>(p));
+}
+[[gnu::always_inline]] inline void StorePixel(std::uint8_t* p, Word v) {
+    Store16(Aligned<2>(p), static_cast<std::uint16_t>(v));
+}
+template <int Align> [[gnu::always_inline]] inline std::uint32_t LoadPair(const std::uint8_t* p) {
+    return Load32(Aligned<Align>(p));
+}
+[[gnu::always_inline]] inline void StoreAlignedPair(std::uint8_t* p, std::uint32_t v) {
+    Store32(Aligned<4>(p), v);
+}
+
 // Mode 20: a lone first pixel aligns the pairs, an odd pixel is left at the end.
 template <class Op, bool Swapped> struct PairsFromAligned {
     static void Run(const FxRows& r, const FxRowTerms& t) {
@@ -22,9 +49,9 @@ template <class Op, bool Swapped> struct PairsFromAligned {
             const auto* s = reinterpret_cast<const std::uint8_t*>(s16);
             auto* d = reinterpret_cast<std::uint8_t*>(d16);
             const auto one = [half](const std::uint8_t* from, std::uint8_t* to) {
-                const Word v = ((Order<Swapped>(Word{Load16(from)}) >> 1) & half) +
-                               ((Order<Swapped>(Word{Load16(to)}) >> 1) & half);
-                Store16(to, static_cast<std::uint16_t>(Order<Swapped>(v)));
+                const Word v = ((Order<Swapped>(LoadPixel(from)) >> 1) & half) +
+                               ((Order<Swapped>(LoadPixel(to)) >> 1) & half);
+                StorePixel(to, Order<Swapped>(v));
             };
             std::int32_t i = 0;
             if ((reinterpret_cast<std::uintptr_t>(d) & 3u) != 0) {
@@ -33,8 +60,9 @@ template <class Op, bool Swapped> struct PairsFromAligned {
             }
             for (; i + 1 < w; i += 2) {
                 const std::size_t at = 2 * static_cast<std::size_t>(i);
-                Store32(d + at, OrderPair<Swapped>(((OrderPair<Swapped>(Load32(s + at)) >> 1) & half2) +
-                                                   ((OrderPair<Swapped>(Load32(d + at)) >> 1) & half2)));
+                StoreAlignedPair(
+                    d + at, OrderPair<Swapped>(((OrderPair<Swapped>(LoadPair<2>(s + at)) >> 1) & half2) +
+                                               ((OrderPair<Swapped>(LoadPair<4>(d + at)) >> 1) & half2)));
             }
             if (i < w) one(s + 2 * static_cast<std::size_t>(i), d + 2 * static_cast<std::size_t>(i));
         });
@@ -52,8 +80,8 @@ template <class Op, bool Swapped> struct PairsOddFirst {
             const auto* s = reinterpret_cast<const std::uint8_t*>(sp);
             auto* d = reinterpret_cast<std::uint8_t*>(dp);
             const auto one = [mask16](const std::uint8_t* from, std::uint8_t* to) {
-                const Word v = (Order<Swapped>(Word{Load16(from)}) >> shift) & mask16;
-                Store16(to, static_cast<std::uint16_t>(Order<Swapped>(v)));
+                const Word v = (Order<Swapped>(LoadPixel(from)) >> shift) & mask16;
+                StorePixel(to, Order<Swapped>(v));
             };
             if (w & 1) {
                 one(s, d);
@@ -70,8 +98,9 @@ template <class Op, bool Swapped> struct PairsOddFirst {
                 owed = true;
             }
             for (std::int32_t i = 0; i < pairs; ++i)
-                Store32(d + 4 * i,
-                        OrderPair<Swapped>((OrderPair<Swapped>(Load32(s + 4 * i)) >> shift) & mask));
+                StoreAlignedPair(
+                    d + 4 * i,
+                    OrderPair<Swapped>((OrderPair<Swapped>(LoadPair<2>(s + 4 * i)) >> shift) & mask));
             if (owed) one(s + 4 * pairs, d + 4 * pairs);
         });
     }

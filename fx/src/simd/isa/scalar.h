@@ -15,13 +15,13 @@ namespace {
 using Word = std::uint32_t;
 
 // One pixel at any byte address: Load16 / Store16 (fx_format.h). A pixel pair: the left pixel
-// (lower address) in bits 0-15.
-inline std::uint32_t Load32(const std::uint8_t* p) {
+// (lower address) in bits 0-15. Always inlined, as Load16.
+[[gnu::always_inline]] inline std::uint32_t Load32(const std::uint8_t* p) {
     std::uint32_t v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-inline void Store32(std::uint8_t* p, std::uint32_t v) {
+[[gnu::always_inline]] inline void Store32(std::uint8_t* p, std::uint32_t v) {
     std::memcpy(p, &v, sizeof v);
 }
 
