@@ -12,7 +12,7 @@
 # instructions, not cycles, and they are exact and the same on every run: they move only with the
 # code (the compiler, the flags, the layout).
 #
-# The table of every target is kept in docs/embedded.md between markers (scripts/lib/doc_tables.sh):
+# The table of every target is kept in docs/embedded.md between markers (scripts/lib/doc_figures.sh):
 # the script fails when the page differs from what it counted, DOC_FIGURES=write rewrites the page.
 #
 # Usage: scripts/count-instructions.sh [target]...   (targets M0+ M4F M55 RV32 RV64 A64 x86-64, all
@@ -154,9 +154,9 @@ awk 'FNR == 1 { label = FILENAME; sub(/.*\//, "", label); sub(/\.counts$/, "", l
 cat "$table"
 echo "Per call: build/qemu-plugin/<target>.counts"
 
-# docs/embedded.md holds the table between its markers (scripts/lib/doc_tables.sh): a page that
+# docs/embedded.md holds the table between its markers (scripts/lib/doc_figures.sh): a page that
 # disagrees fails; DOC_FIGURES=write scripts/count-instructions.sh rewrites it.
 [ $# -eq 0 ] || exit 0 # some targets only: no page to compare
-source scripts/lib/doc_tables.sh
+source scripts/lib/doc_figures.sh
 doc_table docs/embedded.md instructions-per-pixel "$table"
-[ "$doc_table_failures" -eq 0 ] || exit 1
+[ "$doc_figure_failures" -eq 0 ] || exit 1
