@@ -506,7 +506,9 @@ TEST(BitmapLimits, ShortFilesClaimingHugePicturesAreRefusedUnread) {
         EXPECT_EQ(cost.bytesAllocated, 0u) << c.file;
         EXPECT_EQ(cost.pixelsDecoded, 0) << c.file;
     }
-    if (kPeaksMeasurable) EXPECT_LT(PeakResidentKiB() - peakBefore, 32L * 1024) << "KiB more at the peak";
+    if (kPeaksMeasurable) {
+        EXPECT_LT(PeakResidentKiB() - peakBefore, 32L * 1024) << "KiB more at the peak";
+    }
     std::filesystem::remove(longRuns);
     EXPECT_EQ(HeadlessLive().bitmaps, 0);
 }
@@ -527,8 +529,9 @@ TEST(BitmapLimits, ARunLengthFileClaimingTheLargestPictureCostsItsSurfaceAndItsI
     ASSERT_EQ(s->GetSurfaceDesc(&d), fx::DD_OK);
     EXPECT_EQ(d.dwWidth, 4096u);
     EXPECT_EQ(d.dwHeight, 4096u);
-    if (kPeaksMeasurable)
+    if (kPeaksMeasurable) {
         EXPECT_LT(PeakResidentKiB() - peakBefore, (32L + 16 + 4) * 1024) << "KiB more at the peak";
+    }
     s->Release();
     EXPECT_EQ(HeadlessLive().bitmaps, 0);
 }
