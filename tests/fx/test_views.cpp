@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <functional>
 #include <set>
 #include <string>
@@ -259,7 +260,9 @@ TEST(FxViewBadInput, EachIsRefusedWithItsOwnResultAndNothingIsTouched) {
         call.src = ViewOf(src);
         call.dst = ViewOf(dst);
         bad.change(call);
-        FxContext ctx;
+        // In zeroed memory, so that the padding between its fields compares too.
+        alignas(FxContext) unsigned char memory[sizeof(FxContext)] = {};
+        FxContext& ctx = *new (memory) FxContext;
         if (call.contextFormat) UsedContext(ctx, call.contextFormat);
         const std::vector<unsigned char> ctxBefore = Bytes(ctx);
         const std::vector<std::uint16_t> srcBefore = src.Pixels(), dstBefore = dst.Pixels();
