@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -452,7 +453,9 @@ TEST(FxTransform, BadInputIsRefusedWithItsOwnResultBeforeAnything) {
          }},
     };
     for (const Case& k : cases) {
-        FxContext ctx;
+        // In zeroed memory, so that the padding between its fields compares too.
+        alignas(FxContext) unsigned char memory[sizeof(FxContext)] = {};
+        FxContext& ctx = *new (memory) FxContext;
         Ready(ctx, 565);
         ctx.lowLevel = 0;
         Image s(16, 16, 565), d(32, 32, 565);
@@ -465,9 +468,10 @@ TEST(FxTransform, BadInputIsRefusedWithItsOwnResultBeforeAnything) {
         Mode m = Mode::ReplaceRed; // records lowLevel when it draws
         FxParams p{2, 0, 0, 128};
         k.change(t, r, dv, sv, m, p);
-        FxContext copy = ctx;
+        unsigned char copy[sizeof(FxContext)];
+        std::memcpy(copy, &ctx, sizeof ctx);
         EXPECT_EQ(FxTransformBlt(ctx, sv, r, dv, t, m, p), k.want) << k.what;
-        EXPECT_EQ(std::memcmp(&copy, &ctx, sizeof ctx), 0) << k.what << ": the context changed";
+        EXPECT_EQ(std::memcmp(copy, &ctx, sizeof ctx), 0) << k.what << ": the context changed";
         EXPECT_TRUE(Same(before, d.Get(), 565, k.what));
         EXPECT_TRUE(d.g.GuardsIntact()) << k.what;
     }
