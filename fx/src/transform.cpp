@@ -327,7 +327,8 @@ void Blocked(const Job& j) {
         return;
     if (cols.first >= cols.end || lines.first >= lines.end) return;
 
-    const std::ptrdiff_t step = 2 * dx + dy * j.srcPitch, rowStep = 2 * rx + ry * j.srcPitch;
+    const auto step = static_cast<std::ptrdiff_t>(2 * dx + dy * j.srcPitch);
+    const auto rowStep = static_cast<std::ptrdiff_t>(2 * rx + ry * j.srcPitch);
     const std::uint8_t* start = j.src + (y0 + cols.first * dy + lines.first * ry) * j.srcPitch +
                                 2 * (x0 + cols.first * dx + lines.first * rx);
     const std::int64_t left = j.box.left + cols.first, top = j.box.top + lines.first;
