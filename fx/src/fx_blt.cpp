@@ -304,6 +304,14 @@ FxViewMode ViewModeOf(const FxModeEntry& passed, FxFormat contextFormat) {
     m.format = m.row->FixedFormat() ? m.row->format : contextFormat;
     m.column = static_cast<std::uint8_t>(FxBodyColumn(m.format, contextFormat));
     m.refused = FxResult::Ok;
+    const FxModeEntry& row = *m.row;
+    constexpr std::uint16_t kRecords = kFxModeSetsLowLevel | kFxModeReadsLowLevel | kFxModeNoOpAtLevel16;
+    m.plain = row.check == FxCheck::None && !runs->level.Limited() && !runs->destLevel.Limited() &&
+              row.terms == FxTerms::None && !kFxKernelTermSets[static_cast<std::size_t>(row.kernel)] &&
+              row.levelRule != FxLevelRule::HalvedTerms && (passed.flags & kRecords) == 0 &&
+              (row.flags & kRecords) == 0;
+    m.movesRows = row.kernel == FxKernel::Copy;
+    m.slot = static_cast<std::uint8_t>(row.kernel);
     return m;
 }
 
@@ -334,12 +342,32 @@ const FxViewMode& FxFindViewMode(FxFormat contextFormat, Mode mode) {
 }
 
 FxResult FxDrawView(FxState& ctx, const ConstView& src, const FxRect& srcRect, const View& dst, std::int32_t x,
-                    std::int32_t y, const FxViewMode& m, const FxParams& params, const FxBodyTable& bodies) {
+                    std::int32_t y, const FxViewMode& m, const FxParams& params, const FxBodyTable& bodies,
+                    bool apart) {
     // Every check comes before the state or a pixel changes: a refused call leaves both as they were.
     const std::int64_t right = static_cast<std::int64_t>(srcRect.x) + srcRect.width;
     const std::int64_t bottom = static_cast<std::int64_t>(srcRect.y) + srcRect.height;
     if ((srcRect.width | srcRect.height) < 0 || right > kInt32Max || bottom > kInt32Max) return FxResult::Rect;
     if (m.refused != FxResult::Ok) return m.refused;
+
+    FxRows rows;
+    const FxDestPlane to{static_cast<std::uint8_t*>(dst.pixels), dst.pitch, dst.width, dst.height};
+    const RECT from{srcRect.x, srcRect.y, static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)};
+    const bool empty = srcRect.width == 0 || srcRect.height == 0;
+    if (m.plain) { // no level, no checks of its own, nothing recorded: the rectangle, the clip, the body
+        if (empty) return FxResult::Ok;
+        if (srcRect.x < 0 || srcRect.y < 0 || right > src.width || bottom > src.height) return FxResult::Rect;
+        if (!ClipRows(static_cast<const std::uint8_t*>(src.pixels), src.pitch, to, from, x, y, rows))
+            return FxResult::Ok;
+        FxRowTerms t;
+        t.key = FxStoredKey(ctx.format, ctx.colorKey);
+        const FxRowBody body = bodies.body[m.slot][m.column];
+        if (apart) {
+            body(rows, t);
+            return FxResult::Ok;
+        }
+        return ViewResult(FxDrawRowsWith(body, rows, t, m.movesRows));
+    }
 
     const FxModeEntry& runs = *m.runs;
     const FxModeEntry& row = *m.row;
@@ -354,16 +382,12 @@ FxResult FxDrawView(FxState& ctx, const ConstView& src, const FxRect& srcRect, c
         if (const FxRefusal r = CheckLevels(row.check, ctx, level, params.destLevel, row.level, row.destLevel);
             r != FxRefusal::None)
             return ViewResult(r);
-        const bool empty = srcRect.width == 0 || srcRect.height == 0;
         if (!empty && (srcRect.x < 0 || srcRect.y < 0 || right > src.width || bottom > src.height)) return FxResult::Rect;
         // Accepted: what the call records in its state, then the pixels.
         if (NoOpAtLevel(n)) return FxResult::Ok;
         RecordLowLevel(ctx, n);
         if (row.levelRule == FxLevelRule::HalvedTerms) FxSetLevel(ctx, level);
         if (empty) return FxResult::Ok;
-        FxRows rows;
-        const FxDestPlane to{static_cast<std::uint8_t*>(dst.pixels), dst.pitch, dst.width, dst.height};
-        const RECT from{srcRect.x, srcRect.y, static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)};
         if (!ClipRows(static_cast<const std::uint8_t*>(src.pixels), src.pitch, to, from, x, y, rows))
             return FxResult::Ok;
         FxRowTerms t;
@@ -394,6 +418,16 @@ FxResult FxDrawView(FxState& ctx, const ConstView& src, const FxRect& srcRect, c
     if (!walk.draw) return FxResult::Ok;
     ChooseBody(c, bodies, m.column);
     return ViewResult(Draw(c));
+}
+
+bool FxViewsApart(const ConstView& a, const ConstView& b) {
+    // [first byte, one past the last) of each view: pitches are at least a row's bytes.
+    const auto lo = [](const ConstView& v) { return reinterpret_cast<std::uintptr_t>(v.pixels); };
+    const auto hi = [&lo](const ConstView& v) {
+        return lo(v) + static_cast<std::uintptr_t>(v.height > 0 ? v.height - 1 : 0) * static_cast<std::uint32_t>(v.pitch) +
+               2 * static_cast<std::uintptr_t>(v.width);
+    };
+    return hi(a) <= lo(b) || hi(b) <= lo(a);
 }
 
 FxResult FxBlt(FxContext& ctx, const ConstView& src, const FxRect& srcRect, const View& dst, std::int32_t x,

@@ -22,6 +22,12 @@ struct FxViewMode {
     const FxModeEntry* row = nullptr;
     FxFormat format = FxFormat::None; // the arithmetic
     std::uint8_t column = 0;          // the body column of the arithmetic over the context's pixels
+    // A plain row reads no level, checks nothing of its own, takes no terms but the key and records
+    // nothing in the state (copies, keyed copies and most fixed formulas): its call is the
+    // rectangle's checks, the clip and the body of `slot`.
+    bool plain = false;
+    bool movesRows = false; // the body moves rows with memmove (the overlap rules' copy)
+    std::uint8_t slot = 0;  // a plain row's body slot
 };
 
 // Context (not set up), then nothing.
@@ -39,9 +45,13 @@ const FxViewMode& FxFindViewMode(FxFormat contextFormat, Mode mode);
 // The rest of a view call whose context and views passed their checks: the rectangle's shape, the
 // mode's refusal, the levels, the row's checks, the rectangle inside the source, then the state and
 // the pixels. `bodies` are the current path's.
+// With `apart` (FxViewsApart of the two views) the rows need no overlap test.
 FxResult FxDrawView(FxState& ctx, const ConstView& src, const FxRect& srcRect, const View& dst,
                     std::int32_t x, std::int32_t y, const FxViewMode& mode, const FxParams& params,
-                    const FxBodyTable& bodies);
+                    const FxBodyTable& bodies, bool apart = false);
+// Whether the bytes two checked views span (from the first row's start to the last row's end) do
+// not meet: then no rectangle of one meets a rectangle of the other.
+bool FxViewsApart(const ConstView& a, const ConstView& b);
 
 // A batch over `count` sprites, `read(i, sprite)` giving sprite i with its source view (null: none):
 // the sprites drawn in order as separate view calls would draw them, up to the first one refused.
@@ -54,7 +64,7 @@ FxBatchResult FxDrawBatch(FxState& ctx, const View& dst, std::size_t count, Read
     const FxBodyTable& bodies = FxActiveBodies();
     ConstView src;
     FxResult srcChecked = FxResult::NullView;
-    bool haveSource = false;
+    bool haveSource = false, apart = false;
     const FxViewMode* mode = nullptr;
     Mode modeNumber{};
     bool haveMode = false;
@@ -71,6 +81,7 @@ FxBatchResult FxDrawBatch(FxState& ctx, const View& dst, std::size_t count, Read
             if (srcChecked == FxResult::Ok) srcChecked = dstChecked;
             if (srcChecked == FxResult::Ok && (src.format != ctx.format || dst.format != ctx.format))
                 srcChecked = FxResult::FormatMismatch;
+            apart = srcChecked == FxResult::Ok && FxViewsApart(src, dst);
         }
         if (srcChecked != FxResult::Ok) return {srcChecked, i};
         if (!haveMode || s.mode != modeNumber) {
@@ -78,7 +89,8 @@ FxBatchResult FxDrawBatch(FxState& ctx, const View& dst, std::size_t count, Read
             modeNumber = s.mode;
             haveMode = true;
         }
-        if (const FxResult r = FxDrawView(ctx, src, s.srcRect, dst, s.x, s.y, *mode, s.params, bodies);
+        if (const FxResult r = FxDrawView(ctx, src, s.srcRect, dst, s.x, s.y, *mode, s.params, bodies,
+                                            apart);
             r != FxResult::Ok)
             return {r, i};
     }
