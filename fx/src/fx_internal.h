@@ -148,6 +148,15 @@ HRESULT FxRotatePrepare(FxState& ctx, const DDFxBltArgs& args, bool stepLimit, c
 // from the plan (another pitch, too small for the reach) is refused with Rect, nothing drawn.
 FxRefusal FxRotateDraw(FxCall& call);
 
+// How a rotation's walk reads its runs on a path with a vector gather: measured once on first use
+// (rotate.cpp says the rule), or set. Both forms read the same pixels.
+enum class FxRotationReads : std::uint8_t { Measured, Gather, Loads };
+// The form the walk uses on the current path (measuring it if nothing chose it yet); Loads on a
+// path without a gather.
+FxRotationReads FxGetRotationReads();
+// Sets the form (Measured: measure again at the next walk). No call may run while it changes.
+void FxSetRotationReads(FxRotationReads reads);
+
 // The classic interface's answer to a refusal.
 constexpr HRESULT FxClassicResult(FxRefusal r) {
     switch (r) {
