@@ -121,9 +121,17 @@ std::atomic<FxRotationReads>& ReadsChoice() {
     return choice;
 }
 
-// The scalar form: one 16-bit load per pixel into the run.
+// The scalar form: one 16-bit load per pixel into the run, four pixels a turn (the loop's own
+// counting would otherwise cost as much as the loads).
 inline void LoadRun(const std::uint8_t* row, const std::int32_t* offset, std::int32_t count, std::uint16_t* out) {
-    for (std::int32_t k = 0; k < count; ++k) out[k] = Load16(row + offset[k]);
+    std::int32_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        out[k] = Load16(row + offset[k]);
+        out[k + 1] = Load16(row + offset[k + 1]);
+        out[k + 2] = Load16(row + offset[k + 2]);
+        out[k + 3] = Load16(row + offset[k + 3]);
+    }
+    for (; k < count; ++k) out[k] = Load16(row + offset[k]);
 }
 
 FxRotationReads Measure(FxGatherRun gather) {
