@@ -1042,8 +1042,9 @@ void PrintTable(const TableReporter& rep, const std::vector<ModeRow>& modes, con
     // the goal, the smaller of the two formats).
     std::printf("\n== goals: the default path (%s)%s%s ==\n", mainName, paths.hasAlt ? " and " : "",
                 paths.hasAlt ? altName : "");
-    std::printf("%-44s  %-10s  %10s  %10s  %10s  %10s\n", "row", "measure", mainName, paths.hasAlt ? altName : "-",
-                "AVX2 goal", "AVX-512 goal");
+    std::printf("%-44s  %-10s  %10s", "row", "measure", mainName);
+    if (paths.hasAlt) std::printf("  %10s", altName);
+    std::printf("  %12s  %12s\n", "AVX2 goal", "AVX-512 goal");
     const auto worst = [&](std::initializer_list<fx::FxMode> numbers, Shape s, bool alt, bool memcpyRatio) {
         const double memcpyT = time(FloorBenchName("memcpy", s));
         double v = memcpyRatio ? 0 : 1e300;
@@ -1069,9 +1070,14 @@ void PrintTable(const TableReporter& rep, const std::vector<ModeRow>& modes, con
             const double v = alt && !paths.hasAlt ? -1.0 : value(alt);
             if (v > 0) std::printf("  %9.2f%s", v, atMost ? " " : "x");
             else std::printf("  %10s", "-");
+            if (!paths.hasAlt) break;
         }
-        std::printf("  %8s%.1f%s  %8s%.1f%s\n", atMost ? "<= " : ">= ", avx2Goal, atMost ? " " : "x",
-                    atMost ? "<= " : ">= ", avx512Goal, atMost ? " " : "x");
+        for (double g : {avx2Goal, avx512Goal}) {
+            char text[24];
+            std::snprintf(text, sizeof text, "%s %.1f%s", atMost ? "<=" : ">=", g, atMost ? "" : "x");
+            std::printf("  %12s", text);
+        }
+        std::printf("\n");
     };
     goal("31, 310 full surface", true, 2.5, 2.0, [&](bool alt) { return worst({31}, kFull, alt, true); });
     goal("34, 36, 64 full surface (the worst)", true, 2.5, 2.0,
