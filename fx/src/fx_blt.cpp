@@ -271,21 +271,6 @@ HRESULT FxBlt(FxState& ctx, const DDFxBltArgs& args) {
 
 HRESULT DDFxBlt(DDFxBltArgs args) { return FxBlt(fxState, args); }
 
-FxResult FxCheckViewContext(const FxState& ctx) {
-    return FxFormatSupported(ctx.format) && ctx.blendLut ? FxResult::Ok : FxResult::Context;
-}
-
-FxResult FxCheckView(const ConstView& v) {
-    if (!v.pixels) return FxResult::NullView;
-    if ((v.width | v.height) < 0) return FxResult::ViewSize;
-    if (v.pitch < 2 * static_cast<std::int64_t>(v.width)) return FxResult::Pitch;
-    // 16-bit pixels are loaded and stored as such: every row starts on an even address.
-    if (((reinterpret_cast<std::uintptr_t>(v.pixels) | static_cast<std::uint32_t>(v.pitch)) & 1u) != 0)
-        return FxResult::Alignment;
-    if (!FxFormatSupported(v.format)) return FxResult::ViewFormat;
-    return FxResult::Ok;
-}
-
 namespace {
 
 // What a view call takes from the row `passed` in `contextFormat`.
@@ -319,15 +304,16 @@ FxViewMode ViewModeOf(const FxModeEntry& passed, FxFormat contextFormat) {
 // the row's look-up.
 constexpr std::size_t kViewModeRows = 256;
 using ViewModeTable = std::array<std::array<FxViewMode, kViewModeRows>, kFxFormatCount>;
+[[gnu::noinline]] ViewModeTable MakeViewModes() {
+    ViewModeTable t{};
+    const std::span<const FxModeEntry> rows = FxModes();
+    for (int f = 0; f < kFxFormatCount; ++f)
+        for (std::size_t i = 0; i < rows.size() && i < kViewModeRows; ++i)
+            t[static_cast<std::size_t>(f)][i] = ViewModeOf(rows[i], kFxFormats[f]);
+    return t;
+}
 const ViewModeTable& ViewModes() {
-    static const ViewModeTable table = [] {
-        ViewModeTable t{};
-        const std::span<const FxModeEntry> rows = FxModes();
-        for (int f = 0; f < kFxFormatCount; ++f)
-            for (std::size_t i = 0; i < rows.size() && i < kViewModeRows; ++i)
-                t[static_cast<std::size_t>(f)][i] = ViewModeOf(rows[i], kFxFormats[f]);
-        return t;
-    }();
+    static const ViewModeTable table = MakeViewModes();
     return table;
 }
 
@@ -421,11 +407,11 @@ FxResult FxDrawView(FxState& ctx, const ConstView& src, const FxRect& srcRect, c
 }
 
 bool FxViewsApart(const ConstView& a, const ConstView& b) {
-    // [first byte, one past the last) of each view: pitches are at least a row's bytes.
+    // Each view lies within [pixels, pixels + height × pitch): its pitches are at least a row's bytes
+    // and not negative (checked).
     const auto lo = [](const ConstView& v) { return reinterpret_cast<std::uintptr_t>(v.pixels); };
     const auto hi = [&lo](const ConstView& v) {
-        return lo(v) + static_cast<std::uintptr_t>(v.height > 0 ? v.height - 1 : 0) * static_cast<std::uint32_t>(v.pitch) +
-               2 * static_cast<std::uintptr_t>(v.width);
+        return lo(v) + static_cast<std::uintptr_t>(static_cast<std::uint32_t>(v.height)) * static_cast<std::uint32_t>(v.pitch);
     };
     return hi(a) <= lo(b) || hi(b) <= lo(a);
 }
@@ -434,7 +420,9 @@ FxResult FxBlt(FxContext& ctx, const ConstView& src, const FxRect& srcRect, cons
                std::int32_t y, Mode mode, const FxParams& params) {
     if (const FxResult r = FxCheckViewContext(ctx); r != FxResult::Ok) return r;
     if (const FxResult r = FxCheckViews(ctx, src, dst); r != FxResult::Ok) return r;
-    return FxDrawView(ctx, src, srcRect, dst, x, y, FxFindViewMode(ctx.format, mode), params, FxActiveBodies());
+    // Views whose memory does not meet (the usual case) need no overlap test of their rows.
+    return FxDrawView(ctx, src, srcRect, dst, x, y, FxFindViewMode(ctx.format, mode), params, FxActiveBodies(),
+                      FxViewsApart(src, dst));
 }
 
 FxBatchResult FxBltBatch(FxContext& ctx, const View& dst, const FxSprite* sprites, std::size_t count) {

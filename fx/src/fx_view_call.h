@@ -30,10 +30,33 @@ struct FxViewMode {
     std::uint8_t slot = 0;  // a plain row's body slot
 };
 
+// Whether `f` is a format of kFxFormats (a switch: no loop over the list).
+constexpr bool FxFormatSetUp(FxFormat f) {
+    switch (f) {
+    case FxFormat::Rgb565:
+    case FxFormat::Rgb555:
+    case FxFormat::Rgb565Swapped: return true;
+    default: return false;
+    }
+}
+static_assert(FxFormatSetUp(FxFormat::Rgb565) && FxFormatSetUp(FxFormat::Rgb555) &&
+                  FxFormatSetUp(FxFormat::Rgb565Swapped) && kFxFormatCount == 3,
+              "FxFormatSetUp lists the formats of kFxFormats");
 // Context (not set up), then nothing.
-FxResult FxCheckViewContext(const FxState& ctx);
+inline FxResult FxCheckViewContext(const FxState& ctx) {
+    return FxFormatSetUp(ctx.format) && ctx.blendLut ? FxResult::Ok : FxResult::Context;
+}
 // A view's own checks: NullView, ViewSize, Pitch, Alignment, ViewFormat, in this order.
-FxResult FxCheckView(const ConstView& v);
+inline FxResult FxCheckView(const ConstView& v) {
+    if (!v.pixels) return FxResult::NullView;
+    if ((v.width | v.height) < 0) return FxResult::ViewSize;
+    if (v.pitch < 2 * static_cast<std::int64_t>(v.width)) return FxResult::Pitch;
+    // 16-bit pixels are loaded and stored as such: every row starts on an even address.
+    if (((reinterpret_cast<std::uintptr_t>(v.pixels) | static_cast<std::uint32_t>(v.pitch)) & 1u) != 0)
+        return FxResult::Alignment;
+    if (!FxFormatSetUp(v.format)) return FxResult::ViewFormat;
+    return FxResult::Ok;
+}
 // Both views' checks, then FormatMismatch: what a call checks of its views after the context.
 inline FxResult FxCheckViews(const FxState& ctx, const ConstView& src, const View& dst) {
     if (const FxResult r = FxCheckView(src); r != FxResult::Ok) return r;
