@@ -35,8 +35,10 @@ constexpr bool FxFormatSetUp(FxFormat f) {
     switch (f) {
     case FxFormat::Rgb565:
     case FxFormat::Rgb555:
-    case FxFormat::Rgb565Swapped: return true;
-    default: return false;
+    case FxFormat::Rgb565Swapped:
+        return true;
+    default:
+        return false;
     }
 }
 static_assert(FxFormatSetUp(FxFormat::Rgb565) && FxFormatSetUp(FxFormat::Rgb555) &&
@@ -112,8 +114,7 @@ FxBatchResult FxDrawBatch(FxState& ctx, const View& dst, std::size_t count, Read
             modeNumber = s.mode;
             haveMode = true;
         }
-        if (const FxResult r = FxDrawView(ctx, src, s.srcRect, dst, s.x, s.y, *mode, s.params, bodies,
-                                            apart);
+        if (const FxResult r = FxDrawView(ctx, src, s.srcRect, dst, s.x, s.y, *mode, s.params, bodies, apart);
             r != FxResult::Ok)
             return {r, i};
     }
