@@ -113,7 +113,7 @@ constexpr std::int32_t kGatherRun = 128;
 // A 32-bit gather costs what the processor makes of it: a few cycles a lane on some, many more on
 // others (AMD's family 17h runs vpgatherdd as microcode, slower than the sixteen scalar loads it
 // replaces). So the form is chosen by measuring, once, the first time a walk would gather: the
-// path's gather and the scalar loads each read the same runs of a 30-degree walk over a 32 KB
+// path's gather and the scalar loads each read the same runs of a 30-degree walk over a 16 KB
 // picture, three times; the faster of the two best times wins (a tie keeps the gather). Both forms
 // read the same pixels: only the time depends on the choice.
 std::atomic<FxRotationReads>& ReadsChoice() {
