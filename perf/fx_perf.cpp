@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -587,9 +588,15 @@ template <class Op> void TimedCalls(benchmark::State& state, Op&& op) {
     TimedAfter(state, kSmallCalls, [] { Restore(kFull, 0); }, op);
 }
 
-// The same calls through the classic interface (DDFxBlt on two memory surfaces) or through views
-// of the same memory on a context of its own (no locks, no virtual calls).
-void RunSmallFx(benchmark::State& state, int which, fx::FxPath path, bool views) {
+// The interfaces a list of small calls goes through: the classic one (DDFxBlt on two memory
+// surfaces), views of the same memory on a context of their own (no locks, no virtual calls), and
+// one batch of all of them (FxBltBatch: one set of checks for the shared sheet and mode).
+enum class SmallWay { Classic, Views, Batch };
+constexpr SmallWay kSmallWays[] = {SmallWay::Classic, SmallWay::Views, SmallWay::Batch};
+constexpr const char* kSmallWayId[] = {"", "view/", "batch/"};
+constexpr const char* kSmallWayLabel[] = {"", " view", " batch"};
+
+void RunSmallFx(benchmark::State& state, int which, fx::FxPath path, SmallWay way) {
     const PathScope onPath(path);
     Buffers& b = Shared();
     const int n = kSmallSizes[which];
@@ -611,8 +618,10 @@ void RunSmallFx(benchmark::State& state, int which, fx::FxPath path, bool views)
     const auto mode = static_cast<fx::Mode>(kSmallModes[which]);
     const fx::FxParams params{kLevel, kDestLevel};
     const std::vector<SmallCall>& calls = SmallCalls(n);
+    std::vector<fx::FxSprite> batch;
+    for (const SmallCall& c : calls) batch.push_back({&sprite, {c.srcLeft, c.srcTop, n, n}, c.x, c.y, mode, params});
     const auto draw = [&](const SmallCall& c) {
-        if (views)
+        if (way == SmallWay::Views)
             return fx::FxBlt(ctx, sprite, {c.srcLeft, c.srcTop, n, n}, screen, c.x, c.y, mode, params) ==
                    fx::FxResult::Ok;
         a.srcRect = {c.srcLeft, c.srcTop, c.srcLeft + n, c.srcTop + n};
@@ -620,6 +629,14 @@ void RunSmallFx(benchmark::State& state, int which, fx::FxPath path, bool views)
         a.y = c.y;
         return fx::DDFxBlt(a) == fx::DD_OK;
     };
+    if (way == SmallWay::Batch) {
+        if (fx::FxBltBatch(ctx, screen, batch.data(), batch.size()).result != fx::FxResult::Ok) {
+            state.SkipWithError("the batch failed");
+            return;
+        }
+        TimedCalls(state, [&] { fx::FxBltBatch(ctx, screen, batch.data(), batch.size()); });
+        return;
+    }
     for (const SmallCall& c : calls)
         if (!draw(c)) {
             state.SkipWithError("the blit failed");
@@ -854,8 +871,8 @@ std::string FxPrefix(bool alt, const Paths& paths) {
 std::string ModeBenchName(const ModeRow& m, Shape s, bool alt, const Paths& paths) {
     return FxPrefix(alt, paths) + std::to_string(m.mode) + "/" + std::to_string(kFormats[m.f]) + "/" + kShapeId[s];
 }
-std::string SmallFxName(int which, bool alt, const Paths& paths, bool views) {
-    return "small/" + FxPrefix(alt, paths) + (views ? "view/" : "") + std::to_string(kSmallModes[which]) + "/" +
+std::string SmallFxName(int which, bool alt, const Paths& paths, SmallWay way) {
+    return "small/" + FxPrefix(alt, paths) + kSmallWayId[static_cast<int>(way)] + std::to_string(kSmallModes[which]) + "/" +
            std::to_string(kSmallSizes[which]);
 }
 std::string SmallPeerName(int which) {
@@ -936,27 +953,27 @@ void PrintTable(const TableReporter& rep, const std::vector<ModeRow>& modes, con
     }
 
     std::printf("\n== many small sprites: %d calls per iteration at varied places (565) ==\n", kSmallCalls);
-    std::printf("%-7s  %-7s  %5s  %12s  %8s  %-24s  %12s  %8s", "mode", "size", "key%", "Mcalls/s", "ns/call",
+    std::printf("%-8s  %-7s  %5s  %12s  %8s  %-24s  %12s  %8s", "mode", "size", "key%", "Mcalls/s", "ns/call",
                 "peer", "Mcalls/s", "speed-up");
     if (paths.hasAlt)
         std::printf("  %16s  %8s  %8s", (std::string(altName) + " Mcalls/s").c_str(), "ns/call", "speed-up");
     std::printf("\n");
     const auto calls = [](double t) { return kSmallCalls / t / 1e6; };
     for (int which = 0; which < 2; ++which)
-        for (bool views : {false, true}) {
-            const double t = time(SmallFxName(which, false, paths, views));
+        for (SmallWay way : kSmallWays) {
+            const double t = time(SmallFxName(which, false, paths, way));
             if (t < 0) continue;
             const double pt = time(SmallPeerName(which));
             const int n = kSmallSizes[which];
             const std::string size = std::to_string(n) + "x" + std::to_string(n);
-            const std::string mode = std::to_string(kSmallModes[which]) + (views ? " view" : "");
-            std::printf("%-7s  %-7s  %5.1f  %12.2f  %8.1f  %-24s ", mode.c_str(), size.c_str(), SmallKeyShare(n),
+            const std::string mode = std::to_string(kSmallModes[which]) + kSmallWayLabel[static_cast<int>(way)];
+            std::printf("%-8s  %-7s  %5.1f  %12.2f  %8.1f  %-24s ", mode.c_str(), size.c_str(), SmallKeyShare(n),
                         calls(t), t / kSmallCalls * 1e9, kPeers[static_cast<int>(kSmallPeers[which])].label);
             if (pt > 0) std::printf("%12.2f", calls(pt));
             else std::printf("%12s", "-");
             ratio(pt, t, "  %7.2fx");
             if (paths.hasAlt) {
-                const double ta = time(SmallFxName(which, true, paths, views));
+                const double ta = time(SmallFxName(which, true, paths, way));
                 if (ta > 0) std::printf("  %16.2f  %8.1f", calls(ta), ta / kSmallCalls * 1e9);
                 else std::printf("  %16s  %8s", "-", "-");
                 ratio(pt, ta, "  %7.2fx");
@@ -1021,6 +1038,62 @@ void PrintTable(const TableReporter& rep, const std::vector<ModeRow>& modes, con
     alphaLine("ARGB8888 to 565, dither", AlphaRow::FxDither, "pixman SRC, ordered Bayer 8", AlphaRow::PixmanSrcDither);
     alphaLine("565 to ARGB8888 (replication)", AlphaRow::FxWiden, "pixman SRC 565 to 8888", AlphaRow::PixmanWiden);
     }
+    // The goals, each beside the figure of the default path and of AVX2 when that ran too: a ratio
+    // to memcpy (at most the goal, the worse of 565 and 555) or a speed-up over the peer (at least
+    // the goal, the smaller of the two formats).
+    std::printf("\n== goals: the default path (%s)%s%s ==\n", mainName, paths.hasAlt ? " and " : "",
+                paths.hasAlt ? altName : "");
+    std::printf("%-44s  %-10s  %10s", "row", "measure", mainName);
+    if (paths.hasAlt) std::printf("  %10s", altName);
+    std::printf("  %12s  %12s\n", "AVX2 goal", "AVX-512 goal");
+    const auto worst = [&](std::initializer_list<fx::FxMode> numbers, Shape s, bool alt, bool memcpyRatio) {
+        const double memcpyT = time(FloorBenchName("memcpy", s));
+        double v = memcpyRatio ? 0 : 1e300;
+        bool any = false;
+        for (const ModeRow& m : modes)
+            for (fx::FxMode number : numbers) {
+                if (m.mode != number) continue;
+                const double t = time(ModeBenchName(m, s, alt, paths));
+                const double pt = time(PeerBenchName(kPeers[static_cast<int>(NearestPeer(m.mode))], s));
+                if (t <= 0 || (memcpyRatio ? memcpyT : pt) <= 0) continue;
+                any = true;
+                v = memcpyRatio ? std::max(v, t / memcpyT) : std::min(v, pt / t);
+            }
+        return any ? v : -1.0;
+    };
+    const auto small = [&](int which, SmallWay way, bool alt) {
+        const double t = time(SmallFxName(which, alt, paths, way)), pt = time(SmallPeerName(which));
+        return t > 0 && pt > 0 ? pt / t : -1.0;
+    };
+    const auto goal = [&](const char* row, bool atMost, double avx2Goal, double avx512Goal, auto&& value) {
+        std::printf("%-44s  %-10s", row, atMost ? "/memcpy" : "speed-up");
+        for (bool alt : {false, true}) {
+            const double v = alt && !paths.hasAlt ? -1.0 : value(alt);
+            if (v > 0) std::printf("  %9.2f%s", v, atMost ? " " : "x");
+            else std::printf("  %10s", "-");
+            if (!paths.hasAlt) break;
+        }
+        for (double g : {avx2Goal, avx512Goal}) {
+            char text[24];
+            std::snprintf(text, sizeof text, "%s %.1f%s", atMost ? "<=" : ">=", g, atMost ? "" : "x");
+            std::printf("  %12s", text);
+        }
+        std::printf("\n");
+    };
+    goal("31, 310 full surface", true, 2.5, 2.0, [&](bool alt) { return worst({31}, kFull, alt, true); });
+    goal("34, 36, 64 full surface (the worst)", true, 2.5, 2.0,
+         [&](bool alt) { return worst({34, 36, 64}, kFull, alt, true); });
+    goal("12 keyed copy, full surface", true, 1.2, 1.2, [&](bool alt) { return worst({12}, kFull, alt, true); });
+    goal("13 rotation vs pixman affine, full surface", false, 10, 10,
+         [&](bool alt) { return worst({13}, kFull, alt, false); });
+    goal("13 rotation vs pixman affine, sprite", false, 10, 10,
+         [&](bool alt) { return worst({13}, kSprite, alt, false); });
+    goal("14 rotating blend vs pixman affine, full", false, 10, 10,
+         [&](bool alt) { return worst({14}, kFull, alt, false); });
+    goal("16 x 16 keyed, one view call vs SDL", false, 3, 3, [&](bool alt) { return small(0, SmallWay::Views, alt); });
+    goal("256 16 x 16 keyed, one batch vs SDL calls", false, 5, 5,
+         [&](bool alt) { return small(0, SmallWay::Batch, alt); });
+
     std::printf("\nmode a>b: the number a runs as b in 555. Modes with a handler in this build:");
     for (const fx::FxModeEntry& e : fx::FxModes())
         if (e.Draws()) std::printf(" %d", e.mode);
@@ -1115,9 +1188,9 @@ int main(int argc, char** argv) {
                 add(OverlapBenchName(mode, m, alt, paths),
                     [mode, &m, path](benchmark::State& st) { RunOverlap(st, mode, m, path); });
         for (int which = 0; which < 2; ++which)
-            for (bool views : {false, true})
-                add(SmallFxName(which, alt, paths, views),
-                    [which, path, views](benchmark::State& st) { RunSmallFx(st, which, path, views); });
+            for (SmallWay way : kSmallWays)
+                add(SmallFxName(which, alt, paths, way),
+                    [which, path, way](benchmark::State& st) { RunSmallFx(st, which, path, way); });
     }
     for (int which = 0; which < 2; ++which)
         add(SmallPeerName(which), [which](benchmark::State& st) { RunSmallSdl(st, which); });

@@ -29,7 +29,7 @@ paths=$(grep -m1 -E '^Pixel-loop path' "$out" | sed 's/^Pixel-loop paths*: //; s
     }
     /^== .* ==$/ { gsub(/^== | ==$/, ""); print "\n## " $0 "\n"; table = 0; next }
     /^$/ { if (table) print ""; table = 0; next }
-    /^mode  / || /^ +full Mpix/ {
+    /^mode  / || /^row  / || /^ +full Mpix/ {
       h = row($0); print h; n = gsub(/\|/, "|", h); s = "|"; for (i = 1; i < n; ++i) s = s " --- |"; print s
       table = 1; next
     }

@@ -4,11 +4,14 @@
 // (checks of its own, FxResult) straight onto it. One code path for every state and both
 // interfaces: DDFxBlt is FxBlt on fxState.
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <span>
 
 #include "fx/view.h"
 #include "fx_internal.h"
 #include "fx_overlap.h"
+#include "fx_view_call.h"
 
 namespace fx {
 
@@ -25,24 +28,30 @@ bool EmptyRect(const RECT& r) {
     return static_cast<std::int64_t>(r.right) - r.left <= 0 || static_cast<std::int64_t>(r.bottom) - r.top <= 0;
 }
 
-// The row's checks over the call's levels and the state's tables; a rotation plans its walk
-// (c.walk) against the source's pitch and size, and only a rotation that stands and draws writes
-// its step tables to the state. Levels outside the row's range would spill a product into the
-// next channel of the spread layout (or index past blendLut's last plane).
-inline FxRefusal CheckRow(FxCall& c, const FxLevelUse& level, const FxLevelUse& destLevel) {
-    switch (c.row.check) {
-    case FxCheck::None: return FxRefusal::None;
-    case FxCheck::Level: return InRange(c.level, level) ? FxRefusal::None : FxRefusal::Level;
+// The checks of a row that does not rotate over the call's levels and the state's tables. Levels
+// outside the row's range would spill a product into the next channel of the spread layout (or
+// index past blendLut's last plane).
+inline FxRefusal CheckLevels(FxCheck check, const FxState& s, std::int32_t level, std::int32_t destLevel,
+                             const FxLevelUse& levelUse, const FxLevelUse& destUse) {
+    switch (check) {
+    case FxCheck::None:
+    case FxCheck::Rotate: return FxRefusal::None;
+    case FxCheck::Level: return InRange(level, levelUse) ? FxRefusal::None : FxRefusal::Level;
     case FxCheck::LevelAndDest:
-        if (!InRange(c.level, level)) return FxRefusal::Level;
-        return InRange(c.destLevel, destLevel) ? FxRefusal::None : FxRefusal::DestLevel;
+        if (!InRange(level, levelUse)) return FxRefusal::Level;
+        return InRange(destLevel, destUse) ? FxRefusal::None : FxRefusal::DestLevel;
     case FxCheck::LevelAndLut:
-        if (!InRange(c.level, level)) return FxRefusal::Level;
-        return c.ctx.blendLut ? FxRefusal::None : FxRefusal::NoTables;
-    case FxCheck::Rotate:
-        return FxRotatePlanAside(c);
+        if (!InRange(level, levelUse)) return FxRefusal::Level;
+        return s.blendLut ? FxRefusal::None : FxRefusal::NoTables;
     }
     return FxRefusal::None;
+}
+
+// The row's checks; a rotation plans its walk (c.walk) against the source's pitch and size, and
+// only a rotation that stands and draws writes its step tables to the state.
+inline FxRefusal CheckRow(FxCall& c, const FxLevelUse& level, const FxLevelUse& destLevel) {
+    if (c.row.check == FxCheck::Rotate) return FxRotatePlanAside(c);
+    return CheckLevels(c.row.check, c.ctx, c.level, c.destLevel, level, destLevel);
 }
 
 // A rectangle the rows walk lies inside the source (a rotation's reach is checked by its plan).
@@ -55,14 +64,12 @@ FxRefusal CheckSourceRect(const FxCall& c) {
 std::uint16_t Low16(std::uint32_t m) { return static_cast<std::uint16_t>(m & 0xFFFFu); }
 
 // The body's terms from the state (level terms and lowLevel as the call left them), the row and
-// the call; then the body on the current path.
-inline void ChooseBody(FxCall& c) {
-    const FxState& s = c.ctx;
-    const FxModeEntry& e = c.row;
-    FxRowTerms& t = c.terms;
+// the levels; returns the row's slot of a body table (its kernel, and the set of level terms).
+inline std::size_t ChooseTerms(const FxState& s, const FxModeEntry& e, std::int32_t level, std::int32_t destLevel,
+                               FxRowTerms& t) {
     t.key = FxStoredKey(s.format, s.colorKey);
-    t.level = static_cast<std::uint16_t>(c.level);
-    t.destLevel = static_cast<std::uint16_t>(c.destLevel);
+    t.level = static_cast<std::uint16_t>(level);
+    t.destLevel = static_cast<std::uint16_t>(destLevel);
     if (e.Has(kFxModeReadsLowLevel)) t.shift = s.lowLevel;
     switch (e.terms) {
     case FxTerms::None: break;
@@ -77,19 +84,23 @@ inline void ChooseBody(FxCall& c) {
         t.mask[1] = Low16(s.levelQuarter);
         break;
     }
-    const FxBodyTable& bodies = FxActiveBodies();
     const auto kernel = static_cast<std::size_t>(e.kernel);
-    const std::size_t slot = kernel + (kFxKernelTermSets[kernel] ? FxTermSet(t) : 0);
-    c.body = bodies.body[slot][FxBodyColumn(c.format, s.format)];
+    return kernel + (kFxKernelTermSets[kernel] ? FxTermSet(t) : 0);
+}
+
+// The terms and the body of `bodies` (the current path's) in body column `column`.
+inline void ChooseBody(FxCall& c, const FxBodyTable& bodies, int column) {
+    c.body = bodies.body[ChooseTerms(c.ctx, c.row, c.level, c.destLevel, c.terms)][column];
     c.vectorBodies = &bodies != &scalar::kBodies;
 }
 
-// The rows a body draws: the source rectangle at (x, y), clipped to the destination with the
+// The rows a body draws: the source rectangle `r` at (x, y), clipped to the destination with the
 // source start moved along. False when nothing is left.
-bool ClippedRows(const FxCall& c, FxRows& rows) {
-    std::int64_t sl = c.srcRect.left, st = c.srcRect.top, x = c.x, y = c.y;
-    std::int64_t w = static_cast<std::int64_t>(c.srcRect.right) - c.srcRect.left;
-    std::int64_t h = static_cast<std::int64_t>(c.srcRect.bottom) - c.srcRect.top;
+inline bool ClipRows(const std::uint8_t* srcPixels, std::ptrdiff_t srcPitch, const FxDestPlane& dst, const RECT& r,
+                     std::int64_t x, std::int64_t y, FxRows& rows) {
+    std::int64_t sl = r.left, st = r.top;
+    std::int64_t w = static_cast<std::int64_t>(r.right) - r.left;
+    std::int64_t h = static_cast<std::int64_t>(r.bottom) - r.top;
     if (x < 0) {
         sl -= x;
         w += x;
@@ -100,16 +111,19 @@ bool ClippedRows(const FxCall& c, FxRows& rows) {
         h += y;
         y = 0;
     }
-    w = std::min(w, c.dst.width - x);
-    h = std::min(h, c.dst.height - y);
+    w = std::min(w, dst.width - x);
+    h = std::min(h, dst.height - y);
     if (w <= 0 || h <= 0) return false;
-    rows.srcPitch = c.src.pitch;
-    rows.dstPitch = c.dst.pitch;
-    rows.src = c.src.pixels + st * rows.srcPitch + 2 * sl;
-    rows.dst = c.dst.pixels + y * rows.dstPitch + 2 * x;
+    rows.srcPitch = srcPitch;
+    rows.dstPitch = dst.pitch;
+    rows.src = srcPixels + st * srcPitch + 2 * sl;
+    rows.dst = dst.pixels + y * dst.pitch + 2 * x;
     rows.width = static_cast<std::int32_t>(w);
     rows.height = static_cast<std::int32_t>(h);
     return true;
+}
+bool ClippedRows(const FxCall& c, FxRows& rows) {
+    return ClipRows(c.src.pixels, c.src.pitch, c.dst, c.srcRect, c.x, c.y, rows);
 }
 
 // Draws a checked call whose body is chosen: a rotation walks its plan, every other mode hands
@@ -190,17 +204,6 @@ FxResult ViewResult(FxRefusal r) {
     return FxResult::Context;
 }
 
-FxResult CheckView(const ConstView& v) {
-    if (!v.pixels) return FxResult::NullView;
-    if (v.width < 0 || v.height < 0) return FxResult::ViewSize;
-    if (v.pitch < 2 * static_cast<std::int64_t>(v.width)) return FxResult::Pitch;
-    // 16-bit pixels are loaded and stored as such: every row starts on an even address.
-    if (((reinterpret_cast<std::uintptr_t>(v.pixels) | static_cast<std::uint32_t>(v.pitch)) & 1u) != 0)
-        return FxResult::Alignment;
-    if (!FxFormatSupported(v.format)) return FxResult::ViewFormat;
-    return FxResult::Ok;
-}
-
 // A driver copy has no driver on a view: the row of the library's own copy loop (keyed or not)
 // draws it.
 const FxModeEntry& OwnCopy(bool keyed) { return *FxModeFind(FxModeNumber(keyed ? Mode::KeyedCopy : Mode::Copy)); }
@@ -259,77 +262,183 @@ HRESULT FxBlt(FxState& ctx, const DDFxBltArgs& args) {
         if (refused != FxRefusal::None) return FxClassicResult(refused);
         if (EmptyRect(args.srcRect)) return DD_OK; // not walked
     }
-    ChooseBody(c);
+    ChooseBody(c, FxActiveBodies(), FxBodyColumn(c.format, ctx.format));
     return DrawLocked(c, args, srcDesc);
 }
 
 HRESULT DDFxBlt(DDFxBltArgs args) { return FxBlt(fxState, args); }
 
-FxResult FxCheckViewCall(const FxContext& ctx, const ConstView& src, const FxRect& srcRect, const View& dst,
-                         Mode mode, const FxParams& params, FxViewMode& out) {
-    if (!FxFormatSupported(ctx.format) || !ctx.blendLut) return FxResult::Context;
-    if (const FxResult r = CheckView(src); r != FxResult::Ok) return r;
-    if (const FxResult r = CheckView(dst); r != FxResult::Ok) return r;
-    if (src.format != ctx.format || dst.format != ctx.format) return FxResult::FormatMismatch;
-    const std::int64_t right = static_cast<std::int64_t>(srcRect.x) + srcRect.width;
-    const std::int64_t bottom = static_cast<std::int64_t>(srcRect.y) + srcRect.height;
-    if (srcRect.width < 0 || srcRect.height < 0 || right > kInt32Max || bottom > kInt32Max) return FxResult::Rect;
+namespace {
 
-    const Numbering n = NumberCall(ctx, FxModeNumber(mode), params.level);
-    const FxModeEntry* runs = n.runs;
-    if (!n.passed || !runs || !FxRowDraws(*runs)) return FxResult::Mode;
-    if (runs->FixedFormat() && runs->format != ctx.format) return FxResult::ModeFormat;
-    if (runs->level.Limited() && (params.level < 0 || !InRange(n.level, runs->level))) return FxResult::Level;
-    if (runs->destLevel.Limited() && !InRange(params.destLevel, runs->destLevel)) return FxResult::DestLevel;
-    out = {n.passed, FxRowDrawnByDriver(*runs) ? &OwnCopy(runs->Has(kFxModeKeyed)) : runs, n.level};
+// What a view call takes from the row `passed` in `contextFormat`.
+FxViewMode ViewModeOf(const FxModeEntry& passed, FxFormat contextFormat) {
+    FxViewMode m;
+    const FxMode runsAs = passed.RunsAs(contextFormat);
+    const FxModeEntry* runs = passed.mode == runsAs ? &passed : FxModeFind(runsAs);
+    if (!runs || !FxRowDraws(*runs)) return m;
+    m.passed = &passed;
+    m.runs = runs;
+    if (runs->FixedFormat() && runs->format != contextFormat) {
+        m.refused = FxResult::ModeFormat;
+        return m;
+    }
+    m.row = FxRowDrawnByDriver(*runs) ? &OwnCopy(runs->Has(kFxModeKeyed)) : runs;
+    m.format = m.row->FixedFormat() ? m.row->format : contextFormat;
+    m.column = static_cast<std::uint8_t>(FxBodyColumn(m.format, contextFormat));
+    m.refused = FxResult::Ok;
+    const FxModeEntry& row = *m.row;
+    constexpr std::uint16_t kRecords = kFxModeSetsLowLevel | kFxModeReadsLowLevel | kFxModeNoOpAtLevel16;
+    m.plain = row.check == FxCheck::None && !runs->level.Limited() && !runs->destLevel.Limited() &&
+              row.terms == FxTerms::None && !kFxKernelTermSets[static_cast<std::size_t>(row.kernel)] &&
+              row.levelRule != FxLevelRule::HalvedTerms && (passed.flags & kRecords) == 0 &&
+              (row.flags & kRecords) == 0;
+    m.movesRows = row.kernel == FxKernel::Copy;
+    m.slot = static_cast<std::uint8_t>(row.kernel);
+    return m;
+}
+
+// ViewModeOf of every row of the mode table in every format, made once: a call finds its mode's with
+// the row's look-up.
+constexpr std::size_t kViewModeRows = kFxModeRowCount;
+using ViewModeTable = std::array<std::array<FxViewMode, kViewModeRows>, kFxFormatCount>;
+[[gnu::noinline]] ViewModeTable MakeViewModes() {
+    ViewModeTable t{};
+    const std::span<const FxModeEntry> rows = FxModes();
+    for (int f = 0; f < kFxFormatCount; ++f)
+        for (std::size_t i = 0; i < rows.size() && i < kViewModeRows; ++i)
+            t[static_cast<std::size_t>(f)][i] = ViewModeOf(rows[i], kFxFormats[f]);
+    return t;
+}
+// Made as the library loads (before main, from the constant mode table), so that no call, on any
+// thread, ever makes it.
+const ViewModeTable kViewModes = MakeViewModes();
+const ViewModeTable& ViewModes() { return kViewModes; }
+
+} // namespace
+
+const FxViewMode& FxFindViewMode(FxFormat contextFormat, Mode mode) {
+    static constexpr FxViewMode kUnknown{};
+    const FxModeEntry* passed = FxModeFind(FxModeNumber(mode));
+    if (!passed) return kUnknown;
+    const auto row = static_cast<std::size_t>(passed - FxModes().data());
+    return ViewModes()[static_cast<std::size_t>(FxFormatIndex(contextFormat))][row];
+}
+
+FxResult FxCheckViewLevels(const FxViewMode& m, const FxParams& params, std::int32_t& level) {
+    level = FxEffectiveLevelOf(m.passed, params.level);
+    if (m.runs->level.Limited() && (params.level < 0 || !InRange(level, m.runs->level))) return FxResult::Level;
+    if (m.runs->destLevel.Limited() && !InRange(params.destLevel, m.runs->destLevel)) return FxResult::DestLevel;
     return FxResult::Ok;
 }
 
-bool FxBeginViewCall(FxContext& ctx, const FxViewMode& m) {
-    const Numbering n{m.passed, m.level, m.row};
+bool FxRecordViewCall(FxState& ctx, const FxViewMode& m, std::int32_t level) {
+    const Numbering n{m.passed, level, m.runs};
     if (NoOpAtLevel(n)) return false;
     RecordLowLevel(ctx, n);
-    if (m.row->levelRule == FxLevelRule::HalvedTerms) FxSetLevel(ctx, m.level);
+    if (m.row->levelRule == FxLevelRule::HalvedTerms) FxSetLevel(ctx, level);
     return true;
 }
 
-void FxChooseBody(FxCall& c) { ChooseBody(c); }
+FxRowBody FxViewBody(const FxState& ctx, const FxViewMode& m, std::int32_t level, std::int32_t destLevel,
+                     const FxBodyTable& bodies, FxRowTerms& t) {
+    return bodies.body[ChooseTerms(ctx, *m.row, level, destLevel, t)][m.column];
+}
+
+FxResult FxDrawView(FxState& ctx, const ConstView& src, const FxRect& srcRect, const View& dst, std::int32_t x,
+                    std::int32_t y, const FxViewMode& m, const FxParams& params, const FxBodyTable& bodies,
+                    bool apart) {
+    // Every check comes before the state or a pixel changes: a refused call leaves both as they were.
+    const std::int64_t right = static_cast<std::int64_t>(srcRect.x) + srcRect.width;
+    const std::int64_t bottom = static_cast<std::int64_t>(srcRect.y) + srcRect.height;
+    if ((srcRect.width | srcRect.height) < 0 || right > kInt32Max || bottom > kInt32Max) return FxResult::Rect;
+    if (m.refused != FxResult::Ok) return m.refused;
+
+    FxRows rows;
+    const FxDestPlane to{static_cast<std::uint8_t*>(dst.pixels), dst.pitch, dst.width, dst.height};
+    const RECT from{srcRect.x, srcRect.y, static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)};
+    const bool empty = srcRect.width == 0 || srcRect.height == 0;
+    if (m.plain) { // no level, no checks of its own, nothing recorded: the rectangle, the clip, the body
+        if (empty) return FxResult::Ok;
+        if (srcRect.x < 0 || srcRect.y < 0 || right > src.width || bottom > src.height) return FxResult::Rect;
+        if (!ClipRows(static_cast<const std::uint8_t*>(src.pixels), src.pitch, to, from, x, y, rows))
+            return FxResult::Ok;
+        FxRowTerms t;
+        t.key = FxStoredKey(ctx.format, ctx.colorKey);
+        const FxRowBody body = bodies.body[m.slot][m.column];
+        if (apart) {
+            body(rows, t);
+            return FxResult::Ok;
+        }
+        return ViewResult(FxDrawRowsWith(body, rows, t, m.movesRows));
+    }
+
+    const FxModeEntry& row = *m.row;
+    std::int32_t level = 0;
+    if (const FxResult r = FxCheckViewLevels(m, params, level); r != FxResult::Ok) return r;
+
+    if (!FxRowRotates(row)) {
+        // The view's level checks above take the row's ranges whether the classic call would refuse
+        // or fall back, so the row's own checks pass them.
+        if (const FxRefusal r = CheckLevels(row.check, ctx, level, params.destLevel, row.level, row.destLevel);
+            r != FxRefusal::None)
+            return ViewResult(r);
+        if (!empty && (srcRect.x < 0 || srcRect.y < 0 || right > src.width || bottom > src.height)) return FxResult::Rect;
+        // Accepted: what the call records in its state, then the pixels.
+        if (!FxRecordViewCall(ctx, m, level) || empty) return FxResult::Ok;
+        if (!ClipRows(static_cast<const std::uint8_t*>(src.pixels), src.pitch, to, from, x, y, rows))
+            return FxResult::Ok;
+        FxRowTerms t;
+        const FxRowBody body = FxViewBody(ctx, m, level, params.destLevel, bodies, t);
+        // The body, in an order that reads every source pixel before it is overwritten.
+        return ViewResult(FxDrawRowsWith(body, rows, t, row.kernel == FxKernel::Copy));
+    }
+
+    // A rotation's plan is its last check (it fills the step tables once it stands).
+    FxRotateWalk walk;
+    FxCall c{.ctx = ctx,
+             .row = row,
+             .format = m.format,
+             .src = {static_cast<const std::uint8_t*>(src.pixels), src.pitch, src.width, src.height},
+             .dst = {static_cast<std::uint8_t*>(dst.pixels), dst.pitch, dst.width, dst.height},
+             .srcRect = {srcRect.x, srcRect.y, static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)},
+             .x = x,
+             .y = y,
+             .level = level,
+             .destLevel = params.destLevel,
+             .angle = params.angle,
+             .scale = params.scale == 0 ? 128 : params.scale, // 0: natural size
+             .walk = &walk};
+    if (const FxRefusal r = CheckRow(c, row.level, row.destLevel); r != FxRefusal::None) return ViewResult(r);
+    if (!FxRecordViewCall(ctx, m, level) || !walk.draw) return FxResult::Ok;
+    ChooseBody(c, bodies, m.column);
+    return ViewResult(Draw(c));
+}
+
+bool FxViewsApart(const ConstView& a, const ConstView& b) {
+    // Each view lies within [pixels, pixels + height × pitch): its pitches are at least a row's bytes
+    // and not negative (checked).
+    const auto lo = [](const ConstView& v) { return reinterpret_cast<std::uintptr_t>(v.pixels); };
+    const auto hi = [&lo](const ConstView& v) {
+        return lo(v) + static_cast<std::uintptr_t>(static_cast<std::uint32_t>(v.height)) * static_cast<std::uint32_t>(v.pitch);
+    };
+    return hi(a) <= lo(b) || hi(b) <= lo(a);
+}
 
 FxResult FxBlt(FxContext& ctx, const ConstView& src, const FxRect& srcRect, const View& dst, std::int32_t x,
                std::int32_t y, Mode mode, const FxParams& params) {
-    // Every check comes before the state or a pixel changes: a refused call leaves both as they were.
-    FxViewMode m;
-    if (const FxResult r = FxCheckViewCall(ctx, src, srcRect, dst, mode, params, m); r != FxResult::Ok) return r;
-    const FxModeEntry& row = *m.row;
-    FxCall c{.ctx = ctx,
-             .row = row,
-             .format = ArithmeticOf(row, ctx),
-             .src = {static_cast<const std::uint8_t*>(src.pixels), src.pitch, src.width, src.height},
-             .dst = {static_cast<std::uint8_t*>(dst.pixels), dst.pitch, dst.width, dst.height},
-             .srcRect = {srcRect.x, srcRect.y, srcRect.x + srcRect.width, srcRect.y + srcRect.height},
-             .x = x,
-             .y = y,
-             .level = m.level,
-             .destLevel = params.destLevel,
-             .angle = params.angle,
-             .scale = params.scale == 0 ? 128 : params.scale}; // 0: natural size
-    // The view's level checks above take the row's ranges whether the classic call would refuse or
-    // fall back, so the row's own checks pass them; they plan a rotation.
-    // A rotation's plan is its last check (it fills the step tables once it stands); every other
-    // row's rectangle is checked after the row's checks.
-    const bool rotates = FxRowRotates(row);
-    FxRotateWalk walk;
-    if (rotates) c.walk = &walk;
-    if (const FxRefusal r = CheckRow(c, row.level, row.destLevel); r != FxRefusal::None) return ViewResult(r);
-    const bool empty = !rotates && EmptyRect(c.srcRect);
-    if (!rotates && !empty)
-        if (const FxRefusal r = CheckSourceRect(c); r != FxRefusal::None) return ViewResult(r);
+    if (const FxResult r = FxCheckViewContext(ctx); r != FxResult::Ok) return r;
+    if (const FxResult r = FxCheckViews(ctx, src, dst); r != FxResult::Ok) return r;
+    // Views whose memory does not meet (the usual case) need no overlap test of their rows.
+    return FxDrawView(ctx, src, srcRect, dst, x, y, FxFindViewMode(ctx.format, mode), params, FxActiveBodies(),
+                      FxViewsApart(src, dst));
+}
 
-    // Accepted: what the call records in its state, then the pixels.
-    if (!FxBeginViewCall(ctx, m)) return FxResult::Ok;
-    if (empty || (rotates && !walk.draw)) return FxResult::Ok;
-    ChooseBody(c);
-    return ViewResult(Draw(c));
+FxBatchResult FxBltBatch(FxContext& ctx, const View& dst, const FxSprite* sprites, std::size_t count) {
+    if (!sprites && count > 0) return {FxResult::NullView, 0};
+    return FxDrawBatch(ctx, dst, count, [sprites](std::size_t i, FxSprite& s, const ConstView*& view) {
+        s = sprites[i];
+        view = s.src;
+    });
 }
 
 const char* FxResultName(FxResult result) {

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "fx/view.h"
+#include "fx_view_call.h"
 
 struct fx_context {
     fx::FxState state;
@@ -87,6 +88,28 @@ fx_result fx_blit(fx_context* ctx, const fx_const_view* src, const fx_rect* src_
     if (params) p = {params->level, params->dest_level, params->angle, params->scale};
     return static_cast<fx_result>(
         fx::FxBlt(ctx->state, source, rect, ToView(*dst), x, y, static_cast<fx::Mode>(mode), p));
+}
+
+fx_result fx_blit_batch(fx_context* ctx, const fx_view* dst, const fx_sprite* sprites, size_t count, size_t* drawn) {
+    if (drawn) *drawn = 0;
+    if (!ctx) return FX_ERROR_CONTEXT;
+    if (!dst || (!sprites && count > 0)) return FX_ERROR_NULL_VIEW;
+    fx::ConstView source;
+    const fx::FxBatchResult r =
+        fx::FxDrawBatch(ctx->state, ToView(*dst), count, [&](std::size_t i, fx::FxSprite& s, const fx::ConstView*& view) {
+            const fx_sprite& c = sprites[i];
+            if (c.src) {
+                source = ToView(*c.src);
+                view = &source;
+            }
+            s.srcRect = {c.src_rect.x, c.src_rect.y, c.src_rect.width, c.src_rect.height};
+            s.x = c.x;
+            s.y = c.y;
+            s.mode = static_cast<fx::Mode>(c.mode);
+            s.params = {c.params.level, c.params.dest_level, c.params.angle, c.params.scale};
+        });
+    if (drawn) *drawn = r.drawn;
+    return static_cast<fx_result>(r.result);
 }
 
 const char* fx_result_text(int32_t result) { return fx::FxResultName(static_cast<fx::FxResult>(result)); }

@@ -101,6 +101,9 @@ struct FxCall {
     FxRotateWalk* walk = nullptr;   // rotation: where its plan goes
 };
 
+// Rows of the mode table (fx_modes.cpp checks it), for tables made from it.
+inline constexpr std::size_t kFxModeRowCount = 53;
+
 // The arithmetic a row runs: its own (the 555 numbers) or the state's format.
 inline FxFormat ArithmeticOf(const FxModeEntry& e, const FxState& s) { return e.FixedFormat() ? e.format : s.format; }
 
@@ -152,6 +155,15 @@ HRESULT FxRotatePrepare(FxState& ctx, const DDFxBltArgs& args, bool stepLimit, c
 // from the plan (another pitch, too small for the reach) is refused with Rect, nothing drawn.
 FxRefusal FxRotateDraw(FxCall& call);
 
+// How a rotation's walk reads its runs on a path with a vector gather: measured once on first use
+// (rotate.cpp says the rule), or set. Both forms read the same pixels.
+enum class FxRotationReads : std::uint8_t { Measured, Gather, Loads };
+// The form the walk uses on the current path (measuring it if nothing chose it yet); Loads on a
+// path without a gather.
+FxRotationReads FxGetRotationReads();
+// Sets the form (Measured: measure again at the next walk). No call may run while it changes.
+void FxSetRotationReads(FxRotationReads reads);
+
 // The classic interface's answer to a refusal.
 constexpr HRESULT FxClassicResult(FxRefusal r) {
     switch (r) {
@@ -171,20 +183,5 @@ constexpr HRESULT FxClassicResult(FxRefusal r) {
 // reads what the one before it wrote. What MemorySurface's BltFast and Blt use.
 void FxCopyRows(const FxRows& rows, bool keyed, std::uint16_t key, bool pixelByPixel = false);
 
-// What the view calls share (the view blit, the transform call). FxCheckViewCall makes every check
-// of the context, both views, the rectangle's size, the mode and its levels, changing nothing;
-// Ok: `out` has the row of the number as passed, the row that draws (a driver copy's own loop) and
-// the effective level. FxBeginViewCall records what an accepted call leaves in its context
-// (lowLevel, the level terms); false: the level draws nothing (30 at 16). FxChooseBody gives a
-// call (ctx, row, format, level, destLevel) its terms and body on the current path.
-struct FxViewMode {
-    const FxModeEntry* passed = nullptr;
-    const FxModeEntry* row = nullptr;
-    std::int32_t level = 0;
-};
-FxResult FxCheckViewCall(const FxContext& ctx, const ConstView& src, const FxRect& srcRect, const View& dst,
-                         Mode mode, const FxParams& params, FxViewMode& out);
-bool FxBeginViewCall(FxContext& ctx, const FxViewMode& m);
-void FxChooseBody(FxCall& c);
 
 } // namespace fx

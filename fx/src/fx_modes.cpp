@@ -333,6 +333,8 @@ static_assert(VariantsMatch(), "a 555 variant is the same effect as its number")
 
 // Every number up to the table's highest, mapped to its row's index + 1 (0: no row), made from the
 // table by the compiler: a call finds its row with one load instead of a search.
+static_assert(std::size(kModes) == kFxModeRowCount, "kFxModeRowCount is the table's size");
+
 constexpr FxMode kHighestMode = kModes[std::size(kModes) - 1].mode;
 constexpr auto kRowOf = [] {
     static_assert(std::size(kModes) < 255, "a row index fits a byte");

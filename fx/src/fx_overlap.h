@@ -58,14 +58,16 @@ inline bool FxRowsMeet(const FxRows& r) {
 // each row with memmove (the copy). Returns false, drawing nothing, where no row order can.
 bool FxDrawOverlapping(FxRowBody body, const FxRows& r, const FxRowTerms& t, bool movesRows);
 
-// The core's call of the body over `rows`: the body itself unless source and destination meet.
-inline FxRefusal FxDrawRows(const FxCall& c, const FxRows& rows) {
+// The core's call of `body` over `rows`: the body itself unless source and destination meet.
+inline FxRefusal FxDrawRowsWith(FxRowBody body, const FxRows& rows, const FxRowTerms& t, bool movesRows) {
     if (!FxRowsMeet(rows)) {
-        c.body(rows, c.terms);
+        body(rows, t);
         return FxRefusal::None;
     }
-    return FxDrawOverlapping(c.body, rows, c.terms, c.row.kernel == FxKernel::Copy) ? FxRefusal::None
-                                                                                     : FxRefusal::Overlap;
+    return FxDrawOverlapping(body, rows, t, movesRows) ? FxRefusal::None : FxRefusal::Overlap;
+}
+inline FxRefusal FxDrawRows(const FxCall& c, const FxRows& rows) {
+    return FxDrawRowsWith(c.body, rows, c.terms, c.row.kernel == FxKernel::Copy);
 }
 
 // Before a planned rotation's walk, with both sides' pixels known: Overlap when the walk's reach

@@ -45,10 +45,14 @@
 // the classic frame gives it the state's (filled before a refusal, as the classic state records
 // them), a view call tables of its own that reach the state only once the call is accepted.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#if defined(__x86_64__) || defined(_M_X64)
+#include <x86intrin.h> // __rdtsc
+#endif
 
 #include "fx_internal.h"
 #include "fx_overlap.h"
@@ -106,6 +110,76 @@ template <class F> struct KeyedBlend {
 // draws each pixel as the walk reads it.
 constexpr std::int32_t kGatherRun = 128;
 
+// ---- how the walk reads a run on a path with a vector gather ------------------------------------
+//
+// A 32-bit gather costs what the processor makes of it: a few cycles a lane on some, many more on
+// others (AMD's family 17h runs vpgatherdd as microcode, slower than the sixteen scalar loads it
+// replaces). So the form is chosen by measuring, once, the first time a walk would gather: the
+// path's gather and the scalar loads each read the same runs of a 30-degree walk over a 16 KB
+// picture, three times; the faster of the two best times wins (a tie keeps the gather). Both forms
+// read the same pixels: only the time depends on the choice.
+// The time-stamp counter (no C++ runtime needed); only x86-64 paths have a gather to measure.
+#if defined(__x86_64__) || defined(_M_X64)
+inline std::uint64_t Ticks() { return __rdtsc(); }
+#else
+inline std::uint64_t Ticks() { return 0; }
+#endif
+
+std::atomic<FxRotationReads>& ReadsChoice() {
+    static std::atomic<FxRotationReads> choice{FxRotationReads::Measured};
+    return choice;
+}
+
+// The scalar form: one 16-bit load per pixel into the run, four pixels a turn (the loop's own
+// counting would otherwise cost as much as the loads).
+inline void LoadRun(const std::uint8_t* row, const std::int32_t* offset, std::int32_t count, std::uint16_t* out) {
+    std::int32_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        out[k] = Load16(row + offset[k]);
+        out[k + 1] = Load16(row + offset[k + 1]);
+        out[k + 2] = Load16(row + offset[k + 2]);
+        out[k + 3] = Load16(row + offset[k + 3]);
+    }
+    for (; k < count; ++k) out[k] = Load16(row + offset[k]);
+}
+
+FxRotationReads Measure(FxGatherRun gather) {
+    constexpr std::int32_t kPitch = 256, kRows = 64, kRuns = 48;
+    alignas(64) static std::uint8_t picture[kPitch * kRows];
+    std::int32_t offset[kGatherRun];
+    for (std::int32_t k = 0; k < kGatherRun; ++k) // about (cos 30, sin 30) per pixel, inside the picture
+        offset[k] = 2 * ((k * 7 / 8) % 100) + kPitch * ((k / 2) % (kRows - 1));
+    std::uint16_t run[kGatherRun];
+    unsigned sink = 0;
+    const auto best = [&](auto&& read) {
+        std::uint64_t fastest = ~std::uint64_t{0};
+        for (int trial = 0; trial < 3; ++trial) {
+            const std::uint64_t t0 = Ticks();
+            for (std::int32_t r = 0; r < kRuns; ++r) {
+                read(picture + 2 * (r % 8), run);
+                sink += run[r % kGatherRun];
+            }
+            fastest = std::min(fastest, Ticks() - t0);
+        }
+        return fastest;
+    };
+    const auto gathered = best([&](const std::uint8_t* row, std::uint16_t* out) { gather(row, offset, kGatherRun, out, false); });
+    const auto loaded = best([&](const std::uint8_t* row, std::uint16_t* out) { LoadRun(row, offset, kGatherRun, out); });
+    __asm__ volatile("" : : "r"(sink));
+    return loaded < gathered ? FxRotationReads::Loads : FxRotationReads::Gather;
+}
+
+// The path's gather, or null when the scalar loads read faster (measured on first use).
+FxGatherRun ChosenGather(FxGatherRun gather) {
+    if (!gather) return nullptr;
+    FxRotationReads reads = ReadsChoice().load(std::memory_order_relaxed);
+    if (reads == FxRotationReads::Measured) {
+        reads = Measure(gather);
+        ReadsChoice().store(reads, std::memory_order_relaxed);
+    }
+    return reads == FxRotationReads::Gather ? gather : nullptr;
+}
+
 template <class Op> FxRefusal Walk(FxCall& call, const Op& op, FxRowBody body = nullptr) {
     const FxRotateWalk& w = *call.walk;
     if (!w.draw) return FxRefusal::None;
@@ -144,7 +218,7 @@ template <class Op> FxRefusal Walk(FxCall& call, const Op& op, FxRowBody body = 
     // A vector gather reads 32 bits per pixel: the word that starts with the pixel when the reach
     // leaves out the source's last pixel, else the one that ends with it when the reach leaves out
     // its first; with neither (or rows that overlap), the pixels are read one at a time.
-    FxGatherRun gather = body ? FxActiveBodies().gather : nullptr;
+    FxGatherRun gather = body ? ChosenGather(FxActiveBodies().gather) : nullptr;
     bool high = false;
     if (gather) {
         const bool rowsApart = sp.pitch > 0 && sp.pitch >= 2 * sp.width;
@@ -164,8 +238,7 @@ template <class Op> FxRefusal Walk(FxCall& call, const Op& op, FxRowBody body = 
             std::ptrdiff_t from = srcRow, to = dstRow + 2 * static_cast<std::ptrdiff_t>(i);
             for (std::int32_t n = w.firstRow; n < static_cast<std::int32_t>(rowEnd); ++n) {
                 if (gather) gather(src + from, columnOffset + i, count, run, high);
-                else
-                    for (std::int32_t k = 0; k < count; ++k) run[k] = Load16(src + from + columnOffset[i + k]);
+                else LoadRun(src + from, columnOffset + i, count, run);
                 body(FxRows{reinterpret_cast<const std::uint8_t*>(run), dst + to, 0, 0, count, 1}, call.terms);
                 from += rowSteps[w.height - n];
                 to += dstPitch;
@@ -222,6 +295,14 @@ template <class F> struct BlendWalk {
 constexpr auto kBlendWalks = FxPerFormat<BlendWalk>(FxBodyFormats{});
 
 } // namespace
+
+FxRotationReads FxGetRotationReads() {
+    const FxRotationReads reads = ReadsChoice().load(std::memory_order_relaxed);
+    if (reads != FxRotationReads::Measured) return reads;
+    return ChosenGather(FxActiveBodies().gather) ? FxRotationReads::Gather : FxRotationReads::Loads;
+}
+
+void FxSetRotationReads(FxRotationReads reads) { ReadsChoice().store(reads, std::memory_order_relaxed); }
 
 // The key is the one the body was given (as the pixels store it): a copy compares stored pixels.
 // 13 runs through the keyed copy's body on a vector path, pixel by pixel on the scalar path.

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "fx_internal.h"
+#include "fx_view_call.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -478,31 +479,27 @@ constexpr auto kBilinear = FxPerFormat<BilinearOf>();
 
 FxResult FxTransformBlt(FxContext& ctx, const ConstView& src, const FxRect& srcRect, const View& dst,
                         const FxTransform& transform, Mode mode, const FxParams& params) {
-    // Every refusal comes before the context or a pixel changes: the view blit's checks, the
-    // rectangle inside its view (nothing outside it is read), the transform's own.
-    FxViewMode m;
-    if (const FxResult r = FxCheckViewCall(ctx, src, srcRect, dst, mode, params, m); r != FxResult::Ok) return r;
-    if (srcRect.x < 0 || srcRect.y < 0 || static_cast<std::int64_t>(srcRect.x) + srcRect.width > src.width ||
+    // Every refusal comes before the context or a pixel changes: the view blit's checks (context,
+    // views, the rectangle inside its view — nothing outside it is read —, the mode, its levels),
+    // then the transform's own.
+    if (const FxResult r = FxCheckViewContext(ctx); r != FxResult::Ok) return r;
+    if (const FxResult r = FxCheckViews(ctx, src, dst); r != FxResult::Ok) return r;
+    if ((srcRect.width | srcRect.height) < 0 || srcRect.x < 0 || srcRect.y < 0 ||
+        static_cast<std::int64_t>(srcRect.x) + srcRect.width > src.width ||
         static_cast<std::int64_t>(srcRect.y) + srcRect.height > src.height)
         return FxResult::Rect;
+    const FxViewMode& m = FxFindViewMode(ctx.format, mode);
+    if (m.refused != FxResult::Ok) return m.refused;
+    std::int32_t level = 0;
+    if (const FxResult r = FxCheckViewLevels(m, params, level); r != FxResult::Ok) return r;
     if (const FxResult r = CheckTransform(transform, srcRect); r != FxResult::Ok) return r;
 
     // Accepted: what the call leaves in its context, as the view blit does; then the mode's body,
     // which draws the source pixels the walk delivers (a rotating number draws its op).
-    if (!FxBeginViewCall(ctx, m)) return FxResult::Ok;
+    if (!FxRecordViewCall(ctx, m, level)) return FxResult::Ok;
     if (srcRect.width == 0 || srcRect.height == 0) return FxResult::Ok;
-    FxCall c{.ctx = ctx,
-             .row = *m.row,
-             .format = ArithmeticOf(*m.row, ctx),
-             .src = {},
-             .dst = {},
-             .srcRect = {},
-             .level = m.level,
-             .destLevel = params.destLevel};
-    FxChooseBody(c);
     Job j;
-    j.terms = c.terms;
-    j.body = c.body;
+    j.body = FxViewBody(ctx, m, level, params.destLevel, FxActiveBodies(), j.terms);
     j.keyed = m.row->Has(kFxModeKeyed);
 
     j.src = static_cast<const std::uint8_t*>(src.pixels) +

@@ -546,8 +546,8 @@ private:
 };
 
 // A walk whose reach touches the source's last pixel, its first, both or neither, with rows packed
-// and padded: every path draws the scalar path's pixels and reads nothing outside the source (the
-// fences fault on a read one byte past either end).
+// and padded: every path, with each way of reading a run, draws the scalar path's pixels and reads
+// nothing outside the source (the fences fault on a read one byte past either end).
 TEST(RotationEdgesPerPath, ReachesTouchingTheSourceEndsDrawAsTheScalarPath) {
     struct Case {
         const char* what;
@@ -583,7 +583,11 @@ TEST(RotationEdgesPerPath, ReachesTouchingTheSourceEndsDrawAsTheScalarPath) {
                                                  std::to_string(format) + " pad " + std::to_string(pad) + " angle " +
                                                  std::to_string(angle);
                         std::vector<std::uint16_t> got;
-                        for (const FxPath run : {path, FxPath::Scalar}) {
+                        // The path with each way of reading a run (a gather, scalar loads), then the scalar path.
+                        for (const FxRotationReads reads :
+                             {FxRotationReads::Gather, FxRotationReads::Loads, FxRotationReads::Measured}) {
+                            const FxPath run = reads == FxRotationReads::Measured ? FxPath::Scalar : path;
+                            FxSetRotationReads(reads);
                             ASSERT_EQ(FxSetPath(run), DD_OK);
                             GuardedSurface dst(200, 200, format);
                             PixelSource rng(5);
@@ -594,11 +598,11 @@ TEST(RotationEdgesPerPath, ReachesTouchingTheSourceEndsDrawAsTheScalarPath) {
                             ASSERT_EQ(FxSetPath(path), DD_OK);
                             ASSERT_EQ(hr, DD_OK) << what;
                             EXPECT_TRUE(dst.GuardsIntact()) << what;
-                            if (run == path) {
+                            if (got.empty()) {
                                 EXPECT_NE(dst.Pixels(), before) << what;
                                 got = dst.Pixels();
                             } else {
-                                EXPECT_EQ(got, dst.Pixels()) << what;
+                                EXPECT_EQ(got, dst.Pixels()) << what << (reads == FxRotationReads::Loads ? ", loads" : "");
                             }
                         }
                     }

@@ -120,6 +120,26 @@ FX_API fx_result fx_context_init(fx_context* ctx, int32_t format, uint16_t color
 FX_API fx_result fx_blit(fx_context* ctx, const fx_const_view* src, const fx_rect* src_rect, const fx_view* dst,
                          int32_t x, int32_t y, int32_t mode, const fx_params* params);
 
+/* One sprite of a batch: `src_rect` of `*src` (a rectangle of its own: width or height 0 draws
+ * nothing) with its top-left corner at (x, y), in `mode` (an fx_mode) with `params`. */
+typedef struct fx_sprite {
+    const fx_const_view* src;
+    fx_rect src_rect;
+    int32_t x;
+    int32_t y;
+    int32_t mode;
+    fx_params params;
+} fx_sprite;
+
+/* Draws `count` sprites into `dst` in order, as one fx_blit per sprite would (the same pixels,
+ * context and results), stopping at the first sprite fx_blit would refuse: FX_OK when all were
+ * drawn, else that sprite's refusal, with nothing of it drawn and no later sprite looked at. The
+ * number of sprites drawn goes to `*drawn` when it is not NULL. The context, the destination,
+ * each source view and each mode are checked once for a run of sprites that share them. A null
+ * `src` (or `sprites` with a count above 0) is FX_ERROR_NULL_VIEW. Nothing is allocated. */
+FX_API fx_result fx_blit_batch(fx_context* ctx, const fx_view* dst, const fx_sprite* sprites, size_t count,
+                               size_t* drawn);
+
 /* What a mode is and what it takes: the mode table's facts (fx/fx_names.h says them in words).
  * The modes themselves are listed by FX_MODE_LIST. */
 typedef struct fx_mode_facts {

@@ -32,6 +32,7 @@
 //    draws is FxResult::Overlap.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "fx/fx.h"
@@ -121,5 +122,32 @@ FX_API FxResult FxModeInfo(Mode mode, FxModeFacts& facts);
 // or the reason nothing was drawn. `ctx` is set up by FxInit in the views' format.
 FX_API FxResult FxBlt(FxContext& ctx, const ConstView& src, const FxRect& srcRect, const View& dst, std::int32_t x,
                       std::int32_t y, Mode mode, const FxParams& params = {});
+
+// One sprite of a batch: `srcRect` of `*src` with its top-left corner at (x, y), in `mode` with
+// `params` (what FxBlt takes for one call).
+struct FxSprite {
+    const ConstView* src = nullptr;
+    FxRect srcRect;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    Mode mode = Mode::KeyedCopy;
+    FxParams params;
+};
+
+// What a batch did: the sprites before `drawn` are drawn, in order; `result` is Ok when every
+// sprite was, else the refusal of sprite number `drawn`, of which nothing is drawn (the sprites
+// after it are not looked at).
+struct FxBatchResult {
+    FxResult result = FxResult::Ok;
+    std::size_t drawn = 0;
+};
+
+// Draws `count` sprites into `dst` in order: the same pixels, context and results as one FxBlt
+// per sprite, stopping at the first one FxBlt would refuse (a null `src` is FxResult::NullView).
+// The context, the destination, each source view and each mode number are checked once for a
+// run of sprites that share them, so many small sprites (a tile map over one tile sheet) cost
+// little beyond their pixels. Sprites may read what earlier ones drew (the overlap rules hold for
+// each). Nothing is allocated; a null `sprites` with a count is FxResult::NullView.
+FX_API FxBatchResult FxBltBatch(FxContext& ctx, const View& dst, const FxSprite* sprites, std::size_t count);
 
 } // namespace fx
