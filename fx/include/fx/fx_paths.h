@@ -8,7 +8,9 @@
 //           fx/src/simd/fx_bodies.cpp, whose instruction-set file is fx/src/simd/isa/<name>.h
 //   Enum    its FxPath enumerator, whose value stays (a new path takes the next free value)
 //   Target  the targets that build it: AnyTarget, X86_64, ArmLinux (AArch64, and 32-bit ARM
-//           Linux), X86_64OrArmLinux
+//           Linux), X86_64OrArmLinux, WasmSimd (WebAssembly built with -msimd128 throughout: a
+//           module with SIMD instructions does not validate where the engine lacks them, so the
+//           scalar WebAssembly build holds none at all and the SIMD build is a build of its own)
 //   flags   the compile flags of its compilation
 //   Check   whether the processor runs it: Always, or the library's FxHas<Check>()
 //
@@ -26,12 +28,18 @@
     X(sse2, Sse2, 1, X86_64, "-msse2", Always)                                                               \
     X(avx2, Avx2, 2, X86_64, "-mavx2", Avx2)                                                                 \
     X(avx512, Avx512, 3, X86_64, "-mavx512bw", Avx512)                                                       \
-    X(neon, Neon, 4, ArmLinux, "", Neon)
+    X(neon, Neon, 4, ArmLinux, "", Neon)                                                                     \
+    X(wasm128, Wasm128, 6, WasmSimd, "-msimd128", Always)
 
 // FX_PATH_IF_BUILT(Target, ...): the tokens after Target where this target builds the path, else
 // nothing.
 #define FX_PATH_IF_BUILT(target, ...) FX_PATH_ON_##target(__VA_ARGS__)
 #define FX_PATH_ON_AnyTarget(...) __VA_ARGS__
+#if defined(__wasm_simd128__)
+#define FX_PATH_ON_WasmSimd(...) __VA_ARGS__
+#else
+#define FX_PATH_ON_WasmSimd(...)
+#endif
 #if defined(__x86_64__) || defined(_M_X64)
 #define FX_PATH_ON_X86_64(...) __VA_ARGS__
 #define FX_PATH_ON_ArmLinux(...)
