@@ -4,7 +4,7 @@
 #     (CMAKE_CROSSCOMPILING_EMULATOR; threads from a pool of web workers): the scalar build (preset
 #     web-fx, no SIMD instruction at all) and the SIMD build (web-fx-simd, -msimd128: the wasm128
 #     path, its default, beside the scalar path);
-#  2. the pages (scripts/web.sh's build, preset web) in headless Chromium through Selenium
+#  2. the pages (scripts/web.sh's builds, presets web and web-simd) in headless Chromium through Selenium
 #     (tests/web/test_web.py), against the playground's calls made natively by
 #     lumora_playground_reference (built in the native preset LUMORA_WEB_NATIVE_PRESET, default ci).
 #
@@ -47,8 +47,15 @@ expect_simd build/web-fx-simd/tests/fx/fx_tests.js some
 
 echo "== the pages in headless Chromium"
 LUMORA_WEB_SERVE=0 scripts/web.sh
+for program in lumora_demo playground; do
+  expect_simd "build/web/web/site/$program.js" none
+  expect_simd "build/web/web/site/$program.simd.js" some
+done
 cmake --preset "$native" -G Ninja >/dev/null
 cmake --build --preset "$native" --target lumora_playground_reference
-# Debian's python3: the one with the selenium module.
+cmake --build --preset "$native" --target lumora_fx
+# Debian's python3: the one with the selenium module. The playground's copied calls are compiled
+# with the system's cc / c++ against the native static library.
 /usr/bin/python3 tests/web/test_web.py --site build/web/web/site \
-  --reference "build/$native/tests/web/lumora_playground_reference" --assets assets
+  --reference "build/$native/tests/web/lumora_playground_reference" --assets assets \
+  --library "build/$native/fx/liblumorafx.a" --include fx/include --harness tests/web
