@@ -2,12 +2,14 @@
 // (wasm_simd128.h, compiled with -msimd128). The generic forms where the compiler already emits
 // the one instruction (the lane compares, selects and shifts of vector.h); the instructions of the
 // set where the generic form takes several: the saturating add, the unsigned minimum, the
-// any-lane test, the high half of the products and the byte swap.
+// any-lane test, the high half of the products, the byte swap and the shift by a count known only
+// at run time.
 #pragma once
 
 #include <wasm_simd128.h>
 
 #define FX_VEC_BYTES 16
+#define FX_VEC_OWN_VARIABLE_SHIFTS 1
 
 #include "vector.h"
 
@@ -36,6 +38,13 @@ inline V MulHi(V a, V b) {
     const v128_t low = wasm_u32x4_extmul_low_u16x8(va, vb);
     const v128_t high = wasm_u32x4_extmul_high_u16x8(va, vb);
     return reinterpret_cast<V>(wasm_i16x8_shuffle(low, high, 1, 3, 5, 7, 9, 11, 13, 15));
+}
+// v >> n with a count known only at run time: one i16x8.shr_u. clang 14 hoists the count's splat
+// out of the row loop, and the shift whose count is then a vector register goes lane by lane; the
+// empty asm keeps the count a scalar in the loop.
+inline V ShiftDownBy(V v, int n) {
+    __asm__("" : "+r"(n));
+    return reinterpret_cast<V>(wasm_u16x8_shr(reinterpret_cast<v128_t>(v), static_cast<std::uint32_t>(n)));
 }
 inline V SwapBytes(V p) {
     const v128_t v = reinterpret_cast<v128_t>(p);
