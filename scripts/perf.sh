@@ -2,7 +2,8 @@
 # Builds the release preset and runs lumora_perf: every drawing mode beside memcpy, SDL2 and
 # pixman, then the table of medians. Extra arguments go to the program (Google Benchmark flags,
 # e.g. --benchmark_filter=fx/12 or --benchmark_repetitions=15). The console output stays as it is;
-# the table is also written to docs/performance.md as markdown, with the machine and the date.
+# the table is also written to docs/performance.md as markdown, with the machine and the date, and
+# scripts/perf-web.sh adds the WebAssembly figures beside the native paths (LUMORA_PERF_WEB=0: not).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset default -G Ninja > /dev/null
@@ -38,3 +39,5 @@ paths=$(grep -m1 -E '^Pixel-loop path' "$out" | sed 's/^Pixel-loop paths*: //; s
   '
 } > docs/performance.md
 echo "wrote docs/performance.md"
+# The WebAssembly builds beside the native paths: a section of its own at the end of the file.
+[ "${LUMORA_PERF_WEB:-1}" = 0 ] || scripts/perf-web.sh

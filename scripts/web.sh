@@ -11,8 +11,12 @@ source scripts/lib/packages.sh
 install_missing cmake ninja-build emscripten nodejs
 # emcc runs on node; Debian's node does not look in /usr/share/nodejs by itself.
 export NODE_PATH=/usr/share/nodejs
+# Two builds of each program: plain (no SIMD instruction, for every browser) and with WebAssembly
+# SIMD (-msimd128, written into the same site as <name>.simd.js); the pages choose one.
 cmake --preset web -G Ninja >/dev/null
-cmake --build --preset web
+cmake --build --preset web -j 4
+cmake --preset web-simd -G Ninja >/dev/null
+cmake --build --preset web-simd -j 4
 site="$PWD/build/web/web/site"
 [ "${LUMORA_WEB_SERVE:-1}" = 1 ] || exit 0
 port="${1:-8000}"

@@ -258,7 +258,31 @@ const LumoraPage = (() => {
     return typeof WebAssembly === 'object' && typeof WebAssembly.instantiate === 'function';
   }
 
-  // Loads `script` (an emscripten program) with Module set up for this page. `extra` adds to
+  // A module of one function returning a v128 constant: it validates only where the engine has
+  // WebAssembly SIMD, which a module holding SIMD instructions needs in order to load at all.
+  const simdProbe = new Uint8Array([
+    0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, // magic, version 1
+    0x01, 0x05, 0x01, 0x60, 0x00, 0x01, 0x7b,       // types: () -> v128
+    0x03, 0x02, 0x01, 0x00,                         // functions: one of type 0
+    0x0a, 0x16, 0x01, 0x14, 0x00, 0xfd, 0x0c,       // code: no locals, v128.const
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, //   its 16 bytes
+    0x0b,                                           // end
+  ]);
+  function hasSimd() {
+    try { return WebAssembly.validate(simdProbe); } catch (e) { return false; }
+  }
+
+  // Which build of a program the page loads: "simd128" (<name>.simd.js, the library's
+  // WebAssembly SIMD path) where the browser validates a SIMD module, "scalar" (<name>.js)
+  // elsewhere. ?build=scalar takes the scalar build where SIMD is there too.
+  function chooseBuild() {
+    const asked = params.get('build');
+    if (asked === 'scalar') return 'scalar';
+    return hasSimd() ? 'simd128' : 'scalar';
+  }
+
+  // Loads `script` (an emscripten program, the scalar build's name) with Module set up for this
+  // page, in the build chooseBuild gives (the body's data-build says which). `extra` adds to
   // Module.lumora and Module. False when the browser cannot run it.
   function start(script, canvasId, extra) {
     if (!hasWebAssembly()) {
@@ -295,6 +319,10 @@ const LumoraPage = (() => {
         }
       },
     }, (extra && extra.module) || {});
+    const build = chooseBuild();
+    document.body.dataset.build = build;
+    if (build === 'simd128') script = script.replace(/\.js$/, '.simd.js');
+    log('(build: ' + build + ', ' + script + ')');
     const tag = document.createElement('script');
     tag.src = script;
     tag.onerror = () => state('Could not load ' + script + '.');

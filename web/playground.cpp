@@ -1,8 +1,8 @@
-// Lumora web pages — the playground: the page picks a mode, its levels, angle, scale and format;
-// this program draws the ship over the background with that one DDFxBlt call and hands the page
-// the picture (RGBA) and the call as C++ to copy.
+// Lumora web pages — the playground: the page picks a mode, the values it reads and the format;
+// this program draws the ship over the background with that one view blit (fx::FxBlt) and hands
+// the page the picture (RGBA) and the call as C and C++ to copy.
 //
-// main loads both pictures in both formats and tells the page it is ready; from then on the page
+// main loads both pictures in each format and tells the page it is ready; from then on the page
 // calls the exported functions below (the runtime stays alive after main).
 #include <emscripten.h>
 
@@ -16,12 +16,13 @@
 
 namespace {
 
-playground::Scene gScenes[2]; // 565, 555
+playground::Scene gScenes[3]; // 565, 555, 5650
 std::vector<std::uint8_t> gRgba;
-std::string gCallText;
-std::vector<fx::FxMode> gModes; // the named modes of the library's table
+std::string gCallC, gCallCpp, gModes;
 
-const playground::Scene& SceneFor(std::int32_t format) { return gScenes[format == 555 ? 1 : 0]; }
+playground::Scene& SceneFor(std::int32_t format) {
+    return gScenes[format == 555 ? 1 : format == 5650 ? 2 : 0];
+}
 
 } // namespace
 
@@ -31,35 +32,45 @@ EM_JS(void, lumora_playground_ready, (int error), { Module.lumora.playgroundRead
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE int playground_mode_count() { return static_cast<int>(gModes.size()); }
-EMSCRIPTEN_KEEPALIVE int playground_mode_at(int i) {
-    return i >= 0 && static_cast<std::size_t>(i) < gModes.size() ? gModes[static_cast<std::size_t>(i)] : -1;
-}
-EMSCRIPTEN_KEEPALIVE const char* playground_mode_name(int mode) {
-    const char* name = fx::FxModeName(mode);
-    return name ? name : "Undocumented mode";
+// The modes offered, with the mode table's facts (playground::ModesJson).
+EMSCRIPTEN_KEEPALIVE const char* playground_modes() {
+    return gModes.c_str();
 }
 
-// Draws; the sprite call's HRESULT. playground_rgba and playground_call_text then hold the result.
-EMSCRIPTEN_KEEPALIVE int playground_draw(int mode, int level, int destLevel, int angle, int scale, int format) {
+// Draws; the sprite call's FxResult. playground_rgba and the call texts then hold the result.
+EMSCRIPTEN_KEEPALIVE int playground_draw(int mode, int level, int destLevel, int angle, int scale,
+                                         int format) {
     playground::Call call;
     call.mode = mode;
     call.level = level;
     call.destLevel = destLevel;
     call.angle = angle;
     call.scale = scale;
-    call.format = format == 555 ? 555 : 565;
-    gCallText = playground::CallText(call);
+    call.format = format == 555 || format == 5650 ? format : 565;
+    gCallC = playground::CallTextC(call);
+    gCallCpp = playground::CallTextCpp(call);
     return static_cast<int>(playground::Draw(SceneFor(call.format), call, gRgba));
 }
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* playground_rgba() { return gRgba.data(); }
-EMSCRIPTEN_KEEPALIVE const char* playground_call_text() { return gCallText.c_str(); }
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* playground_rgba() {
+    return gRgba.data();
+}
+EMSCRIPTEN_KEEPALIVE const char* playground_call_c() {
+    return gCallC.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* playground_call_cpp() {
+    return gCallCpp.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* playground_result_name(int result) {
+    return fx::FxResultName(static_cast<fx::FxResult>(result));
+}
+EMSCRIPTEN_KEEPALIVE const char* playground_path() {
+    return fx::FxPathName(fx::FxGetPath());
+}
 
 } // extern "C"
 
 int main() {
-    for (const fx::FxModeEntry& e : fx::FxModes())
-        if (e.name) gModes.push_back(e.mode);
+    gModes = playground::ModesJson();
     platform::IDirectDraw* directDraw = nullptr;
     if (fx::Failed(platform::DirectDrawCreate(nullptr, &directDraw, nullptr))) {
         lumora_playground_ready(-1);
@@ -68,7 +79,7 @@ int main() {
     int error = 0;
     for (std::int32_t format : {565, 555}) {
         platform::web::SetDisplayFormat(format);
-        error = playground::Load(directDraw, format, gScenes[format == 555 ? 1 : 0]);
+        error = playground::Load(directDraw, format, SceneFor(format));
         if (error) break;
     }
     if (error) {
@@ -76,6 +87,8 @@ int main() {
         char text[100];
         std::snprintf(text, sizeof text, "DirectDraw Init Failed. Error(%d) ", error);
         platform::MessageBox(nullptr, text, "Blit Mode", platform::MB_OK);
+    } else {
+        SceneFor(5650) = playground::Swapped(SceneFor(565));
     }
     lumora_playground_ready(error);
     return 0;

@@ -1,13 +1,19 @@
 // Lumora web test — the playground's call made natively, on the headless backend.
 //
 //   lumora_playground_reference names
-//       every named mode of the library's table: "<number>\t<name>" a line
+//       every mode of the library's table with a title: "<number>\t<title>" a line
+//   lumora_playground_reference modes
+//       the modes the playground offers (named, drawing on a view): "<number>\t<identifier>" a line
 //   lumora_playground_reference draw <assets> <mode> <level> <destLevel> <angle> <scale> <format> <out>
-//       the playground's picture for that call, 640 × 480 RGBA bytes, into <out>; prints the call
+//       the playground's picture for that call, 640 × 480 RGBA bytes, into <out>; prints the calls
 //   lumora_playground_reference background <assets> <format> <out>
 //       back.bmp as the loader gives it in that format, widened the same way
+//   lumora_playground_reference views <assets> <format> <sprite out> <background out>
+//       the 16-bit pixels of ship04.bmp (its width and height first, two 32-bit words) and of
+//       back.bmp in that format: what the views of the copied call show
 //
-// Pictures are read from <assets> with the demo's loader, as the page reads them from its files.
+// Pictures are read from <assets> with the demo's loader, as the page reads them from its files;
+// <format> is 565, 555 or 5650 (565 byte-swapped, the 565 pictures with their bytes swapped).
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,11 +29,12 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: lumora_playground_reference names\n"
-                 "       lumora_playground_reference draw <assets> <mode> <level> <destLevel> <angle> <scale> "
-                 "<format> <out>\n"
-                 "       lumora_playground_reference background <assets> <format> <out>\n");
+    std::fprintf(
+        stderr, "usage: lumora_playground_reference names | modes\n"
+                "       lumora_playground_reference draw <assets> <mode> <level> <destLevel> <angle> <scale> "
+                "<format> <out>\n"
+                "       lumora_playground_reference background <assets> <format> <out>\n"
+                "       lumora_playground_reference views <assets> <format> <sprite out> <background out>\n");
     return 2;
 }
 
@@ -52,15 +59,30 @@ bool LoadScene(const char* assets, std::int32_t format, playground::Scene& scene
         std::fprintf(stderr, "cannot enter %s\n", assets);
         return false;
     }
+    const std::int32_t loaded = format == 555 ? 555 : 565;
     platform::HeadlessReset();
-    platform::HeadlessSetDisplay(format == 555 ? platform::HeadlessDisplay::Rgb555 : platform::HeadlessDisplay::Rgb565);
+    platform::HeadlessSetDisplay(loaded == 555 ? platform::HeadlessDisplay::Rgb555
+                                               : platform::HeadlessDisplay::Rgb565);
     platform::IDirectDraw* directDraw = nullptr;
     if (fx::Failed(platform::DirectDrawCreate(nullptr, &directDraw, nullptr))) return false;
-    if (const int error = playground::Load(directDraw, format, scene)) {
+    if (const int error = playground::Load(directDraw, loaded, scene)) {
         std::fprintf(stderr, "the pictures in %s do not load (error %d)\n", assets, error);
         return false;
     }
+    if (format == 5650) scene = playground::Swapped(scene);
     return true;
+}
+
+bool WritePixels(const char* path, const std::vector<std::uint16_t>& pixels, const std::int32_t* size) {
+    std::vector<std::uint8_t> bytes;
+    if (size) {
+        bytes.resize(8);
+        std::memcpy(bytes.data(), size, 8);
+    }
+    const std::size_t at = bytes.size();
+    bytes.resize(at + 2 * pixels.size());
+    std::memcpy(bytes.data() + at, pixels.data(), 2 * pixels.size());
+    return Write(path, bytes);
 }
 
 } // namespace
@@ -71,6 +93,14 @@ int main(int argc, char** argv) {
             if (e.name) std::printf("%d\t%s\n", static_cast<int>(e.mode), e.name);
         return 0;
     }
+    if (argc == 2 && std::strcmp(argv[1], "modes") == 0) {
+        for (const fx::FxModeEntry& e : fx::FxModes()) {
+            fx::FxModeFacts f;
+            if (fx::FxModeInfo(static_cast<fx::Mode>(e.mode), f) == fx::FxResult::Ok && f.draws && f.name)
+                std::printf("%d\t%s\n", static_cast<int>(e.mode), f.name);
+        }
+        return 0;
+    }
     if (argc == 10 && std::strcmp(argv[1], "draw") == 0) {
         playground::Call call;
         if (!Number(argv[3], call.mode) || !Number(argv[4], call.level) || !Number(argv[5], call.destLevel) ||
@@ -79,8 +109,9 @@ int main(int argc, char** argv) {
         playground::Scene scene;
         if (!LoadScene(argv[2], call.format, scene)) return 1;
         std::vector<std::uint8_t> rgba;
-        const fx::HRESULT hr = playground::Draw(scene, call, rgba);
-        std::printf("%s\nHRESULT %d\n", playground::CallText(call).c_str(), static_cast<int>(hr));
+        const fx::FxResult r = playground::Draw(scene, call, rgba);
+        std::printf("%s\n%s\nresult %s\n", playground::CallTextC(call).c_str(),
+                    playground::CallTextCpp(call).c_str(), fx::FxResultName(r));
         return Write(argv[9], rgba) ? 0 : 1;
     }
     if (argc == 5 && std::strcmp(argv[1], "background") == 0) {
@@ -88,17 +119,23 @@ int main(int argc, char** argv) {
         if (!Number(argv[3], format)) return Usage();
         playground::Scene scene;
         if (!LoadScene(argv[2], format, scene)) return 1;
-        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(playground::kWidth) * playground::kHeight * 4);
-        fx::DDSURFACEDESC d{};
-        d.dwSize = fx::kSurfaceDescSize;
-        if (scene.background->Lock(nullptr, &d, fx::DDLOCK_WAIT, nullptr) != fx::DD_OK) return 1;
-        for (std::int32_t y = 0; y < playground::kHeight; ++y)
-            platform::WidenRowRgba(
-                reinterpret_cast<const std::uint16_t*>(static_cast<const std::uint8_t*>(d.lpSurface) +
-                                                       static_cast<std::ptrdiff_t>(y) * d.lPitch),
-                playground::kWidth, format, rgba.data() + static_cast<std::size_t>(y) * playground::kWidth * 4);
-        scene.background->Unlock(d.lpSurface);
+        // The background as the page shows it: a call that draws nothing over it.
+        playground::Call none;
+        none.mode = 1;
+        none.format = format;
+        std::vector<std::uint8_t> rgba;
+        playground::Draw(scene, none, rgba);
         return Write(argv[4], rgba) ? 0 : 1;
+    }
+    if (argc == 6 && std::strcmp(argv[1], "views") == 0) {
+        std::int32_t format = 0;
+        if (!Number(argv[3], format)) return Usage();
+        playground::Scene scene;
+        if (!LoadScene(argv[2], format, scene)) return 1;
+        const std::int32_t size[2] = {scene.spriteWidth, scene.spriteHeight};
+        return WritePixels(argv[4], scene.sprite, size) && WritePixels(argv[5], scene.background, nullptr)
+                   ? 0
+                   : 1;
     }
     return Usage();
 }

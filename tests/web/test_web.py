@@ -8,13 +8,19 @@ The pages are served on 127.0.0.1 as scripts/web.sh serves them. The demo: the o
 the "info" box are answered; the title shows mode 0 and a frame rate above 0; the canvas holds
 back.bmp (as the loader gives it natively) everywhere but in one sprite-sized box; SPACE stops the
 picture; F4 (its button) gives mode 30 and its name from the library's table; F12 shows its box;
-ESC ends the program and report.txt appears on the page. The playground: mode 13 at angle 90 is
-compared byte for byte with the same call made natively, in 565 and in 555. The demo's frames both
+ESC ends the program and report.txt appears on the page. The pages load the SIMD builds
+(<name>.simd.js, which this browser validates). The playground: its mode list is the mode table's
+named modes that draw; settings given by address (mode, the values it reads, 565 / 555 / 565
+byte-swapped) show only the controls the mode reads, stay in the address, and draw the picture of
+the same call made natively; the C and C++ calls it shows are compiled against the library
+(copied_call.c, copied_call.cpp) and draw the same pixels. The demo's frames both
 ways, in 565 and 555: as WebGL textures (the default; SwiftShader here) the whole canvas is the
 frame the program gave, widened by bit replication, and outside the ship back.bmp as natively; put
 as RGBA (?present=2d) the same background; a browser without WebGL falls back to the 2D canvas.
 Then: the pages from file://, a 5-5-5 display, each picture missing (the demo's errors 11 and 12 in
-the page's box), and a browser without WebAssembly.
+the page's box), a browser without WebAssembly SIMD (V8's --no-enable-sse4-1, under which the
+SIMD module does not validate) that gets the scalar builds and the same picture, and a browser
+without WebAssembly.
 """
 import argparse
 import base64
@@ -172,6 +178,8 @@ class Native:
         self.tool, self.assets, self.scratch = tool, assets, scratch
         out = subprocess.run([tool, "names"], check=True, capture_output=True, text=True).stdout
         self.names = {int(n): name for n, name in (line.split("\t", 1) for line in out.splitlines())}
+        out = subprocess.run([tool, "modes"], check=True, capture_output=True, text=True).stdout
+        self.modes = {int(n): name for n, name in (line.split("\t", 1) for line in out.splitlines())}
 
     def run(self, *args):
         out = os.path.join(self.scratch, "native.rgba")
@@ -185,6 +193,17 @@ class Native:
 
     def draw(self, mode, level, dest_level, angle, scale, format_):
         return self.run("draw", mode, level, dest_level, angle, scale, format_)
+
+    def views(self, format_):
+        """The files of the sprite's and the background's 16-bit pixels in format_."""
+        sprite, background = (os.path.join(self.scratch, f"{n}.{format_}") for n in ("sprite", "background"))
+        subprocess.run([self.tool, "views", self.assets, str(format_), sprite, background], check=True)
+        return sprite, background
+
+    def c_name(self, mode):
+        """FX_MODE_... of the mode's identifier: RotateKeyed -> FX_MODE_ROTATE_KEYED, Darken75Keyed ->
+        FX_MODE_DARKEN75_KEYED, BlendMul555 -> FX_MODE_BLEND_MUL555."""
+        return "FX_MODE_" + re.sub(r"(?<=[a-z0-9])(?=[A-Z])", "_", self.modes[mode]).upper()
 
 
 def demo(driver, base, native):
@@ -228,30 +247,110 @@ def demo(driver, base, native):
     check("exit code 0" in driver.find_element(By.ID, "state").text, "the program did not end with exit code 0")
 
 
-def playground(driver, base, native):
-    step("playground: mode 13 at angle 90 against the same call made natively")
+def widen_format(frame, format_):
+    """widen() for the playground's formats: 5650 is 565 with each pixel's bytes swapped."""
+    if format_ == 5650:
+        swapped = bytearray(len(frame))
+        swapped[0::2], swapped[1::2] = frame[1::2], frame[0::2]
+        return widen(bytes(swapped), 565)
+    return widen(frame, format_)
+
+
+def drawn(driver):
+    return int(js(driver, "return Number(document.getElementById('playground').dataset.drawn || 0)"))
+
+
+def shown_controls(driver):
+    return {k for k in ("level", "destLevel", "angle", "scale")
+            if js(driver, f"return !document.getElementById('{k}-control').hidden")}
+
+
+# Settings given by address: (query, the mode, the controls it shows, format). Each picture is
+# compared with the same call made natively, and its C and C++ calls as copied are compiled
+# against the library and must draw the same pixels.
+PLAYGROUND_CASES = [
+    ("mode=13&angle=90&scale=128&format=565", 13, {"angle", "scale"}, 565),
+    ("mode=13&angle=90&scale=128&format=555", 13, {"angle", "scale"}, 555),
+    ("mode=36&level=24&destLevel=12&format=5650", 36, {"level", "destLevel"}, 5650),
+    ("mode=14&level=20&destLevel=10&angle=30&scale=200&format=565", 14, {"level", "destLevel", "angle", "scale"}, 565),
+    ("mode=30&level=10&format=555", 30, {"level"}, 555),
+    ("mode=340&level=40&format=555", 340, {"level"}, 555),
+    ("mode=12&format=5650", 12, set(), 5650),
+]
+
+
+def playground(driver, base, native, compiler):
+    step("playground: the mode list is the table's named modes that draw")
     driver.get(base + "playground.html")
     wait(driver, "the playground", lambda d: d.find_element(By.ID, "state").text == "Ready.")
     options = {int(o.get_attribute("value")): o.text for o in driver.find_elements(By.CSS_SELECTOR, "#mode option")}
-    check(options.keys() == native.names.keys(), "the mode list is not the library's named modes")
-    check(options[13].endswith(native.names[13]), f"mode 13 is listed as {options[13]!r}")
-    Select(driver.find_element(By.ID, "mode")).select_by_value("13")
-    for format_ in (565, 555):
-        drawn = int(js(driver, "return Number(document.getElementById('playground').dataset.drawn)"))
-        driver.find_element(By.CSS_SELECTOR, f'input[name="format"][value="{format_}"]').click()
-        js(driver, """var a = document.getElementById('angle'); a.value = 90;
-                      a.dispatchEvent(new Event('input', {bubbles: true}));""")
-        wait(driver, "a new picture",
-             lambda d: int(js(d, "return Number(document.getElementById('playground').dataset.drawn)")) > drawn)
+    check(options.keys() == native.modes.keys(), f"the mode list is {sorted(options)}, not {sorted(native.modes)}")
+    check(1 not in options and 78 not in options, "a mode that draws nothing is listed")
+    check(options[13].startswith("RotateKeyed") and "FX_MODE_ROTATE_KEYED" in options[13],
+          f"mode 13 is listed as {options[13]!r}")
+    for query, mode, controls, format_ in PLAYGROUND_CASES:
+        driver.get(base + "playground.html?" + query)
+        wait(driver, "the playground", lambda d: d.find_element(By.ID, "state").text == "Ready." and drawn(d) > 0)
+        check(int(driver.find_element(By.ID, "mode").get_attribute("value")) == mode, f"{query}: not mode {mode}")
+        check(shown_controls(driver) == controls, f"{query}: the controls shown are {shown_controls(driver)}")
+        facts = driver.find_element(By.ID, "facts").text
+        check(native.modes[mode] in facts, f"{query}: the facts shown are {facts!r}")
         values = {k: int(driver.find_element(By.ID, k).get_attribute("value")) for k in ("level", "destLevel", "angle", "scale")}
-        check(values["angle"] == 90, "the angle slider is not at 90")
-        call = driver.find_element(By.ID, "call").text
-        check(f"fx::DDFxInit({format_}, 31);" in call and ".mode = 13," in call and ".angle = 90," in call,
-              f"the call shown is {call!r}")
+        for k, v in (kv.split("=") for kv in query.split("&")):
+            if k in values:
+                check(values[k] == int(v), f"{query}: {k} is {values[k]}")
+        address = js(driver, "return window.location.search")
+        check(sorted(address.lstrip("?").split("&")) == sorted(query.split("&")),
+              f"{query}: the address keeps {address!r}")
+        check(driver.find_element(By.ID, "result").text == "ok", f"{query}: the call answered "
+              + driver.find_element(By.ID, "result").text)
         page = canvas(driver, "playground")
-        expected = native.draw(13, values["level"], values["destLevel"], 90, values["scale"], format_)
-        check(page == expected, f"{format_}: the page's picture is not the native one: " + first_difference(page, expected))
-        step(f"playground: {format_} picture equals the native one ({len(page)} bytes)")
+        expected = native.draw(mode, values["level"], values["destLevel"], values["angle"], values["scale"], format_)
+        check(page == expected, f"{query}: the page's picture is not the native one: " + first_difference(page, expected))
+        call_c = js(driver, "return document.getElementById('call-c').textContent")
+        call_cpp = js(driver, "return document.getElementById('call-cpp').textContent")
+        check("fx_blit(ctx, &sprite, &hull, &screen, " in call_c and native.c_name(mode) in call_c,
+              f"{query}: the C call is {call_c!r}")
+        check(f"fx::Mode::{native.modes[mode]}" in call_cpp and "fx::FxBlt(ctx, sprite, {64, 64, 128, 128}" in call_cpp,
+              f"{query}: the C++ call is {call_cpp!r}")
+        sprite, background = native.views(format_)
+        for language, text in (("C", call_c), ("C++", call_cpp)):
+            frame = compiler.run(language, text, sprite, background, format_)
+            check(widen_format(frame, format_) == page, f"{query}: the copied {language} call draws another picture: "
+                  + first_difference(page, widen_format(frame, format_)))
+        step(f"playground: {query}: the picture is the native one and the copied C and C++ calls draw it")
+    step("playground: a control changed redraws and goes into the address")
+    before = drawn(driver)
+    Select(driver.find_element(By.ID, "mode")).select_by_value("36")
+    js(driver, """var a = document.getElementById('level'); a.value = 7;
+                  a.dispatchEvent(new Event('input', {bubbles: true}));""")
+    wait(driver, "a new picture", lambda d: drawn(d) > before)
+    address = js(driver, "return window.location.search")
+    check("mode=36" in address and "level=7" in address and "angle" not in address, f"the address is {address!r}")
+
+
+class Compiler:
+    """Compiles a copied call into tests/web/copied_call.c or .cpp against the library and runs it."""
+
+    def __init__(self, library, include, harness, scratch):
+        self.library, self.include, self.harness, self.scratch = library, include, harness, scratch
+
+    def run(self, language, text, sprite, background, format_):
+        c = language == "C"
+        call = os.path.join(self.scratch, "call.inc")
+        with open(call, "w") as f:
+            f.write(text)
+        source = os.path.join(self.harness, "copied_call.c" if c else "copied_call.cpp")
+        obj, exe, out = (os.path.join(self.scratch, n) for n in ("call.o", "call", "screen.raw"))
+        flags = ["-std=c11"] if c else ["-std=c++20"]
+        compile_ = subprocess.run(["cc" if c else "c++", *flags, "-Wall", "-Wextra", "-Werror", "-I", self.include,
+                                   f'-DCOPIED_CALL="{call}"', "-c", source, "-o", obj], capture_output=True, text=True)
+        check(compile_.returncode == 0, f"the copied {language} call does not compile:\n{text}\n{compile_.stderr}")
+        subprocess.run(["c++", obj, self.library, "-o", exe], check=True)
+        ran = subprocess.run([exe, sprite, background, str(format_), out], capture_output=True, text=True)
+        check(ran.returncode == 0, f"the copied {language} call failed: {ran.stderr}")
+        with open(out, "rb") as f:
+            return f.read()
 
 
 def presentations(driver, base, native):
@@ -279,6 +378,58 @@ def presentations(driver, base, native):
             check(picture == widen(frame, format_),
                   f"{format_}: the canvas is not the frame widened: " + first_difference(picture, widen(frame, format_)))
             step(f"demo: the canvas is the {format_} frame widened; back.bmp but for the ship at ({x}, {y})")
+
+
+def validates(driver, script):
+    """Whether this browser validates the WebAssembly module inside the site's `script`."""
+    return driver.execute_async_script("""const done = arguments[arguments.length - 1];
+        fetch(arguments[0]).then(r => r.text()).then(text => {
+          const b = atob(text.match(/base64,(AGFzbQ[A-Za-z0-9+\\/=]*)/)[1]);
+          const bytes = new Uint8Array(b.length);
+          for (let i = 0; i < b.length; ++i) bytes[i] = b.charCodeAt(i);
+          done(WebAssembly.validate(bytes));
+        }).catch(e => done(String(e)));""", script)
+
+
+def build(driver):
+    return js(driver, "return document.body.dataset.build")
+
+
+def simd_builds(driver, base, native):
+    step("the SIMD builds: this browser validates them, and the pages load them")
+    driver.get(base + "playground.html")
+    wait(driver, "the playground", lambda d: d.find_element(By.ID, "state").text == "Ready.")
+    for script, simd in (("playground.js", False), ("playground.simd.js", True),
+                         ("lumora_demo.js", False), ("lumora_demo.simd.js", True)):
+        check(validates(driver, script) is True, f"{script} does not validate")
+    check(build(driver) == "simd128", f"the playground loaded the {build(driver)} build")
+    check("pixel-loop path: wasm128" in driver.find_element(By.ID, "log").text, "the playground is not on wasm128")
+
+
+def no_simd(base, native):
+    step("a browser without WebAssembly SIMD (V8's --no-enable-sse4-1) gets the scalar builds")
+    driver = browser("--js-flags=--no-enable-sse4-1")
+    try:
+        query = "mode=13&angle=90&scale=128&format=565"
+        driver.get(base + "playground.html?" + query)
+        wait(driver, "the playground", lambda d: d.find_element(By.ID, "state").text == "Ready." and drawn(d) > 0)
+        # SIMD is really off: the SIMD build's module does not validate here, the scalar one does.
+        check(validates(driver, "playground.simd.js") is False, "the SIMD build validates without SIMD")
+        check(validates(driver, "playground.js") is True, "the scalar build does not validate")
+        check(build(driver) == "scalar", f"without SIMD the playground loaded the {build(driver)} build")
+        check("pixel-loop path: scalar" in driver.find_element(By.ID, "log").text, "the playground is not on scalar")
+        page = canvas(driver, "playground")
+        expected = native.draw(13, 0, 0, 90, 128, 565)
+        check(page == expected, "the scalar build's picture is not the native one: " + first_difference(page, expected))
+        driver.get(base + "index.html")
+        answer_dialog(driver)
+        answer_box(driver, "info", "Your card uses pixel format 565")
+        wait_title(driver, 0, native.names[0])
+        check(build(driver) == "scalar", f"without SIMD the demo loaded the {build(driver)} build")
+        ship_box(canvas(driver, "screen"), native.background(565))
+        step("without SIMD: the scalar builds, the same playground picture, the demo runs")
+    finally:
+        driver.quit()
 
 
 def no_webgl(base, native):
@@ -342,6 +493,9 @@ def main():
     parser.add_argument("--site", required=True)
     parser.add_argument("--reference", required=True)
     parser.add_argument("--assets", required=True)
+    parser.add_argument("--library", required=True, help="the static effect library the copied calls link with")
+    parser.add_argument("--include", required=True, help="the library's public headers (fx/include)")
+    parser.add_argument("--harness", required=True, help="the folder of copied_call.c and copied_call.cpp")
     args = parser.parse_args()
 
     port = free_port()
@@ -352,6 +506,8 @@ def main():
     try:
         with tempfile.TemporaryDirectory() as scratch:
             native = Native(os.path.abspath(args.reference), os.path.abspath(args.assets), scratch)
+            compiler = Compiler(os.path.abspath(args.library), os.path.abspath(args.include),
+                                os.path.abspath(args.harness), scratch)
             for _ in range(100):  # the server's first answer
                 try:
                     socket.create_connection(("127.0.0.1", port), timeout=0.1).close()
@@ -362,12 +518,14 @@ def main():
             try:
                 demo(driver, base, native)
                 presentations(driver, base, native)
-                playground(driver, base, native)
+                simd_builds(driver, base, native)
+                playground(driver, base, native, compiler)
                 file_page(driver, args.site, native)
                 bad_input(driver, base)
             finally:
                 driver.quit()
             no_webgl(base, native)
+            no_simd(base, native)
             no_webassembly(base)
     except Failure as e:
         print(f"[web] FAILED: {e}", flush=True)

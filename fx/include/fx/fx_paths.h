@@ -10,7 +10,10 @@
 //   Target  the targets that build it: AnyTarget, X86_64, ArmLinux (AArch64, and 32-bit ARM
 //           Linux), X86_64OrArmLinux, ArmMve (bare-metal ARMv8.1-M with the integer vector
 //           extension: Cortex-M55, M85), Riscv64Clang (64-bit RISC-V Linux built by clang, the
-//           compiler with code generation for the vector extension)
+//           compiler with code generation for the vector extension),
+//           WasmSimd (WebAssembly built with -msimd128 throughout: a
+//           module with SIMD instructions does not validate where the engine lacks them, so the
+//           scalar WebAssembly build holds none at all and the SIMD build is a build of its own)
 //   flags   the compile flags of its compilation
 //   Check   whether the processor runs it: Always, or the library's FxHas<Check>()
 //
@@ -30,12 +33,18 @@
     X(avx512, Avx512, 3, X86_64, "-mavx512bw", Avx512)                                                       \
     X(neon, Neon, 4, ArmLinux, "", Neon)                                                                     \
     X(mve, Mve, 6, ArmMve, "", Always)                                                                       \
-    X(rvv, Rvv, 7, Riscv64Clang, "-march=rv64gcv -mllvm -riscv-v-vector-bits-min=128", Rvv)
+    X(rvv, Rvv, 7, Riscv64Clang, "-march=rv64gcv -mllvm -riscv-v-vector-bits-min=128", Rvv) \
+    X(wasm128, Wasm128, 8, WasmSimd, "-msimd128", Always)
 
 // FX_PATH_IF_BUILT(Target, ...): the tokens after Target where this target builds the path, else
 // nothing.
 #define FX_PATH_IF_BUILT(target, ...) FX_PATH_ON_##target(__VA_ARGS__)
 #define FX_PATH_ON_AnyTarget(...) __VA_ARGS__
+#if defined(__wasm_simd128__)
+#define FX_PATH_ON_WasmSimd(...) __VA_ARGS__
+#else
+#define FX_PATH_ON_WasmSimd(...)
+#endif
 #if defined(__x86_64__) || defined(_M_X64)
 #define FX_PATH_ON_X86_64(...) __VA_ARGS__
 #define FX_PATH_ON_ArmLinux(...)

@@ -65,6 +65,10 @@ template <int N> inline Word ShiftDown(Word v) {
 template <int N> inline Word ShiftUp(Word v) {
     return v << N;
 }
+// v >> n for a count known only at run time (0..15).
+inline Word ShiftDownBy(Word v, int n) {
+    return v >> n;
+}
 
 } // namespace
 } // namespace fx::FX_PATH_NS

@@ -49,5 +49,12 @@ template <int N> inline V ShiftUp(V v) {
 }
 #endif
 
+#if !defined(FX_VEC_OWN_VARIABLE_SHIFTS)
+// v >> n for a count known only at run time (0..15), the same count in every lane.
+inline V ShiftDownBy(V v, int n) {
+    return v >> n;
+}
+#endif
+
 } // namespace
 } // namespace fx::FX_PATH_NS

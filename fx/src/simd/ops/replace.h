@@ -26,7 +26,7 @@ template <unsigned Hue> struct ReplaceOp {
         int low;
         explicit Of(const FxRowTerms& t) : low(t.shift) {}
         template <class W> W operator()(W s, W) const {
-            const W v = (s >> F::redShift) >> low;
+            const W v = ShiftDownBy(s >> F::redShift, low);
             W out{};
             if constexpr ((Hue & kHueBlue) != 0) out += v;
             if constexpr ((Hue & kHueGreen) != 0) out += v << F::greenTopShift;

@@ -1,0 +1,56 @@
+// Lumora FX — the WebAssembly SIMD path's primitives: 128-bit vectors of eight pixels
+// (wasm_simd128.h, compiled with -msimd128). The generic forms where the compiler already emits
+// the one instruction (the lane compares, selects and shifts of vector.h); the instructions of the
+// set where the generic form takes several: the saturating add, the unsigned minimum, the
+// any-lane test, the high half of the products, the byte swap and the shift by a count known only
+// at run time.
+#pragma once
+
+#include <wasm_simd128.h>
+
+#define FX_VEC_BYTES 16
+#define FX_VEC_OWN_VARIABLE_SHIFTS 1
+
+#include "vector.h"
+
+namespace fx::FX_PATH_NS {
+namespace {
+
+// Bits: not 0 where a lane of the mask is set.
+inline unsigned Bits(M m) {
+    return wasm_v128_any_true(reinterpret_cast<v128_t>(m)) ? 1u : 0u;
+}
+// Min: of channel values (below 2^15, so the unsigned minimum is the signed one); MinU: unsigned.
+inline V Min(V a, V b) {
+    return reinterpret_cast<V>(wasm_u16x8_min(reinterpret_cast<v128_t>(a), reinterpret_cast<v128_t>(b)));
+}
+inline V MinU(V a, V b) {
+    return reinterpret_cast<V>(wasm_u16x8_min(reinterpret_cast<v128_t>(a), reinterpret_cast<v128_t>(b)));
+}
+// a + b at most 2^16 − 1.
+inline V AddSat(V a, V b) {
+    return reinterpret_cast<V>(wasm_u16x8_add_sat(reinterpret_cast<v128_t>(a), reinterpret_cast<v128_t>(b)));
+}
+// (a × b) >> 16 of the lanes: the 32-bit products of each half, their high halves regrouped.
+inline V MulHi(V a, V b) {
+    const v128_t va = reinterpret_cast<v128_t>(a);
+    const v128_t vb = reinterpret_cast<v128_t>(b);
+    const v128_t low = wasm_u32x4_extmul_low_u16x8(va, vb);
+    const v128_t high = wasm_u32x4_extmul_high_u16x8(va, vb);
+    return reinterpret_cast<V>(wasm_i16x8_shuffle(low, high, 1, 3, 5, 7, 9, 11, 13, 15));
+}
+// v >> n with a count known only at run time: one i16x8.shr_u. clang 14 hoists the count's splat
+// out of the row loop, and the shift whose count is then a vector register goes lane by lane; the
+// empty asm keeps the count a scalar in the loop.
+inline V ShiftDownBy(V v, int n) {
+    __asm__("" : "+r"(n));
+    return reinterpret_cast<V>(wasm_u16x8_shr(reinterpret_cast<v128_t>(v), static_cast<std::uint32_t>(n)));
+}
+inline V SwapBytes(V p) {
+    const v128_t v = reinterpret_cast<v128_t>(p);
+    return reinterpret_cast<V>(
+        wasm_i8x16_shuffle(v, v, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14));
+}
+
+} // namespace
+} // namespace fx::FX_PATH_NS
