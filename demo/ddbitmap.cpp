@@ -71,8 +71,8 @@ HRESULT DDBitmapCopy(IDirectDrawSurface* surface, HBITMAP bitmap, int x, int y, 
     HDC target = nullptr;
     const HRESULT hr = surface->GetDC(&target);
     if (hr == fx::DD_OK) {
-        StretchBlt(target, 0, 0, static_cast<int>(desc.dwWidth), static_cast<int>(desc.dwHeight), memory, x, y,
-                   width, height, SRCCOPY);
+        StretchBlt(target, 0, 0, static_cast<int>(desc.dwWidth), static_cast<int>(desc.dwHeight), memory, x,
+                   y, width, height, SRCCOPY);
         surface->ReleaseDC(target);
     }
     if (memory) {

@@ -24,8 +24,8 @@ platform::HRESULT DDBitmapReload(platform::IDirectDrawSurface* surface, const ch
                                  std::int64_t maxPixels = platform::kPictureMaxPixels);
 // Draws the part (x, y, width, height) of `bitmap` (width or height 0: the bitmap's own) over
 // all of `surface`. E_FAIL for a missing bitmap or surface, else the result of GetDC.
-platform::HRESULT DDBitmapCopy(platform::IDirectDrawSurface* surface, platform::HBITMAP bitmap, int x,
-                               int y, int width, int height);
+platform::HRESULT DDBitmapCopy(platform::IDirectDrawSurface* surface, platform::HBITMAP bitmap, int x, int y,
+                               int width, int height);
 // The surface's pixel value for `colour`, found by setting pixel (0, 0) through GDI and reading
 // it back (pixel (0, 0) is restored after). CLR_INVALID writes nothing and reads pixel (0, 0)
 // as it is. CLR_INVALID when the surface cannot be locked.

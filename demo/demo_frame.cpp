@@ -15,14 +15,16 @@ constexpr fx::RECT kSpriteRect{64, 64, 192, 192};
 constexpr std::int32_t kSpriteSize = 128;
 constexpr std::int32_t kSpriteDestLevel = 20; // second weight of the sprite blit, in 32nds
 constexpr std::int32_t kLevelMax = 32;
-constexpr std::int32_t kLevelPeriod = 3;      // the level moves on every third frame
-constexpr std::int32_t kSpinStep = 5;         // degrees per frame while not moving sideways
+constexpr std::int32_t kLevelPeriod = 3;                 // the level moves on every third frame
+constexpr std::int32_t kSpinStep = 5;                    // degrees per frame while not moving sideways
 constexpr double kDegreesPerRadian = 57.297469361769856; // 180 / 3.1415
 constexpr std::int32_t kScaleStep = 2;
 constexpr std::int32_t kScaleMax = 500;
 constexpr std::int32_t kScaleRestart = 4;
 
-bool IsRotatingMode(FxMode mode) { return mode == 13 || mode == 14; }
+bool IsRotatingMode(FxMode mode) {
+    return mode == 13 || mode == 14;
+}
 
 // The part of the back buffer the sprite just covered, clamped to the playfield: the next
 // frame's restore rectangle. The rotating modes draw 128 x scale / 128 pixels square.
@@ -141,8 +143,8 @@ void DemoFrame() {
     GetClientRect(s.window, &client);
     POINT origin{0, 0};
     ClientToScreen(s.window, &origin);
-    const fx::RECT destination{client.left + origin.x, client.top + origin.y,
-                               client.right + origin.x, client.bottom + origin.y};
+    const fx::RECT destination{client.left + origin.x, client.top + origin.y, client.right + origin.x,
+                               client.bottom + origin.y};
     const fx::RECT whole{0, 0, kPlayfieldWidth, kPlayfieldHeight};
     s.primary->Blt(&destination, s.backBuffer, &whole, fx::DDBLT_WAIT, nullptr);
 

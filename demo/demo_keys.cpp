@@ -21,8 +21,9 @@ struct ModeKey {
 };
 
 constexpr ModeKey kModeKeys[] = {
-    {VK_F1, fx::FxFamily::Copy},        {VK_F2, fx::FxFamily::KeyedCopy},   {VK_F3, fx::FxFamily::HalfBlend},
-    {VK_F4, fx::FxFamily::Blend},       {VK_F5, fx::FxFamily::Darken},      {VK_F6, fx::FxFamily::KeyedDarken},
+    {VK_F1, fx::FxFamily::Copy},          {VK_F2, fx::FxFamily::KeyedCopy},
+    {VK_F3, fx::FxFamily::HalfBlend},     {VK_F4, fx::FxFamily::Blend},
+    {VK_F5, fx::FxFamily::Darken},        {VK_F6, fx::FxFamily::KeyedDarken},
     {VK_F7, fx::FxFamily::ShadowLighten}, {VK_F8, fx::FxFamily::Replace},
 };
 
@@ -116,8 +117,7 @@ LRESULT DemoWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
 void DemoTimerProc(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
     DemoState& s = demoState;
     // One indivisible read-and-reset against the frame's increment.
-    s.framesPerSecond.store(s.frameCount.exchange(0, std::memory_order_relaxed),
-                            std::memory_order_relaxed);
+    s.framesPerSecond.store(s.frameCount.exchange(0, std::memory_order_relaxed), std::memory_order_relaxed);
     DemoTitle();
 }
 

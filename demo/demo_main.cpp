@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "demo_state.h"
 #include "bench/benchmark.h"
 #include "ddbitmap.h"
+#include "demo_state.h"
 #include "fx/fx.h"
 #include "platform/gdi.h"
 #include "platform/resources.h"
@@ -138,9 +138,9 @@ int DemoInit() {
     rect.right = rect.left + kPlayfieldWidth;
     rect.bottom = rect.top + kPlayfieldHeight;
     AdjustWindowRect(&rect, WS_CAPTION, FALSE);
-    s.window = CreateWindowEx(0, kClassName, "Blit Mode", WS_CAPTION, rect.left, rect.top,
-                              rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr,
-                              s.instance, nullptr);
+    s.window =
+        CreateWindowEx(0, kClassName, "Blit Mode", WS_CAPTION, rect.left, rect.top, rect.right - rect.left,
+                       rect.bottom - rect.top, nullptr, nullptr, s.instance, nullptr);
     if (s.window == nullptr) return 0;
     SetFocus(s.window);
     ShowWindow(s.window, SW_SHOW);

@@ -43,15 +43,15 @@ constexpr std::int64_t kSpritePictureHeight = 256;
 struct DemoState {
     HINSTANCE instance = nullptr;
     HWND window = nullptr;
-    IDirectDraw* directDraw = nullptr;   // creates the sprite surface; kept to the end
-    IDirectDraw2* directDraw2 = nullptr; // caps, surfaces, clipper; released by the teardown
+    IDirectDraw* directDraw = nullptr;        // creates the sprite surface; kept to the end
+    IDirectDraw2* directDraw2 = nullptr;      // caps, surfaces, clipper; released by the teardown
     IDirectDrawSurface* primary = nullptr;    // the screen
     IDirectDrawSurface* backBuffer = nullptr; // 640 x 480, every frame is composed here
     IDirectDrawSurface* background = nullptr; // 640 x 480, "back.bmp"
     IDirectDrawSurface* sprite = nullptr;     // "ship04.bmp", its own size, key pure blue
     IDirectDrawClipper* clipper = nullptr;
     UINT timerId = 0;
-    std::int32_t active = 0; // last WM_ACTIVATEAPP wParam
+    std::int32_t active = 0;            // last WM_ACTIVATEAPP wParam
     std::int32_t backBufferInVideo = 0; // check box 1005
     std::int32_t spritesInVideo = 0;    // check box 1007 (governs the background surface)
     std::atomic<FxMode> mode{0};        // sprite blit; read whole by the title
@@ -84,8 +84,7 @@ void DemoTeardown();
 INT_PTR DemoDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 void DemoFrame();
 LRESULT DemoWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-void DemoTimerProc(UINT timerId, UINT message, DWORD_PTR user, DWORD_PTR reserved1,
-                   DWORD_PTR reserved2);
+void DemoTimerProc(UINT timerId, UINT message, DWORD_PTR user, DWORD_PTR reserved1, DWORD_PTR reserved2);
 void DemoTitle();
 
 } // namespace demo

@@ -74,8 +74,8 @@ std::uint16_t Pack(double r, double g, double b, int format) {
         return static_cast<std::uint32_t>(std::clamp(static_cast<int>(v * max), 0, max));
     };
     const std::uint32_t r5 = channel(r, 31), b5 = channel(b, 31);
-    const std::uint32_t p = format == 565 ? (r5 << 11) | (channel(g, 63) << 5) | b5
-                                          : (r5 << 10) | (channel(g, 31) << 5) | b5;
+    const std::uint32_t p =
+        format == 565 ? (r5 << 11) | (channel(g, 63) << 5) | b5 : (r5 << 10) | (channel(g, 31) << 5) | b5;
     return static_cast<std::uint16_t>(p);
 }
 
@@ -107,7 +107,8 @@ std::vector<std::uint16_t> Picture(int w, int h, std::uint32_t seed, int format,
                 out[i] = kKey;
                 continue;
             }
-            const double noise = static_cast<double>(Hash(static_cast<std::uint32_t>(i) ^ seed) & 0xFFu) / 2550.0;
+            const double noise =
+                static_cast<double>(Hash(static_cast<std::uint32_t>(i) ^ seed) & 0xFFu) / 2550.0;
             const double rx = x - w * 0.3, ry = y - h * 0.6;
             const double r = 0.5 + 0.45 * std::sin(x * 0.023 + phase) + noise;
             const double g = 0.5 + 0.45 * std::cos(y * 0.031 + 0.5 * phase) + noise;
@@ -120,8 +121,8 @@ std::vector<std::uint16_t> Picture(int w, int h, std::uint32_t seed, int format,
 }
 
 // Copies a w × h picture into a surface of `surfaceW` pixels per row at (left, top).
-void Paste(std::vector<std::uint16_t>& surface, int surfaceW, const std::vector<std::uint16_t>& pic,
-           int w, int h, int left, int top) {
+void Paste(std::vector<std::uint16_t>& surface, int surfaceW, const std::vector<std::uint16_t>& pic, int w,
+           int h, int left, int top) {
     for (int y = 0; y < h; ++y)
         std::memcpy(&surface[static_cast<std::size_t>((top + y) * surfaceW + left)],
                     &pic[static_cast<std::size_t>(y * w)], 2 * static_cast<std::size_t>(w));
@@ -193,7 +194,9 @@ constexpr Placement kPlace[2] = {
     {kSpriteLeft, kSpriteLeft, kSpriteX, kSpriteY, kSpriteSize, kSpriteSize},
 };
 
-std::int64_t Pixels(Shape s) { return static_cast<std::int64_t>(kPlace[s].w) * kPlace[s].h; }
+std::int64_t Pixels(Shape s) {
+    return static_cast<std::int64_t>(kPlace[s].w) * kPlace[s].h;
+}
 
 // Puts the background back under the destination area (outside the timed region).
 void Restore(Shape s, int f) {
@@ -223,20 +226,21 @@ void TimedAfter(benchmark::State& state, std::int64_t items, RestoreFn&& restore
 
 // Times `op` alone, once per iteration, after restoring the destination.
 template <class Op> void Timed(benchmark::State& state, Shape shape, int f, Op&& op) {
-    TimedAfter(state, Pixels(shape), [&] { Restore(shape, f); }, op);
+    TimedAfter(
+        state, Pixels(shape), [&] { Restore(shape, f); }, op);
 }
 
 // ---- the modes ---------------------------------------------------------------------------------
 
 // Runs the library's calls on one pixel-loop path while it lives, then puts the previous one back.
 class PathScope {
-public:
+  public:
     explicit PathScope(fx::FxPath path) : previous_(fx::FxGetPath()) { fx::FxSetPath(path); }
     ~PathScope() { fx::FxSetPath(previous_); }
     PathScope(const PathScope&) = delete;
     PathScope& operator=(const PathScope&) = delete;
 
-private:
+  private:
     fx::FxPath previous_;
 };
 
@@ -253,7 +257,8 @@ void RunMode(benchmark::State& state, fx::FxMode mode, int f, Shape shape, fx::F
     const Placement& p = kPlace[shape];
     fx::RECT srcRect{p.srcLeft, p.srcTop, p.srcLeft + p.w, p.srcTop + p.h};
     if (shape == kSprite) {
-        src = fx::MemorySurface::Wrap(b.sprite[f].data(), kSpriteSurface, kSpriteSurface, 2 * kSpriteSurface, format);
+        src = fx::MemorySurface::Wrap(b.sprite[f].data(), kSpriteSurface, kSpriteSurface, 2 * kSpriteSurface,
+                                      format);
     } else if (rotation) {
         src = fx::MemorySurface::Wrap(b.rotFull[f].data(), b.rotW, b.rotH, 2 * b.rotW, format);
         srcRect = {b.rotBorderX, b.rotBorderY, b.rotBorderX + kScreenW, b.rotBorderY + kScreenH};
@@ -337,7 +342,8 @@ void RunOverlap(benchmark::State& state, fx::FxMode mode, const OverlapMove& mov
 
 // Reads source and destination, writes the destination: what a blend cannot do with less.
 [[gnu::noinline]] void ThreeStreams(const std::uint16_t* s, std::uint16_t* d, int n) {
-    for (int i = 0; i < n; ++i) d[i] = static_cast<std::uint16_t>(d[i] + s[i]);
+    for (int i = 0; i < n; ++i)
+        d[i] = static_cast<std::uint16_t>(d[i] + s[i]);
 }
 
 enum class Floor { ClockPair, Memcpy, ThreeStreams };
@@ -359,13 +365,15 @@ void RunFloor(benchmark::State& state, Floor what, Shape shape) {
             Timed(state, shape, 0, [&] { std::memcpy(d0, s0, rowBytes * static_cast<std::size_t>(p.h)); });
         } else {
             Timed(state, shape, 0, [&] {
-                for (int y = 0; y < p.h; ++y) std::memcpy(d0 + y * kScreenW, s0 + y * srcW, rowBytes);
+                for (int y = 0; y < p.h; ++y)
+                    std::memcpy(d0 + y * kScreenW, s0 + y * srcW, rowBytes);
             });
         }
         break;
     case Floor::ThreeStreams:
         Timed(state, shape, 0, [&] {
-            for (int y = 0; y < p.h; ++y) ThreeStreams(s0 + y * srcW, d0 + y * kScreenW, p.w);
+            for (int y = 0; y < p.h; ++y)
+                ThreeStreams(s0 + y * srcW, d0 + y * kScreenW, p.w);
         });
         break;
     }
@@ -374,8 +382,20 @@ void RunFloor(benchmark::State& state, Floor what, Shape shape) {
 // ---- the peers ---------------------------------------------------------------------------------
 
 enum class Peer {
-    SdlKey, SdlKeyRle, SdlAlpha128, SdlAlpha128Key, SdlAlphaOther, SdlAlphaOtherKey, SdlAdd, SdlAddKey,
-    PixmanSrc, PixmanAdd, PixmanDarken, PixmanShadow, PixmanAffine, Count
+    SdlKey,
+    SdlKeyRle,
+    SdlAlpha128,
+    SdlAlpha128Key,
+    SdlAlphaOther,
+    SdlAlphaOtherKey,
+    SdlAdd,
+    SdlAddKey,
+    PixmanSrc,
+    PixmanAdd,
+    PixmanDarken,
+    PixmanShadow,
+    PixmanAffine,
+    Count
 };
 
 struct PeerInfo {
@@ -405,14 +425,40 @@ static_assert(std::size(kPeers) == static_cast<std::size_t>(Peer::Count));
 // to its generic per-pixel path, the unkeyed fast path is named instead: the harder comparison.
 Peer NearestPeer(fx::FxMode mode) {
     switch (mode) {
-    case 0: case 1: case 4: case 5: return Peer::PixmanSrc;
-    case 13: case 14: return Peer::PixmanAffine;
-    case 20: case 37: return Peer::SdlAlpha128;
-    case 30: case 31: case 32: case 34: case 36: return Peer::SdlAlphaOther;
-    case 33: case 35: case 61: case 63: case 64: return Peer::PixmanAdd; // saturating add
-    case 40: case 41: case 50: case 51: case 52: return Peer::PixmanDarken;
-    case 60: case 62: return Peer::PixmanShadow;
-    default: return Peer::SdlKey; // keyed copies and the colour replacements: a keyed pass
+    case 0:
+    case 1:
+    case 4:
+    case 5:
+        return Peer::PixmanSrc;
+    case 13:
+    case 14:
+        return Peer::PixmanAffine;
+    case 20:
+    case 37:
+        return Peer::SdlAlpha128;
+    case 30:
+    case 31:
+    case 32:
+    case 34:
+    case 36:
+        return Peer::SdlAlphaOther;
+    case 33:
+    case 35:
+    case 61:
+    case 63:
+    case 64:
+        return Peer::PixmanAdd; // saturating add
+    case 40:
+    case 41:
+    case 50:
+    case 51:
+    case 52:
+        return Peer::PixmanDarken;
+    case 60:
+    case 62:
+        return Peer::PixmanShadow;
+    default:
+        return Peer::SdlKey; // keyed copies and the colour replacements: a keyed pass
     }
 }
 
@@ -422,7 +468,8 @@ void RunSdl(benchmark::State& state, Peer peer, Shape shape) {
     std::uint16_t* srcPixels = shape == kFull ? b.full[0].data() : b.sprite[0].data();
     const int srcW = shape == kFull ? kScreenW : kSpriteSurface;
     const int srcH = shape == kFull ? kScreenH : kSpriteSurface;
-    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(srcPixels, srcW, srcH, 16, 2 * srcW, SDL_PIXELFORMAT_RGB565);
+    SDL_Surface* src =
+        SDL_CreateRGBSurfaceWithFormatFrom(srcPixels, srcW, srcH, 16, 2 * srcW, SDL_PIXELFORMAT_RGB565);
     SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormatFrom(b.dst.data(), kScreenW, kScreenH, 16, 2 * kScreenW,
                                                           SDL_PIXELFORMAT_RGB565);
     if (!src || !dst) {
@@ -436,15 +483,18 @@ void RunSdl(benchmark::State& state, Peer peer, Shape shape) {
     if (keyed) SDL_SetColorKey(src, SDL_TRUE, kKey);
     SDL_SetSurfaceRLE(src, peer == Peer::SdlKeyRle ? 1 : 0);
     switch (peer) {
-    case Peer::SdlAlpha128: case Peer::SdlAlpha128Key:
+    case Peer::SdlAlpha128:
+    case Peer::SdlAlpha128Key:
         SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
         SDL_SetSurfaceAlphaMod(src, 128);
         break;
-    case Peer::SdlAlphaOther: case Peer::SdlAlphaOtherKey:
+    case Peer::SdlAlphaOther:
+    case Peer::SdlAlphaOtherKey:
         SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
         SDL_SetSurfaceAlphaMod(src, kSdlAlphaOther);
         break;
-    case Peer::SdlAdd: case Peer::SdlAddKey:
+    case Peer::SdlAdd:
+    case Peer::SdlAddKey:
         SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_ADD);
         break;
     default:
@@ -466,25 +516,30 @@ void RunSdl(benchmark::State& state, Peer peer, Shape shape) {
     SDL_FreeSurface(dst);
 }
 
-pixman_fixed_t Fixed(double v) { return static_cast<pixman_fixed_t>(std::lround(v * 65536.0)); }
+pixman_fixed_t Fixed(double v) {
+    return static_cast<pixman_fixed_t>(std::lround(v * 65536.0));
+}
 
 void RunPixman(benchmark::State& state, Peer peer, Shape shape) {
     Buffers& b = Shared();
     const Placement& p = kPlace[shape];
     const bool affine = peer == Peer::PixmanAffine;
-    std::uint16_t* srcPixels = shape == kSprite ? b.sprite[0].data() : affine ? b.rotFull[0].data() : b.full[0].data();
+    std::uint16_t* srcPixels = shape == kSprite ? b.sprite[0].data()
+                               : affine         ? b.rotFull[0].data()
+                                                : b.full[0].data();
     const int srcW = shape == kSprite ? kSpriteSurface : affine ? b.rotW : kScreenW;
     const int srcH = shape == kSprite ? kSpriteSurface : affine ? b.rotH : kScreenH;
     // pixman takes the pixels as 32-bit words; the rows are 4-byte aligned (even widths).
     pixman_image_t* src = pixman_image_create_bits(PIXMAN_r5g6b5, srcW, srcH,
                                                    reinterpret_cast<std::uint32_t*>(srcPixels), 2 * srcW);
-    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_r5g6b5, kScreenW, kScreenH,
-                                                   reinterpret_cast<std::uint32_t*>(b.dst.data()), 2 * kScreenW);
+    pixman_image_t* dst = pixman_image_create_bits(
+        PIXMAN_r5g6b5, kScreenW, kScreenH, reinterpret_cast<std::uint32_t*>(b.dst.data()), 2 * kScreenW);
     pixman_image_t* mask = nullptr;
     pixman_image_t* solid = nullptr;
     std::vector<std::uint8_t>& stencil = shape == kFull ? b.fullMask : b.spriteMask;
     if (peer == Peer::PixmanShadow)
-        mask = pixman_image_create_bits(PIXMAN_a8, srcW, srcH, reinterpret_cast<std::uint32_t*>(stencil.data()), srcW);
+        mask = pixman_image_create_bits(PIXMAN_a8, srcW, srcH,
+                                        reinterpret_cast<std::uint32_t*>(stencil.data()), srcW);
     if (peer == Peer::PixmanDarken) {
         const pixman_color_t black50{0, 0, 0, 0x8000};
         solid = pixman_image_create_solid_fill(&black50);
@@ -517,7 +572,8 @@ void RunPixman(benchmark::State& state, Peer peer, Shape shape) {
     }
     const auto op = [&] {
         switch (peer) {
-        case Peer::PixmanSrc: case Peer::PixmanAffine:
+        case Peer::PixmanSrc:
+        case Peer::PixmanAffine:
             pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, sx, sy, 0, 0, p.x, p.y, p.w, p.h);
             break;
         case Peer::PixmanAdd:
@@ -531,7 +587,8 @@ void RunPixman(benchmark::State& state, Peer peer, Shape shape) {
             break;
         }
     };
-    if (!src || !dst || (peer == Peer::PixmanShadow && (!mask || !solid)) || (peer == Peer::PixmanDarken && !solid)) {
+    if (!src || !dst || (peer == Peer::PixmanShadow && (!mask || !solid)) ||
+        (peer == Peer::PixmanDarken && !solid)) {
         state.SkipWithError("pixman image creation failed");
     } else {
         op();
@@ -563,8 +620,9 @@ const std::vector<SmallCall>& SmallCalls(int n) {
             const auto within = [](std::uint32_t bits, int range) {
                 return static_cast<int>(bits % static_cast<std::uint32_t>(range + 1));
             };
-            v.push_back({kSpriteLeft + within(h, kSpriteSize - size), kSpriteLeft + within(h >> 8, kSpriteSize - size),
-                         within(h >> 16, kScreenW - size), within(Hash(h), kScreenH - size)});
+            v.push_back({kSpriteLeft + within(h, kSpriteSize - size),
+                         kSpriteLeft + within(h >> 8, kSpriteSize - size), within(h >> 16, kScreenW - size),
+                         within(Hash(h), kScreenH - size)});
         }
         return v;
     };
@@ -585,7 +643,8 @@ double SmallKeyShare(int n) {
 
 // Times all calls of one iteration together, after restoring the whole screen.
 template <class Op> void TimedCalls(benchmark::State& state, Op&& op) {
-    TimedAfter(state, kSmallCalls, [] { Restore(kFull, 0); }, op);
+    TimedAfter(
+        state, kSmallCalls, [] { Restore(kFull, 0); }, op);
 }
 
 // The interfaces a list of small calls goes through: the classic one (DDFxBlt on two memory
@@ -605,7 +664,8 @@ void RunSmallFx(benchmark::State& state, int which, fx::FxPath path, SmallWay wa
         state.SkipWithError("DDFxInit failed");
         return;
     }
-    auto src = fx::MemorySurface::Wrap(b.sprite[0].data(), kSpriteSurface, kSpriteSurface, 2 * kSpriteSurface, 565);
+    auto src =
+        fx::MemorySurface::Wrap(b.sprite[0].data(), kSpriteSurface, kSpriteSurface, 2 * kSpriteSurface, 565);
     auto dst = fx::MemorySurface::Wrap(b.dst.data(), kScreenW, kScreenH, 2 * kScreenW, 565);
     fx::DDFxBltArgs a{.srcSurface = src.get(),
                       .dstSurface = dst.get(),
@@ -619,7 +679,8 @@ void RunSmallFx(benchmark::State& state, int which, fx::FxPath path, SmallWay wa
     const fx::FxParams params{kLevel, kDestLevel};
     const std::vector<SmallCall>& calls = SmallCalls(n);
     std::vector<fx::FxSprite> batch;
-    for (const SmallCall& c : calls) batch.push_back({&sprite, {c.srcLeft, c.srcTop, n, n}, c.x, c.y, mode, params});
+    for (const SmallCall& c : calls)
+        batch.push_back({&sprite, {c.srcLeft, c.srcTop, n, n}, c.x, c.y, mode, params});
     const auto draw = [&](const SmallCall& c) {
         if (way == SmallWay::Views)
             return fx::FxBlt(ctx, sprite, {c.srcLeft, c.srcTop, n, n}, screen, c.x, c.y, mode, params) ==
@@ -643,15 +704,16 @@ void RunSmallFx(benchmark::State& state, int which, fx::FxPath path, SmallWay wa
             return;
         }
     TimedCalls(state, [&] {
-        for (const SmallCall& c : calls) draw(c);
+        for (const SmallCall& c : calls)
+            draw(c);
     });
 }
 
 void RunSmallSdl(benchmark::State& state, int which) {
     Buffers& b = Shared();
     const int n = kSmallSizes[which];
-    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(b.sprite[0].data(), kSpriteSurface, kSpriteSurface, 16,
-                                                          2 * kSpriteSurface, SDL_PIXELFORMAT_RGB565);
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(b.sprite[0].data(), kSpriteSurface, kSpriteSurface,
+                                                          16, 2 * kSpriteSurface, SDL_PIXELFORMAT_RGB565);
     SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormatFrom(b.dst.data(), kScreenW, kScreenH, 16, 2 * kScreenW,
                                                           SDL_PIXELFORMAT_RGB565);
     if (!src || !dst) {
@@ -702,7 +764,8 @@ const AlphaPictures& Alphas() {
             const std::uint32_t rgb = Hash(h) & 0xFFFFFFu;
             p.straight[i] = alpha << 24 | rgb;
             const auto pre = [alpha](std::uint32_t c) { return (c * alpha + 127) / 255; };
-            p.premultiplied[i] = alpha << 24 | pre(rgb >> 16) << 16 | pre((rgb >> 8) & 0xFFu) << 8 | pre(rgb & 0xFFu);
+            p.premultiplied[i] =
+                alpha << 24 | pre(rgb >> 16) << 16 | pre((rgb >> 8) & 0xFFu) << 8 | pre(rgb & 0xFFu);
             p.mask[i] = static_cast<std::uint8_t>(alpha);
         }
         return p;
@@ -711,12 +774,24 @@ const AlphaPictures& Alphas() {
 }
 
 enum class AlphaRow {
-    FxArgb, FxMask, FxTruncate, FxRound, FxDither, FxWiden,
-    PixmanOver, PixmanMask, PixmanSrc, PixmanSrcDither, PixmanWiden, SdlBlend, Count
+    FxArgb,
+    FxMask,
+    FxTruncate,
+    FxRound,
+    FxDither,
+    FxWiden,
+    PixmanOver,
+    PixmanMask,
+    PixmanSrc,
+    PixmanSrcDither,
+    PixmanWiden,
+    SdlBlend,
+    Count
 };
-constexpr const char* kAlphaIds[] = {"fx_argb_over", "fx_mask",       "fx_truncate",       "fx_round",
-                                     "fx_dither",    "fx_widen",      "pixman_over_8888",  "pixman_a8_solid",
-                                     "pixman_src",   "pixman_src_dither", "pixman_src_widen", "sdl_blend_8888"};
+constexpr const char* kAlphaIds[] = {"fx_argb_over",      "fx_mask",          "fx_truncate",
+                                     "fx_round",          "fx_dither",        "fx_widen",
+                                     "pixman_over_8888",  "pixman_a8_solid",  "pixman_src",
+                                     "pixman_src_dither", "pixman_src_widen", "sdl_blend_8888"};
 static_assert(std::size(kAlphaIds) == static_cast<std::size_t>(AlphaRow::Count));
 std::string AlphaBenchName(AlphaRow r, Shape s) {
     return std::string("alpha/") + kAlphaIds[static_cast<int>(r)] + "/" + kShapeId[s];
@@ -737,35 +812,44 @@ void RunAlpha(benchmark::State& state, AlphaRow row, Shape shape) {
     const auto pixman = [&](pixman_op_t op, pixman_format_code_t srcFormat, void* srcBits, int srcStride,
                             pixman_format_code_t dstFormat, void* dstBits, int dstStride, bool withMask,
                             pixman_dither_t dither) {
-        pixman_image_t* src = srcBits ? pixman_image_create_bits(srcFormat, kScreenW, kScreenH,
-                                                                 static_cast<std::uint32_t*>(srcBits), srcStride)
-                                      : nullptr;
+        pixman_image_t* src = srcBits
+                                  ? pixman_image_create_bits(srcFormat, kScreenW, kScreenH,
+                                                             static_cast<std::uint32_t*>(srcBits), srcStride)
+                                  : nullptr;
         const pixman_color_t colour{0xFFFF, 0x8000, 0x2000, 0xFFFF};
         if (!src) src = pixman_image_create_solid_fill(&colour);
-        pixman_image_t* m = withMask ? pixman_image_create_bits(PIXMAN_a8, kScreenW, kScreenH,
-                                                                reinterpret_cast<std::uint32_t*>(a.mask.data()), kScreenW)
-                                     : nullptr;
+        pixman_image_t* m =
+            withMask ? pixman_image_create_bits(PIXMAN_a8, kScreenW, kScreenH,
+                                                reinterpret_cast<std::uint32_t*>(a.mask.data()), kScreenW)
+                     : nullptr;
         pixman_image_t* dst = pixman_image_create_bits(dstFormat, kScreenW, kScreenH,
                                                        static_cast<std::uint32_t*>(dstBits), dstStride);
         if (!src || !dst || (withMask && !m)) {
             state.SkipWithError("pixman image creation failed");
         } else {
             pixman_image_set_dither(dst, dither);
-            Timed(state, shape, 0, [&] {
-                pixman_image_composite32(op, src, m, dst, 0, 0, 0, 0, at.x, at.y, at.w, at.h);
-            });
+            Timed(state, shape, 0,
+                  [&] { pixman_image_composite32(op, src, m, dst, 0, 0, 0, 0, at.x, at.y, at.w, at.h); });
         }
         for (pixman_image_t* img : {src, m, dst})
             if (img) pixman_image_unref(img);
     };
     switch (row) {
-    case AlphaRow::FxArgb: Timed(state, shape, 0, [&] { fx::FxBlendArgb(argb, all, screen, at.x, at.y, 255); }); break;
+    case AlphaRow::FxArgb:
+        Timed(state, shape, 0, [&] { fx::FxBlendArgb(argb, all, screen, at.x, at.y, 255); });
+        break;
     case AlphaRow::FxMask:
         Timed(state, shape, 0, [&] { fx::FxBlendMask(mask, all, 0xFF8020, screen, at.x, at.y, 255); });
         break;
-    case AlphaRow::FxTruncate: convert(fx::FxConversion::Truncate); break;
-    case AlphaRow::FxRound: convert(fx::FxConversion::Round); break;
-    case AlphaRow::FxDither: convert(fx::FxConversion::Dither); break;
+    case AlphaRow::FxTruncate:
+        convert(fx::FxConversion::Truncate);
+        break;
+    case AlphaRow::FxRound:
+        convert(fx::FxConversion::Round);
+        break;
+    case AlphaRow::FxDither:
+        convert(fx::FxConversion::Dither);
+        break;
     case AlphaRow::FxWiden: {
         const fx::ConstView from(b.full[0].data(), kScreenW, kScreenH, 2 * kScreenW);
         const fx::View to(a.wide.data(), kScreenW, kScreenH, 4 * kScreenW, fx::FxFormat::Argb8888);
@@ -773,8 +857,8 @@ void RunAlpha(benchmark::State& state, AlphaRow row, Shape shape) {
         break;
     }
     case AlphaRow::PixmanOver:
-        pixman(PIXMAN_OP_OVER, PIXMAN_a8r8g8b8, a.premultiplied.data(), 4 * kScreenW, PIXMAN_r5g6b5, b.dst.data(),
-               2 * kScreenW, false, PIXMAN_DITHER_NONE);
+        pixman(PIXMAN_OP_OVER, PIXMAN_a8r8g8b8, a.premultiplied.data(), 4 * kScreenW, PIXMAN_r5g6b5,
+               b.dst.data(), 2 * kScreenW, false, PIXMAN_DITHER_NONE);
         break;
     case AlphaRow::PixmanMask:
         pixman(PIXMAN_OP_OVER, PIXMAN_a8r8g8b8, nullptr, 0, PIXMAN_r5g6b5, b.dst.data(), 2 * kScreenW, true,
@@ -783,17 +867,18 @@ void RunAlpha(benchmark::State& state, AlphaRow row, Shape shape) {
     case AlphaRow::PixmanSrc:
     case AlphaRow::PixmanSrcDither:
         pixman(PIXMAN_OP_SRC, PIXMAN_a8r8g8b8, a.straight.data(), 4 * kScreenW, PIXMAN_r5g6b5, b.dst.data(),
-               2 * kScreenW, false, row == AlphaRow::PixmanSrc ? PIXMAN_DITHER_NONE : PIXMAN_DITHER_ORDERED_BAYER_8);
+               2 * kScreenW, false,
+               row == AlphaRow::PixmanSrc ? PIXMAN_DITHER_NONE : PIXMAN_DITHER_ORDERED_BAYER_8);
         break;
     case AlphaRow::PixmanWiden:
         pixman(PIXMAN_OP_SRC, PIXMAN_r5g6b5, b.full[0].data(), 2 * kScreenW, PIXMAN_a8r8g8b8, a.wide.data(),
                4 * kScreenW, false, PIXMAN_DITHER_NONE);
         break;
     case AlphaRow::SdlBlend: {
-        SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(a.straight.data(), kScreenW, kScreenH, 32, 4 * kScreenW,
-                                                              SDL_PIXELFORMAT_ARGB8888);
-        SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormatFrom(b.dst.data(), kScreenW, kScreenH, 16, 2 * kScreenW,
-                                                              SDL_PIXELFORMAT_RGB565);
+        SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(a.straight.data(), kScreenW, kScreenH, 32,
+                                                              4 * kScreenW, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormatFrom(b.dst.data(), kScreenW, kScreenH, 16,
+                                                              2 * kScreenW, SDL_PIXELFORMAT_RGB565);
         if (!src || !dst) {
             state.SkipWithError(SDL_GetError());
         } else {
@@ -809,7 +894,8 @@ void RunAlpha(benchmark::State& state, AlphaRow row, Shape shape) {
         SDL_FreeSurface(dst);
         break;
     }
-    case AlphaRow::Count: break;
+    case AlphaRow::Count:
+        break;
     }
 }
 
@@ -818,15 +904,17 @@ void RunAlpha(benchmark::State& state, AlphaRow row, Shape shape) {
 // Keeps Google Benchmark's console output and collects the per-iteration time of every
 // repetition (or, when only aggregates are passed on, the median aggregate).
 class TableReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
             if (r.error_occurred || r.iterations <= 0) continue;
             const std::string& name = r.run_name.function_name;
             const double seconds = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-            if (r.run_type == Run::RT_Iteration) samples_[name].push_back(seconds);
-            else if (r.aggregate_name == "median") medians_[name] = seconds;
+            if (r.run_type == Run::RT_Iteration)
+                samples_[name].push_back(seconds);
+            else if (r.aggregate_name == "median")
+                medians_[name] = seconds;
             repetitions_ = std::max<std::int64_t>(repetitions_, r.repetitions);
         }
     }
@@ -844,7 +932,7 @@ public:
     }
     std::int64_t Repetitions() const { return repetitions_; }
 
-private:
+  private:
     std::map<std::string, std::vector<double>> samples_;
     std::map<std::string, double> medians_;
     std::int64_t repetitions_ = 0;
@@ -869,20 +957,26 @@ std::string FxPrefix(bool alt, const Paths& paths) {
     return alt ? std::string("fx.") + fx::FxPathName(paths.alt) + "/" : std::string("fx/");
 }
 std::string ModeBenchName(const ModeRow& m, Shape s, bool alt, const Paths& paths) {
-    return FxPrefix(alt, paths) + std::to_string(m.mode) + "/" + std::to_string(kFormats[m.f]) + "/" + kShapeId[s];
+    return FxPrefix(alt, paths) + std::to_string(m.mode) + "/" + std::to_string(kFormats[m.f]) + "/" +
+           kShapeId[s];
 }
 std::string SmallFxName(int which, bool alt, const Paths& paths, SmallWay way) {
-    return "small/" + FxPrefix(alt, paths) + kSmallWayId[static_cast<int>(way)] + std::to_string(kSmallModes[which]) + "/" +
-           std::to_string(kSmallSizes[which]);
+    return "small/" + FxPrefix(alt, paths) + kSmallWayId[static_cast<int>(way)] +
+           std::to_string(kSmallModes[which]) + "/" + std::to_string(kSmallSizes[which]);
 }
 std::string SmallPeerName(int which) {
-    return std::string("small/") + kPeers[static_cast<int>(kSmallPeers[which])].id + "/" + std::to_string(kSmallSizes[which]);
+    return std::string("small/") + kPeers[static_cast<int>(kSmallPeers[which])].id + "/" +
+           std::to_string(kSmallSizes[which]);
 }
 std::string OverlapBenchName(fx::FxMode mode, const OverlapMove& m, bool alt, const Paths& paths) {
     return "overlap/" + FxPrefix(alt, paths) + std::to_string(mode) + "/" + m.id;
 }
-std::string PeerBenchName(const PeerInfo& p, Shape s) { return std::string("peer/") + p.id + "/" + kShapeId[s]; }
-std::string FloorBenchName(const char* id, Shape s) { return std::string("floor/") + id + "/" + kShapeId[s]; }
+std::string PeerBenchName(const PeerInfo& p, Shape s) {
+    return std::string("peer/") + p.id + "/" + kShapeId[s];
+}
+std::string FloorBenchName(const char* id, Shape s) {
+    return std::string("floor/") + id + "/" + kShapeId[s];
+}
 
 void PrintTable(const TableReporter& rep, const std::vector<ModeRow>& modes, const Paths& paths) {
     // The clock pair's own cost, subtracted from every time.
@@ -897,15 +991,17 @@ void PrintTable(const TableReporter& rep, const std::vector<ModeRow>& modes, con
     const auto keyShare = [](const std::vector<std::uint16_t>& v, int w, int left, int top, int pw, int ph) {
         std::size_t n = 0;
         for (int y = top; y < top + ph; ++y)
-            for (int x = left; x < left + pw; ++x) n += v[static_cast<std::size_t>(y * w + x)] == kKey;
+            for (int x = left; x < left + pw; ++x)
+                n += v[static_cast<std::size_t>(y * w + x)] == kKey;
         return 100.0 * static_cast<double>(n) / (static_cast<double>(pw) * ph);
     };
-    std::printf("\nLumora FX speed: medians of %lld repetitions, each op timed alone after the destination\n"
-                "is restored; times less the clock pair's own %.0f ns. Level %d, destLevel %d, angle %d, scale %d.\n"
-                "Colour key in the drawn rectangles: %.1f%% (full), %.1f%% (sprite).\n",
-                static_cast<long long>(rep.Repetitions()), clockPair * 1e9, kLevel, kDestLevel, kAngle, kScale,
-                keyShare(b.full[0], kScreenW, 0, 0, kScreenW, kScreenH),
-                keyShare(b.sprite[0], kSpriteSurface, kSpriteLeft, kSpriteLeft, kSpriteSize, kSpriteSize));
+    std::printf(
+        "\nLumora FX speed: medians of %lld repetitions, each op timed alone after the destination\n"
+        "is restored; times less the clock pair's own %.0f ns. Level %d, destLevel %d, angle %d, scale %d.\n"
+        "Colour key in the drawn rectangles: %.1f%% (full), %.1f%% (sprite).\n",
+        static_cast<long long>(rep.Repetitions()), clockPair * 1e9, kLevel, kDestLevel, kAngle, kScale,
+        keyShare(b.full[0], kScreenW, 0, 0, kScreenW, kScreenH),
+        keyShare(b.sprite[0], kSpriteSurface, kSpriteLeft, kSpriteLeft, kSpriteSize, kSpriteSize));
     const char* mainName = fx::FxPathName(paths.main);
     const char* altName = fx::FxPathName(paths.alt);
     if (paths.hasAlt)
@@ -913,8 +1009,10 @@ void PrintTable(const TableReporter& rep, const std::vector<ModeRow>& modes, con
     else
         std::printf("Pixel-loop path: %s.\n", mainName);
     const auto ratio = [](double num, double den, const char* fmt) {
-        if (num > 0 && den > 0) std::printf(fmt, num / den);
-        else std::printf("%8s", "-");
+        if (num > 0 && den > 0)
+            std::printf(fmt, num / den);
+        else
+            std::printf("%8s", "-");
     };
     for (Shape s : {kFull, kSprite}) {
         const double memcpyT = time(FloorBenchName("memcpy", s));
@@ -922,28 +1020,33 @@ void PrintTable(const TableReporter& rep, const std::vector<ModeRow>& modes, con
             std::printf("\n== full surface: 640 x 480 onto 640 x 480 ==\n");
         else
             std::printf("\n== sprite: 128 x 128 at (%d, %d) onto 640 x 480 ==\n", kSpriteX, kSpriteY);
-        std::printf("%-8s  %-40s  %-4s  %9s  %8s  %-24s  %9s  %8s", "mode", "name", "fmt", "Mpix/s", "/memcpy",
-                    "nearest peer", "Mpix/s", "speed-up");
+        std::printf("%-8s  %-40s  %-4s  %9s  %8s  %-24s  %9s  %8s", "mode", "name", "fmt", "Mpix/s",
+                    "/memcpy", "nearest peer", "Mpix/s", "speed-up");
         if (paths.hasAlt)
-            std::printf("  %11s  %8s  %8s", (std::string(altName) + " Mpix/s").c_str(), "/memcpy", "speed-up");
+            std::printf("  %11s  %8s  %8s", (std::string(altName) + " Mpix/s").c_str(), "/memcpy",
+                        "speed-up");
         std::printf("\n");
         for (const ModeRow& m : modes) {
             const double t = time(ModeBenchName(m, s, false, paths));
             if (t < 0) continue;
-            const std::string number =
-                m.run == m.mode ? std::to_string(m.mode) : std::to_string(m.mode) + ">" + std::to_string(m.run);
+            const std::string number = m.run == m.mode ? std::to_string(m.mode)
+                                                       : std::to_string(m.mode) + ">" + std::to_string(m.run);
             const PeerInfo& peer = kPeers[static_cast<int>(NearestPeer(m.mode))];
             const double pt = time(PeerBenchName(peer, s));
             std::printf("%-8s  %-40.40s  %-4d  %9.1f ", number.c_str(), m.name, kFormats[m.f], mpix(t, s));
             ratio(t, memcpyT, "%8.2f");
             std::printf("  %-24s ", peer.label);
-            if (pt > 0) std::printf("%9.1f", mpix(pt, s));
-            else std::printf("%9s", "-");
+            if (pt > 0)
+                std::printf("%9.1f", mpix(pt, s));
+            else
+                std::printf("%9s", "-");
             ratio(pt, t, "  %7.2fx");
             if (paths.hasAlt) {
                 const double ta = time(ModeBenchName(m, s, true, paths));
-                if (ta > 0) std::printf("  %11.1f", mpix(ta, s));
-                else std::printf("  %11s", "-");
+                if (ta > 0)
+                    std::printf("  %11.1f", mpix(ta, s));
+                else
+                    std::printf("  %11s", "-");
                 std::printf(" ");
                 ratio(ta, memcpyT, "%8.2f");
                 ratio(pt, ta, "  %7.2fx");
@@ -966,16 +1069,22 @@ void PrintTable(const TableReporter& rep, const std::vector<ModeRow>& modes, con
             const double pt = time(SmallPeerName(which));
             const int n = kSmallSizes[which];
             const std::string size = std::to_string(n) + "x" + std::to_string(n);
-            const std::string mode = std::to_string(kSmallModes[which]) + kSmallWayLabel[static_cast<int>(way)];
-            std::printf("%-8s  %-7s  %5.1f  %12.2f  %8.1f  %-24s ", mode.c_str(), size.c_str(), SmallKeyShare(n),
-                        calls(t), t / kSmallCalls * 1e9, kPeers[static_cast<int>(kSmallPeers[which])].label);
-            if (pt > 0) std::printf("%12.2f", calls(pt));
-            else std::printf("%12s", "-");
+            const std::string mode =
+                std::to_string(kSmallModes[which]) + kSmallWayLabel[static_cast<int>(way)];
+            std::printf("%-8s  %-7s  %5.1f  %12.2f  %8.1f  %-24s ", mode.c_str(), size.c_str(),
+                        SmallKeyShare(n), calls(t), t / kSmallCalls * 1e9,
+                        kPeers[static_cast<int>(kSmallPeers[which])].label);
+            if (pt > 0)
+                std::printf("%12.2f", calls(pt));
+            else
+                std::printf("%12s", "-");
             ratio(pt, t, "  %7.2fx");
             if (paths.hasAlt) {
                 const double ta = time(SmallFxName(which, true, paths, way));
-                if (ta > 0) std::printf("  %16.2f  %8.1f", calls(ta), ta / kSmallCalls * 1e9);
-                else std::printf("  %16s  %8s", "-", "-");
+                if (ta > 0)
+                    std::printf("  %16.2f  %8.1f", calls(ta), ta / kSmallCalls * 1e9);
+                else
+                    std::printf("  %16s  %8s", "-", "-");
                 ratio(pt, ta, "  %7.2fx");
             }
             std::printf("\n");
@@ -983,17 +1092,21 @@ void PrintTable(const TableReporter& rep, const std::vector<ModeRow>& modes, con
 
     for (bool alt : {false, true}) {
         if (alt && !paths.hasAlt) continue;
-        std::printf("\n== the screen drawn onto itself, %s: Mpix/s (565, 640 x 480 less a row or column) ==\n",
-                    alt ? altName : mainName);
+        std::printf(
+            "\n== the screen drawn onto itself, %s: Mpix/s (565, 640 x 480 less a row or column) ==\n",
+            alt ? altName : mainName);
         std::printf("%-7s", "mode");
-        for (const OverlapMove& m : kOverlapMoves) std::printf("  %12s", m.label);
+        for (const OverlapMove& m : kOverlapMoves)
+            std::printf("  %12s", m.label);
         std::printf("\n");
         for (fx::FxMode mode : kOverlapModes) {
             std::printf("%-7d", mode);
             for (const OverlapMove& m : kOverlapMoves) {
                 const double t = time(OverlapBenchName(mode, m, alt, paths));
-                if (t > 0) std::printf("  %12.1f", static_cast<double>(Pixels(m)) / t / 1e6);
-                else std::printf("  %12s", "-");
+                if (t > 0)
+                    std::printf("  %12.1f", static_cast<double>(Pixels(m)) / t / 1e6);
+                else
+                    std::printf("  %12s", "-");
             }
             std::printf("\n");
         }
@@ -1004,39 +1117,51 @@ void PrintTable(const TableReporter& rep, const std::vector<ModeRow>& modes, con
         const double tf = time(full), ts = time(sprite);
         std::printf("%-26s", label);
         for (auto [t, s] : {std::pair{tf, kFull}, std::pair{ts, kSprite}}) {
-            if (t > 0) std::printf("  %14.1f", mpix(t, s));
-            else std::printf("  %14s", "-");
+            if (t > 0)
+                std::printf("  %14.1f", mpix(t, s));
+            else
+                std::printf("  %14s", "-");
         }
         std::printf("\n");
     };
     line("memcpy", FloorBenchName("memcpy", kFull), FloorBenchName("memcpy", kSprite));
-    line("three streams (s, d -> d)", FloorBenchName("three_streams", kFull), FloorBenchName("three_streams", kSprite));
-    for (const PeerInfo& p : kPeers) line(p.label, PeerBenchName(p, kFull), PeerBenchName(p, kSprite));
+    line("three streams (s, d -> d)", FloorBenchName("three_streams", kFull),
+         FloorBenchName("three_streams", kSprite));
+    for (const PeerInfo& p : kPeers)
+        line(p.label, PeerBenchName(p, kFull), PeerBenchName(p, kSprite));
     for (Shape shape : {kFull, kSprite}) {
-    if (shape == kFull)
-        std::printf("\n== alpha sources and conversions: 640 x 480 onto 565 (%s) ==\n", mainName);
-    else
-        std::printf("\n== alpha sources and conversions: 128 x 128 at (%d, %d) onto 565 (%s) ==\n", kSpriteX, kSpriteY,
-                    mainName);
-    std::printf("%-34s  %9s  %-30s  %9s  %8s\n", "fx", "Mpix/s", "peer", "Mpix/s", "speed-up");
-    const auto alphaLine = [&](const char* label, AlphaRow ours, const char* peerLabel, AlphaRow peer) {
-        const double t = time(AlphaBenchName(ours, shape)), pt = time(AlphaBenchName(peer, shape));
-        std::printf("%-34s  ", label);
-        if (t > 0) std::printf("%9.1f", mpix(t, shape));
-        else std::printf("%9s", "-");
-        std::printf("  %-30s  ", peerLabel);
-        if (pt > 0) std::printf("%9.1f", mpix(pt, shape));
-        else std::printf("%9s", "-");
-        ratio(pt, t, "  %7.2fx");
-        std::printf("\n");
-    };
-    alphaLine("ARGB8888 over 565", AlphaRow::FxArgb, "pixman OVER 8888 (premult.)", AlphaRow::PixmanOver);
-    alphaLine("ARGB8888 over 565", AlphaRow::FxArgb, "SDL_BlitSurface BLEND 8888", AlphaRow::SdlBlend);
-    alphaLine("A8 mask + solid over 565", AlphaRow::FxMask, "pixman OVER solid, a8 mask", AlphaRow::PixmanMask);
-    alphaLine("ARGB8888 to 565, truncate", AlphaRow::FxTruncate, "pixman SRC 8888 to 565", AlphaRow::PixmanSrc);
-    alphaLine("ARGB8888 to 565, round", AlphaRow::FxRound, "pixman SRC 8888 to 565", AlphaRow::PixmanSrc);
-    alphaLine("ARGB8888 to 565, dither", AlphaRow::FxDither, "pixman SRC, ordered Bayer 8", AlphaRow::PixmanSrcDither);
-    alphaLine("565 to ARGB8888 (replication)", AlphaRow::FxWiden, "pixman SRC 565 to 8888", AlphaRow::PixmanWiden);
+        if (shape == kFull)
+            std::printf("\n== alpha sources and conversions: 640 x 480 onto 565 (%s) ==\n", mainName);
+        else
+            std::printf("\n== alpha sources and conversions: 128 x 128 at (%d, %d) onto 565 (%s) ==\n",
+                        kSpriteX, kSpriteY, mainName);
+        std::printf("%-34s  %9s  %-30s  %9s  %8s\n", "fx", "Mpix/s", "peer", "Mpix/s", "speed-up");
+        const auto alphaLine = [&](const char* label, AlphaRow ours, const char* peerLabel, AlphaRow peer) {
+            const double t = time(AlphaBenchName(ours, shape)), pt = time(AlphaBenchName(peer, shape));
+            std::printf("%-34s  ", label);
+            if (t > 0)
+                std::printf("%9.1f", mpix(t, shape));
+            else
+                std::printf("%9s", "-");
+            std::printf("  %-30s  ", peerLabel);
+            if (pt > 0)
+                std::printf("%9.1f", mpix(pt, shape));
+            else
+                std::printf("%9s", "-");
+            ratio(pt, t, "  %7.2fx");
+            std::printf("\n");
+        };
+        alphaLine("ARGB8888 over 565", AlphaRow::FxArgb, "pixman OVER 8888 (premult.)", AlphaRow::PixmanOver);
+        alphaLine("ARGB8888 over 565", AlphaRow::FxArgb, "SDL_BlitSurface BLEND 8888", AlphaRow::SdlBlend);
+        alphaLine("A8 mask + solid over 565", AlphaRow::FxMask, "pixman OVER solid, a8 mask",
+                  AlphaRow::PixmanMask);
+        alphaLine("ARGB8888 to 565, truncate", AlphaRow::FxTruncate, "pixman SRC 8888 to 565",
+                  AlphaRow::PixmanSrc);
+        alphaLine("ARGB8888 to 565, round", AlphaRow::FxRound, "pixman SRC 8888 to 565", AlphaRow::PixmanSrc);
+        alphaLine("ARGB8888 to 565, dither", AlphaRow::FxDither, "pixman SRC, ordered Bayer 8",
+                  AlphaRow::PixmanSrcDither);
+        alphaLine("565 to ARGB8888 (replication)", AlphaRow::FxWiden, "pixman SRC 565 to 8888",
+                  AlphaRow::PixmanWiden);
     }
     // The goals, each beside the figure of the default path and of AVX2 when that ran too: a ratio
     // to memcpy (at most the goal, the worse of 565 and 555) or a speed-up over the peer (at least
@@ -1069,8 +1194,10 @@ void PrintTable(const TableReporter& rep, const std::vector<ModeRow>& modes, con
         std::printf("%-44s  %-10s", row, atMost ? "/memcpy" : "speed-up");
         for (bool alt : {false, true}) {
             const double v = alt && !paths.hasAlt ? -1.0 : value(alt);
-            if (v > 0) std::printf("  %9.2f%s", v, atMost ? " " : "x");
-            else std::printf("  %10s", "-");
+            if (v > 0)
+                std::printf("  %9.2f%s", v, atMost ? " " : "x");
+            else
+                std::printf("  %10s", "-");
             if (!paths.hasAlt) break;
         }
         for (double g : {avx2Goal, avx512Goal}) {
@@ -1081,16 +1208,19 @@ void PrintTable(const TableReporter& rep, const std::vector<ModeRow>& modes, con
         std::printf("\n");
     };
     goal("31, 310 full surface", true, 2.5, 2.0, [&](bool alt) { return worst({31}, kFull, alt, true); });
-    goal("34, 36, 64 full surface (the worst)", true, 2.5, 2.0,
-         [&](bool alt) { return worst({34, 36, 64}, kFull, alt, true); });
-    goal("12 keyed copy, full surface", true, 1.2, 1.2, [&](bool alt) { return worst({12}, kFull, alt, true); });
+    goal("34, 36, 64 full surface (the worst)", true, 2.5, 2.0, [&](bool alt) {
+        return worst({34, 36, 64}, kFull, alt, true);
+    });
+    goal("12 keyed copy, full surface", true, 1.2, 1.2,
+         [&](bool alt) { return worst({12}, kFull, alt, true); });
     goal("13 rotation vs pixman affine, full surface", false, 10, 10,
          [&](bool alt) { return worst({13}, kFull, alt, false); });
     goal("13 rotation vs pixman affine, sprite", false, 10, 10,
          [&](bool alt) { return worst({13}, kSprite, alt, false); });
     goal("14 rotating blend vs pixman affine, full", false, 10, 10,
          [&](bool alt) { return worst({14}, kFull, alt, false); });
-    goal("16 x 16 keyed, one view call vs SDL", false, 3, 3, [&](bool alt) { return small(0, SmallWay::Views, alt); });
+    goal("16 x 16 keyed, one view call vs SDL", false, 3, 3,
+         [&](bool alt) { return small(0, SmallWay::Views, alt); });
     goal("256 16 x 16 keyed, one batch vs SDL calls", false, 5, 5,
          [&](bool alt) { return small(0, SmallWay::Batch, alt); });
 
@@ -1131,12 +1261,14 @@ int main(int argc, char** argv) {
         for (fx::FxPath path : fx::kFxPaths)
             if (name == fx::FxPathName(path)) chosen = fx::FxSetPath(path) == fx::DD_OK;
         if (!chosen) {
-            std::fprintf(stderr, "pixel-loop path %.*s not available here\n", static_cast<int>(name.size()), name.data());
+            std::fprintf(stderr, "pixel-loop path %.*s not available here\n", static_cast<int>(name.size()),
+                         name.data());
             return 1;
         }
     }
     std::vector<char*> argvOut;
-    for (std::string& a : args) argvOut.push_back(a.data());
+    for (std::string& a : args)
+        argvOut.push_back(a.data());
     int argcOut = static_cast<int>(argvOut.size());
 
     benchmark::Initialize(&argcOut, argvOut.data());
@@ -1148,17 +1280,21 @@ int main(int argc, char** argv) {
     };
     // The clock pair alone: a fixed count, since reaching the minimum time in ~60 ns steps would
     // spend seconds in the restores between them.
-    add(FloorBenchName("clock", kSprite), [](benchmark::State& st) { RunFloor(st, Floor::ClockPair, kSprite); })
-        ->Iterations(20000);
+    add(FloorBenchName("clock", kSprite), [](benchmark::State& st) {
+        RunFloor(st, Floor::ClockPair, kSprite);
+    })->Iterations(20000);
     for (Shape s : {kFull, kSprite}) {
         add(FloorBenchName("memcpy", s), [s](benchmark::State& st) { RunFloor(st, Floor::Memcpy, s); });
-        add(FloorBenchName("three_streams", s), [s](benchmark::State& st) { RunFloor(st, Floor::ThreeStreams, s); });
+        add(FloorBenchName("three_streams", s),
+            [s](benchmark::State& st) { RunFloor(st, Floor::ThreeStreams, s); });
         for (const PeerInfo& p : kPeers) {
             const Peer peer = p.peer;
             const bool sdl = peer < Peer::PixmanSrc;
             add(PeerBenchName(p, s), [peer, s, sdl](benchmark::State& st) {
-                if (sdl) RunSdl(st, peer, s);
-                else RunPixman(st, peer, s);
+                if (sdl)
+                    RunSdl(st, peer, s);
+                else
+                    RunPixman(st, peer, s);
             });
         }
     }
@@ -1182,7 +1318,8 @@ int main(int argc, char** argv) {
         const fx::FxPath path = alt ? paths.alt : paths.main;
         for (Shape s : {kFull, kSprite})
             for (const ModeRow& m : modes)
-                add(ModeBenchName(m, s, alt, paths), [m, s, path](benchmark::State& st) { RunMode(st, m.mode, m.f, s, path); });
+                add(ModeBenchName(m, s, alt, paths),
+                    [m, s, path](benchmark::State& st) { RunMode(st, m.mode, m.f, s, path); });
         for (fx::FxMode mode : kOverlapModes)
             for (const OverlapMove& m : kOverlapMoves)
                 add(OverlapBenchName(mode, m, alt, paths),

@@ -10,10 +10,11 @@
 // Tiles: every mode of the mode table that has a title name and a handler, in 565 and in 555 (the
 // named number is passed in both, as the demo does; the library runs its 555 variant). Each mode
 // is drawn at the levels 0, 8, 16 and 32 with destLevel 20 (one row: 565 on the left, 555 on the
-// right); when the four results are identical in both formats one tile per format stands for them. The rotating modes get extra tiles at other
-// angles and scales. A last row shows the transform call (fx/transform.h) in 565 with the keyed
-// copy: nearest and bilinear at 30 degrees, the hull's centre at twice its size, both flips, a
-// quarter turn and a small turn with a scale. Labels are set in DejaVu Sans through stb_truetype.
+// right); when the four results are identical in both formats one tile per format stands for them. The
+// rotating modes get extra tiles at other angles and scales. A last row shows the transform call
+// (fx/transform.h) in 565 with the keyed copy: nearest and bilinear at 30 degrees, the hull's centre at twice
+// its size, both flips, a quarter turn and a small turn with a scale. Labels are set in DejaVu Sans through
+// stb_truetype.
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -46,15 +47,15 @@ using namespace gallery;
 
 // ---- What is drawn ------------------------------------------------------------------------------
 
-constexpr fx::RECT kSpriteRect{64, 64, 192, 192};     // the hull inside ship04.bmp
+constexpr fx::RECT kSpriteRect{64, 64, 192, 192}; // the hull inside ship04.bmp
 constexpr int kSpriteSize = 128;
-constexpr int kSpriteAt = (kTile - kSpriteSize) / 2;  // sprite position inside the tile
-constexpr int kCropX = 300;                           // crop of back.bmp: the planet's left limb,
-constexpr int kCropY = 200;                           // its ring and the nebula beside it
+constexpr int kSpriteAt = (kTile - kSpriteSize) / 2;              // sprite position inside the tile
+constexpr int kCropX = 300;                                       // crop of back.bmp: the planet's left limb,
+constexpr int kCropY = 200;                                       // its ring and the nebula beside it
 constexpr std::int64_t kPictureMaxPixels = std::int64_t{1} << 24; // the demo's loader's own limit
-constexpr std::int32_t kDestLevel = 20;               // the demo's second weight, in 32nds
+constexpr std::int32_t kDestLevel = 20;                           // the demo's second weight, in 32nds
 constexpr std::array<std::int32_t, 4> kLevels{0, 8, 16, 32};
-constexpr std::int32_t kRotationLevel = 16;           // level of mode 14 on its rotation tiles
+constexpr std::int32_t kRotationLevel = 16; // level of mode 14 on its rotation tiles
 struct Turn {
     std::int32_t angle;
     std::int32_t scale;
@@ -80,8 +81,8 @@ constexpr std::array<TransformTile, 8> kTransforms{{
     {"transform, flip x", "flip x", 0, fx::kFxScaleOne, fx::kFxFlipX, fx::FxFilter::Nearest, false},
     {"transform, flip y", "flip y", 0, fx::kFxScaleOne, fx::kFxFlipY, fx::FxFilter::Nearest, false},
     {"transform, quarter turn", "90°", fx::kFxTurn / 4, fx::kFxScaleOne, 0, fx::FxFilter::Nearest, false},
-    {"transform, bilinear", "-7.5° ×1.4", -15 * kDegree / 2, 7 * fx::kFxScaleOne / 5, 0, fx::FxFilter::Bilinear,
-     false},
+    {"transform, bilinear", "-7.5° ×1.4", -15 * kDegree / 2, 7 * fx::kFxScaleOne / 5, 0,
+     fx::FxFilter::Bilinear, false},
 }};
 
 bool Rotates(fx::FxMode mode) {
@@ -128,7 +129,7 @@ std::string Hex(fx::HRESULT hr) {
 // ---- Text ---------------------------------------------------------------------------------------
 
 class Font {
-public:
+  public:
     // Reads and parses the font file; false with `error` set when it cannot.
     bool Load(const char* path, std::string& error) {
         std::ifstream in(path, std::ios::binary);
@@ -146,7 +147,7 @@ public:
     }
     const stbtt_fontinfo& info() const { return info_; }
 
-private:
+  private:
     std::vector<char> data_;
     stbtt_fontinfo info_{};
 };
@@ -157,7 +158,11 @@ std::vector<int> CodePoints(const std::string& text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const unsigned lead = static_cast<unsigned char>(text[i]);
-        const std::size_t extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : 4;
+        const std::size_t extra = lead < 0x80         ? 0
+                                  : (lead >> 5) == 6  ? 1
+                                  : (lead >> 4) == 14 ? 2
+                                  : (lead >> 3) == 30 ? 3
+                                                      : 4;
         bool good = extra < 4 && i + extra < text.size();
         unsigned cp = extra == 0 ? lead : lead & (0x3Fu >> extra);
         for (std::size_t k = 1; good && k <= extra; ++k) {
@@ -172,9 +177,10 @@ std::vector<int> CodePoints(const std::string& text) {
 }
 
 class Canvas {
-public:
+  public:
     Canvas(int width, int height, Rgb fill)
-        : width_(width), height_(height), rgb_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
+        : width_(width), height_(height),
+          rgb_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
         for (std::size_t i = 0; i < rgb_.size(); i += 3) {
             rgb_[i] = fill.r;
             rgb_[i + 1] = fill.g;
@@ -186,7 +192,9 @@ public:
     const std::uint8_t* data() const { return rgb_.data(); }
 
     std::uint8_t* At(int x, int y) {
-        return rgb_.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 3;
+        return rgb_.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                              static_cast<std::size_t>(x)) *
+                                 3;
     }
 
     // Mixes `ink` into (x, y) with coverage 0..255; points outside are ignored.
@@ -215,7 +223,7 @@ public:
         }
     }
 
-private:
+  private:
     int width_;
     int height_;
     std::vector<std::uint8_t> rgb_;
@@ -231,13 +239,15 @@ float TextWidth(const Font& font, float size, const std::string& text) {
         int advance = 0, bearing = 0;
         stbtt_GetCodepointHMetrics(&info, cps[i], &advance, &bearing);
         width += static_cast<float>(advance) * scale;
-        if (i + 1 < cps.size()) width += static_cast<float>(stbtt_GetCodepointKernAdvance(&info, cps[i], cps[i + 1])) * scale;
+        if (i + 1 < cps.size())
+            width += static_cast<float>(stbtt_GetCodepointKernAdvance(&info, cps[i], cps[i + 1])) * scale;
     }
     return width;
 }
 
 // Sets `text` with its baseline at y, starting at x, antialiased with sub-pixel placement.
-void DrawText(Canvas& canvas, const Font& font, float size, float x, int baseline, Rgb ink, const std::string& text) {
+void DrawText(Canvas& canvas, const Font& font, float size, float x, int baseline, Rgb ink,
+              const std::string& text) {
     const stbtt_fontinfo& info = font.info();
     const float scale = stbtt_ScaleForPixelHeight(&info, size);
     const std::vector<int> cps = CodePoints(text);
@@ -258,13 +268,15 @@ void DrawText(Canvas& canvas, const Font& font, float size, float x, int baselin
         int advance = 0, bearing = 0;
         stbtt_GetCodepointHMetrics(&info, cps[i], &advance, &bearing);
         x += static_cast<float>(advance) * scale;
-        if (i + 1 < cps.size()) x += static_cast<float>(stbtt_GetCodepointKernAdvance(&info, cps[i], cps[i + 1])) * scale;
+        if (i + 1 < cps.size())
+            x += static_cast<float>(stbtt_GetCodepointKernAdvance(&info, cps[i], cps[i + 1])) * scale;
     }
 }
 
 // Splits `text` at spaces into lines no wider than `width`; a last line that would exceed
 // `maxLines` is cut and ends in an ellipsis.
-std::vector<std::string> WrapText(const Font& font, float size, const std::string& text, float width, std::size_t maxLines) {
+std::vector<std::string> WrapText(const Font& font, float size, const std::string& text, float width,
+                                  std::size_t maxLines) {
     std::vector<std::string> lines;
     std::string line;
     std::size_t start = 0;
@@ -285,7 +297,8 @@ std::vector<std::string> WrapText(const Font& font, float size, const std::strin
     if (lines.size() > maxLines) {
         lines.resize(maxLines);
         std::string& last = lines.back();
-        while (!last.empty() && TextWidth(font, size, last + "…") > width) last.pop_back();
+        while (!last.empty() && TextWidth(font, size, last + "…") > width)
+            last.pop_back();
         last += "…";
     }
     return lines;
@@ -298,7 +311,7 @@ using Pixels = std::vector<std::uint16_t>;
 // The two pictures in one display format, as the demo's loader puts them into surfaces of their
 // own size: read by lumora_bmp, colours truncated to the format's 16 bits.
 class Scene {
-public:
+  public:
     bool Open(const std::string& assets, int format, std::string& error) {
         const std::string backPath = assets + "/back.bmp";
         const std::string spritePath = assets + "/ship04.bmp";
@@ -307,11 +320,13 @@ public:
         sprite_ = Load(spritePath, format, error);
         if (!sprite_) return false;
         if (background_->width() < kCropX + kTile || background_->height() < kCropY + kTile) {
-            error = backPath + " is smaller than " + std::to_string(kCropX + kTile) + " x " + std::to_string(kCropY + kTile);
+            error = backPath + " is smaller than " + std::to_string(kCropX + kTile) + " x " +
+                    std::to_string(kCropY + kTile);
             return false;
         }
         if (sprite_->width() < kSpriteRect.right || sprite_->height() < kSpriteRect.bottom) {
-            error = spritePath + " is smaller than " + std::to_string(kSpriteRect.right) + " x " + std::to_string(kSpriteRect.bottom);
+            error = spritePath + " is smaller than " + std::to_string(kSpriteRect.right) + " x " +
+                    std::to_string(kSpriteRect.bottom);
             return false;
         }
         // The sprite's pure blue is its colour key, on the surface (for the driver copies) and
@@ -353,7 +368,8 @@ public:
         if (hr != fx::DD_OK) return hr;
         out.resize(static_cast<std::size_t>(kTile) * kTile);
         for (int y = 0; y < kTile; ++y)
-            std::memcpy(out.data() + static_cast<std::size_t>(y) * kTile, tile_->row(y), kTile * sizeof(std::uint16_t));
+            std::memcpy(out.data() + static_cast<std::size_t>(y) * kTile, tile_->row(y),
+                        kTile * sizeof(std::uint16_t));
         return fx::DD_OK;
     }
 
@@ -385,13 +401,14 @@ public:
         if (r != fx::FxResult::Ok) return false;
         out.resize(static_cast<std::size_t>(kTile) * kTile);
         for (int y = 0; y < kTile; ++y)
-            std::memcpy(out.data() + static_cast<std::size_t>(y) * kTile, tile_->row(y), kTile * sizeof(std::uint16_t));
+            std::memcpy(out.data() + static_cast<std::size_t>(y) * kTile, tile_->row(y),
+                        kTile * sizeof(std::uint16_t));
         return true;
     }
 
     int format() const { return format_; }
 
-private:
+  private:
     // The picture at `path` in a surface of its own size.
     static std::unique_ptr<fx::MemorySurface> Load(const std::string& path, int format, std::string& error) {
         bmp::Picture picture;
@@ -424,7 +441,7 @@ struct Tile {
     fx::FxMode mode = 0;
     fx::FxMode runsAs = 0; // the number the library runs in this format
     std::string name;
-    std::string detail;    // level, or angle and scale
+    std::string detail; // level, or angle and scale
     Pixels pixels;
 };
 
@@ -448,7 +465,8 @@ void DrawTile(Canvas& canvas, const Font& regular, const Font& bold, int x, int 
     DrawText(canvas, regular, 12, static_cast<float>(x + kTile) - detailWidth, base, kLabelInk, t.detail);
     const std::vector<std::string> lines = WrapText(regular, 11.5f, t.name, kTile, 2);
     for (std::size_t i = 0; i < lines.size(); ++i)
-        DrawText(canvas, regular, 11.5f, static_cast<float>(x), base + 15 + static_cast<int>(i) * 14, kNameInk, lines[i]);
+        DrawText(canvas, regular, 11.5f, static_cast<float>(x), base + 15 + static_cast<int>(i) * 14,
+                 kNameInk, lines[i]);
 }
 
 // Places the groups in rows of kColumns tiles, a group never split over two rows.
@@ -485,7 +503,8 @@ bool WritePng(const std::string& path, const Canvas& canvas, std::string& error)
         const auto* bytes = static_cast<const unsigned char*>(data);
         out->insert(out->end(), bytes, bytes + size);
     };
-    if (!stbi_write_png_to_func(append, &png, canvas.width(), canvas.height(), 3, canvas.data(), canvas.width() * 3)) {
+    if (!stbi_write_png_to_func(append, &png, canvas.width(), canvas.height(), 3, canvas.data(),
+                                canvas.width() * 3)) {
         error = "cannot encode the PNG";
         return false;
     }
@@ -518,7 +537,9 @@ bool WritePng(const std::string& path, const Canvas& canvas, std::string& error)
     return true;
 }
 
-std::string LevelText(std::int32_t level) { return "level " + std::to_string(level); }
+std::string LevelText(std::int32_t level) {
+    return "level " + std::to_string(level);
+}
 
 } // namespace
 
@@ -563,16 +584,17 @@ int main(int argc, char** argv) {
                 const fx::FxMode mode = modes[m].entry->mode;
                 const fx::HRESULT hr = scene.Render(mode, kLevels[l], Turn{0, 128}, renders[f][m][l]);
                 if (hr != fx::DD_OK)
-                    return Fail("mode " + std::to_string(mode) + " in " + std::to_string(kFormats[f]) + " at level " +
-                                std::to_string(kLevels[l]) + " failed with " + Hex(hr));
+                    return Fail("mode " + std::to_string(mode) + " in " + std::to_string(kFormats[f]) +
+                                " at level " + std::to_string(kLevels[l]) + " failed with " + Hex(hr));
             }
         turns[f].resize(rotatingModes.size());
         for (std::size_t r = 0; r < rotatingModes.size(); ++r)
             for (std::size_t k = 0; k < kTurns.size(); ++k) {
-                const fx::HRESULT hr = scene.Render(rotatingModes[r], kRotationLevel, kTurns[k], turns[f][r][k]);
+                const fx::HRESULT hr =
+                    scene.Render(rotatingModes[r], kRotationLevel, kTurns[k], turns[f][r][k]);
                 if (hr != fx::DD_OK)
-                    return Fail("mode " + std::to_string(rotatingModes[r]) + " at angle " + std::to_string(kTurns[k].angle) +
-                                " failed with " + Hex(hr));
+                    return Fail("mode " + std::to_string(rotatingModes[r]) + " at angle " +
+                                std::to_string(kTurns[k].angle) + " failed with " + Hex(hr));
             }
     }
 
@@ -580,7 +602,8 @@ int main(int argc, char** argv) {
     for (std::size_t m = 0; m < modes.size(); ++m) {
         bool levelsMatter = false;
         for (std::size_t f = 0; f < kFormats.size(); ++f)
-            for (std::size_t l = 1; l < kLevels.size(); ++l) levelsMatter |= renders[f][m][l] != renders[f][m][0];
+            for (std::size_t l = 1; l < kLevels.size(); ++l)
+                levelsMatter |= renders[f][m][l] != renders[f][m][0];
         Group g;
         for (std::size_t f = 0; f < kFormats.size(); ++f) {
             const fx::FxMode mode = modes[m].entry->mode;
@@ -588,7 +611,8 @@ int main(int argc, char** argv) {
             const std::size_t shown = levelsMatter ? kLevels.size() : 1;
             for (std::size_t l = 0; l < shown; ++l)
                 g.push_back({kFormats[f], mode, runsAs, modes[m].entry->name,
-                             levelsMatter ? LevelText(kLevels[l]) : "any level", std::move(renders[f][m][l])});
+                             levelsMatter ? LevelText(kLevels[l]) : "any level",
+                             std::move(renders[f][m][l])});
         }
         groups.push_back(std::move(g));
     }
@@ -599,10 +623,10 @@ int main(int argc, char** argv) {
         Group g;
         for (std::size_t f = 0; f < kFormats.size(); ++f)
             for (std::size_t k = 0; k < kTurns.size(); ++k) {
-                const std::string detail = std::to_string(kTurns[k].angle) + "°  ×" +
-                                           std::to_string(kTurns[k].scale) + "/128";
-                g.push_back({kFormats[f], mode, e->RunsAs(static_cast<fx::FxFormat>(kFormats[f])), e->name, detail,
-                             std::move(turns[f][r][k])});
+                const std::string detail =
+                    std::to_string(kTurns[k].angle) + "°  ×" + std::to_string(kTurns[k].scale) + "/128";
+                g.push_back({kFormats[f], mode, e->RunsAs(static_cast<fx::FxFormat>(kFormats[f])), e->name,
+                             detail, std::move(turns[f][r][k])});
             }
         groups.push_back(std::move(g));
     }
@@ -612,7 +636,8 @@ int main(int argc, char** argv) {
     Group transforms;
     for (const TransformTile& tt : kTransforms) {
         Pixels px;
-        if (!scene.RenderTransformed(tt, px)) return Fail(std::string("the transform tile \"") + tt.name + "\" failed");
+        if (!scene.RenderTransformed(tt, px))
+            return Fail(std::string("the transform tile \"") + tt.name + "\" failed");
         transforms.push_back({565, 12, 12, tt.name, tt.detail, std::move(px)});
     }
     groups.push_back(std::move(transforms));
@@ -623,16 +648,20 @@ int main(int argc, char** argv) {
 
     DrawText(canvas, bold, 26, kMargin, kMargin + 24, kTitleInk, "Lumora FX — every drawing mode");
     const char* notes[] = {
-        "ship04.bmp (64, 64)–(192, 192) drawn by DDFxBlt over a 192 × 192 crop of back.bmp at (300, 200), destLevel 20, "
+        "ship04.bmp (64, 64)–(192, 192) drawn by DDFxBlt over a 192 × 192 crop of back.bmp at (300, 200), "
+        "destLevel 20, "
         "in 565 and in 555 (\"555 as N\": the 555 variant the library runs).",
-        "Each mode at the levels 0, 8, 16 and 32; \"any level\" where the four results are the same. Then the rotating "
-        "modes at other angles and scales (mode 14 at level 16); last row: the transform call (565, keyed copy).",
+        "Each mode at the levels 0, 8, 16 and 32; \"any level\" where the four results are the same. Then "
+        "the rotating "
+        "modes at other angles and scales (mode 14 at level 16); last row: the transform call (565, keyed "
+        "copy).",
     };
     for (int i = 0; i < 2; ++i)
         DrawText(canvas, regular, 13, kMargin, kMargin + 52 + i * 18, kNoteInk, notes[i]);
 
     for (const Placed& p : placed)
-        DrawTile(canvas, regular, bold, kMargin + p.column * kCellWidth, kMargin + kHeaderHeight + p.row * kCellHeight, *p.tile);
+        DrawTile(canvas, regular, bold, kMargin + p.column * kCellWidth,
+                 kMargin + kHeaderHeight + p.row * kCellHeight, *p.tile);
 
     if (!WritePng(output, canvas, error)) return Fail(error);
     std::printf("%s: %d x %d, %zu tiles\n", output.c_str(), canvas.width(), canvas.height(), placed.size());

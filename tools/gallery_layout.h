@@ -8,17 +8,19 @@
 
 namespace gallery {
 
-constexpr int kTile = 192;       // tile side in pixels
+constexpr int kTile = 192; // tile side in pixels
 constexpr int kColumns = 8;
-constexpr int kMargin = 20;      // around the sheet
-constexpr int kGapX = 10;        // between tiles
-constexpr int kGapY = 14;        // between rows
+constexpr int kMargin = 20;       // around the sheet
+constexpr int kGapX = 10;         // between tiles
+constexpr int kGapY = 14;         // between rows
 constexpr int kHeaderHeight = 92; // title and notes
 constexpr int kLabelHeight = 50;
 constexpr int kCellWidth = kTile + kGapX;
 constexpr int kCellHeight = kTile + kLabelHeight + kGapY;
 
 constexpr int kSheetWidth = 2 * kMargin + kColumns * kTile + (kColumns - 1) * kGapX;
-constexpr int SheetHeight(int rows) { return 2 * kMargin + kHeaderHeight + rows * kCellHeight - kGapY; }
+constexpr int SheetHeight(int rows) {
+    return 2 * kMargin + kHeaderHeight + rows * kCellHeight - kGapY;
+}
 
 } // namespace gallery

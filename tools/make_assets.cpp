@@ -21,9 +21,15 @@ struct Rgb {
     double r = 0, g = 0, b = 0;
 };
 
-Rgb Mix(Rgb a, Rgb b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
-Rgb Add(Rgb a, Rgb b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
-Rgb Scale(Rgb a, double s) { return {a.r * s, a.g * s, a.b * s}; }
+Rgb Mix(Rgb a, Rgb b, double t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+Rgb Add(Rgb a, Rgb b) {
+    return {a.r + b.r, a.g + b.g, a.b + b.b};
+}
+Rgb Scale(Rgb a, double s) {
+    return {a.r * s, a.g * s, a.b * s};
+}
 
 struct Picture {
     int width, height;
@@ -42,7 +48,8 @@ std::uint32_t Hash(std::uint32_t x) {
 }
 
 double Lattice(int x, int y, std::uint32_t seed) {
-    const std::uint32_t h = Hash(static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u ^ seed);
+    const std::uint32_t h =
+        Hash(static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u ^ seed);
     return static_cast<double>(h & 0xFFFFFFu) / 16777215.0;
 }
 
@@ -66,7 +73,9 @@ double Fbm(double x, double y, std::uint32_t seed) {
     return sum / 0.96875;
 }
 
-std::uint8_t Byte(double v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+std::uint8_t Byte(double v) {
+    return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+}
 
 bool Save(Picture& p, const std::string& path, bool guardKey) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, p.width, p.height, 24, SDL_PIXELFORMAT_BGR24);
@@ -109,14 +118,17 @@ void DrawBackground(Picture& p) {
         const int x = static_cast<int>(Hash(i * 3 + 1) % static_cast<std::uint32_t>(p.width));
         const int y = static_cast<int>(Hash(i * 3 + 2) % static_cast<std::uint32_t>(p.height));
         const double bright = 60 + (Hash(i * 3 + 3) % 196);
-        const Rgb tint = (i % 7 == 0) ? Rgb{1.0, 0.85, 0.7} : (i % 5 == 0) ? Rgb{0.75, 0.85, 1.0} : Rgb{1, 1, 1};
+        const Rgb tint = (i % 7 == 0)   ? Rgb{1.0, 0.85, 0.7}
+                         : (i % 5 == 0) ? Rgb{0.75, 0.85, 1.0}
+                                        : Rgb{1, 1, 1};
         p.at(x, y) = Add(p.at(x, y), Rgb{tint.r * bright, tint.g * bright, tint.b * bright});
         if (i % 60 == 0) {
             for (int d = 1; d < 7; ++d) {
                 const double f = bright * std::exp(-d / 2.0);
                 for (auto [dx, dy] : {std::pair{d, 0}, {-d, 0}, {0, d}, {0, -d}}) {
                     const int sx = x + dx, sy = y + dy;
-                    if (sx >= 0 && sy >= 0 && sx < p.width && sy < p.height) p.at(sx, sy) = Add(p.at(sx, sy), Rgb{f, f, f});
+                    if (sx >= 0 && sy >= 0 && sx < p.width && sy < p.height)
+                        p.at(sx, sy) = Add(p.at(sx, sy), Rgb{f, f, f});
                 }
             }
         }
@@ -133,7 +145,8 @@ void DrawBackground(Picture& p) {
         p.at(x, y) = Mix(p.at(x, y), Rgb{210 * t, 190 * t, 150 * t}, 0.75);
     };
     for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x) ring(x, y, false);
+        for (int x = 0; x < p.width; ++x)
+            ring(x, y, false);
     for (int y = static_cast<int>(cy - r); y <= static_cast<int>(cy + r); ++y) {
         for (int x = static_cast<int>(cx - r); x <= static_cast<int>(cx + r); ++x) {
             if (x < 0 || y < 0 || x >= p.width || y >= p.height) continue;
@@ -148,7 +161,8 @@ void DrawBackground(Picture& p) {
         }
     }
     for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x) ring(x, y, true);
+        for (int x = 0; x < p.width; ++x)
+            ring(x, y, true);
 }
 
 // Signed distance-ish helpers for the ship's shapes (inside when the result is <= 0).
@@ -161,7 +175,7 @@ bool InTriangle(double x, double y, double ax, double ay, double bx, double by, 
     const double d1 = (x - bx) * (ay - by) - (ax - bx) * (y - by);
     const double d2 = (x - cx) * (by - cy) - (bx - cx) * (y - cy);
     const double d3 = (x - ax) * (cy - ay) - (cx - ax) * (y - ay);
-    const bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+    const bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
     return !(neg && pos);
 }
 
@@ -201,7 +215,8 @@ void DrawShip(Picture& p) {
             // Cockpit glass with a highlight.
             const double cockpit = Ellipse(fx, fy, 128, 96, 6, 12);
             if (cockpit <= 0) {
-                c = Mix(glass, Rgb{230, 250, 255}, std::clamp(-cockpit * 0.6 - (fx - 126) * 0.05, 0.0, 1.0) * 0.6);
+                c = Mix(glass, Rgb{230, 250, 255},
+                        std::clamp(-cockpit * 0.6 - (fx - 126) * 0.05, 0.0, 1.0) * 0.6);
                 drawn = true;
             }
             // Engines and their glow at the rear.

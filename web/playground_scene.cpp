@@ -79,7 +79,8 @@ int Load(platform::IDirectDraw*, std::int32_t format, Scene& scene) {
     scene = Scene{};
     scene.format = FormatOf(format);
     bmp::Picture back, ship;
-    if (bmp::Load("back.bmp", std::int64_t{2 * kWidth} * (2 * kHeight), back) != bmp::Refusal::None) return 11;
+    if (bmp::Load("back.bmp", std::int64_t{2 * kWidth} * (2 * kHeight), back) != bmp::Refusal::None)
+        return 11;
     if (bmp::Load("ship04.bmp", 256 * 256, ship) != bmp::Refusal::None) return 12;
     // The background stretched to the canvas, the sprite at its own size, colours truncated.
     scene.background.resize(static_cast<std::size_t>(kWidth) * kHeight);

@@ -22,7 +22,8 @@ using fx::DDSURFACEDESC;
 using fx::Failed;
 
 std::int64_t SteadyNanoseconds() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -34,7 +35,9 @@ bool SteadyCounter(std::int64_t* count) {
     *count = SteadyNanoseconds();
     return true;
 }
-std::uint32_t SteadyTicks() { return static_cast<std::uint32_t>(SteadyNanoseconds() / 1'000'000); }
+std::uint32_t SteadyTicks() {
+    return static_cast<std::uint32_t>(SteadyNanoseconds() / 1'000'000);
+}
 void ThreadSleep(std::uint32_t milliseconds) {
     if (milliseconds == 0)
         std::this_thread::yield();
@@ -63,9 +66,13 @@ void WaitUntilIdle(Surface* surface) {
 }
 
 // Whether the run stops: a failure, total >= kBenchSeconds, or kBenchRuns runs.
-bool Done(HRESULT r, double total, int runs) { return Failed(r) || total >= kBenchSeconds || runs >= kBenchRuns; }
+bool Done(HRESULT r, double total, int runs) {
+    return Failed(r) || total >= kBenchSeconds || runs >= kBenchRuns;
+}
 
-void Debug(const std::string& text) { fx::FxDebugOutput(text.c_str()); }
+void Debug(const std::string& text) {
+    fx::FxDebugOutput(text.c_str());
+}
 
 // The report's 16 lines.
 std::string ReportText(const BenchResult& result) {
@@ -87,11 +94,11 @@ std::string ReportText(const BenchResult& result) {
                              "DDBltRects_mmxcpy      == %.3fmS\n"
                              "\n"
                              "Blitting Method        == %s\n",
-                             gProcessorType, gIsPentiumProcessor, gIsPentiumProProcessor, gIsPentiumIIProcessor,
-                             gHasMMXTechnology, gFloatingEmulation, gSignature, gSupportsCPUID,
-                             result.seconds[kSlotMemcpy] * 1000.0, result.seconds[kSlotFpucpy] * 1000.0,
-                             result.seconds[kSlotBlt] * 1000.0, result.seconds[kSlotBltfast] * 1000.0,
-                             result.seconds[kSlotMmxcpy] * 1000.0,
+                             gProcessorType, gIsPentiumProcessor, gIsPentiumProProcessor,
+                             gIsPentiumIIProcessor, gHasMMXTechnology, gFloatingEmulation, gSignature,
+                             gSupportsCPUID, result.seconds[kSlotMemcpy] * 1000.0,
+                             result.seconds[kSlotFpucpy] * 1000.0, result.seconds[kSlotBlt] * 1000.0,
+                             result.seconds[kSlotBltfast] * 1000.0, result.seconds[kSlotMmxcpy] * 1000.0,
                              kBenchSlotNames[static_cast<std::size_t>(result.choice)]);
     };
     const int length = print(nullptr, 0);
@@ -101,13 +108,23 @@ std::string ReportText(const BenchResult& result) {
     return text;
 }
 
-std::FILE* StdioOpen(const char* path, const char* mode) { return std::fopen(path, mode); }
-std::size_t StdioWrite(const void* data, std::size_t size, std::FILE* f) { return std::fwrite(data, 1, size, f); }
+std::FILE* StdioOpen(const char* path, const char* mode) {
+    return std::fopen(path, mode);
+}
+std::size_t StdioWrite(const void* data, std::size_t size, std::FILE* f) {
+    return std::fwrite(data, 1, size, f);
+}
 // The stream's buffer to the system, then the system's cache to the disk, so that the file is
 // whole on the disk before its name is.
-int StdioSync(std::FILE* f) { return std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0 ? 0 : EOF; }
-int StdioClose(std::FILE* f) { return std::fclose(f); }
-int StdioRename(const char* from, const char* to) { return std::rename(from, to); }
+int StdioSync(std::FILE* f) {
+    return std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0 ? 0 : EOF;
+}
+int StdioClose(std::FILE* f) {
+    return std::fclose(f);
+}
+int StdioRename(const char* from, const char* to) {
+    return std::rename(from, to);
+}
 
 BenchFiles benchFiles{StdioOpen, StdioWrite, StdioSync, StdioClose, StdioRename};
 
@@ -115,7 +132,8 @@ BenchFiles benchFiles{StdioOpen, StdioWrite, StdioSync, StdioClose, StdioRename}
 // previous report or the whole new one. The temporary name is this process's: a file of that name
 // can only be a leftover of an earlier process with the same id (or of this one), and is replaced.
 void WriteReport(const std::filesystem::path& directory, const BenchResult& result) {
-    const std::filesystem::path file = directory.empty() ? std::filesystem::path("report.txt") : directory / "report.txt";
+    const std::filesystem::path file =
+        directory.empty() ? std::filesystem::path("report.txt") : directory / "report.txt";
     const std::string path = file.string();
     const std::string temporary = path + ".tmp-" + std::to_string(::getpid());
     const std::string text = ReportText(result);
@@ -134,8 +152,8 @@ void WriteReport(const std::filesystem::path& directory, const BenchResult& resu
     if (!synced || !closed) {
         if (synced) reason = errno;
         std::remove(temporary.c_str());
-        Debug("report.txt could not be written completely: " + path + (reason ? ": " + std::string(std::strerror(reason)) : "") +
-              "\n");
+        Debug("report.txt could not be written completely: " + path +
+              (reason ? ": " + std::string(std::strerror(reason)) : "") + "\n");
         return;
     }
     if (benchFiles.rename(temporary.c_str(), path.c_str()) != 0) {
@@ -150,13 +168,21 @@ void WriteReport(const std::filesystem::path& directory, const BenchResult& resu
 const std::array<const char*, kBenchSlots> kBenchSlotNames = {
     "DDBltRects_memcpy", "DDBltRects_fpucpy", "DDBltRects_blt", "DDBltRects_bltfast", "DDBltRects_mmxcpy"};
 
-BenchClock DDBltRectsDefaultClock() { return BenchClock{SteadyFrequency, SteadyCounter, SteadyTicks, ThreadSleep}; }
+BenchClock DDBltRectsDefaultClock() {
+    return BenchClock{SteadyFrequency, SteadyCounter, SteadyTicks, ThreadSleep};
+}
 
-void DDBltRectsSetClock(const BenchClock* c) { benchClock = c ? *c : DDBltRectsDefaultClock(); }
+void DDBltRectsSetClock(const BenchClock* c) {
+    benchClock = c ? *c : DDBltRectsDefaultClock();
+}
 
-BenchFiles DDBltRectsDefaultFiles() { return BenchFiles{StdioOpen, StdioWrite, StdioSync, StdioClose, StdioRename}; }
+BenchFiles DDBltRectsDefaultFiles() {
+    return BenchFiles{StdioOpen, StdioWrite, StdioSync, StdioClose, StdioRename};
+}
 
-void DDBltRectsSetFiles(const BenchFiles* files) { benchFiles = files ? *files : DDBltRectsDefaultFiles(); }
+void DDBltRectsSetFiles(const BenchFiles* files) {
+    benchFiles = files ? *files : DDBltRectsDefaultFiles();
+}
 
 HRESULT DDBltRectsTime(DDBltRectsFn method, Surface* source, Surface* destination, double* mean) {
     *mean = 0.0;

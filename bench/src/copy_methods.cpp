@@ -50,10 +50,12 @@ bool RectsFit(const DDSURFACEDESC& src, const DDSURFACEDESC& dst, std::int64_t b
         const std::int64_t w = static_cast<std::int64_t>(s.right) - s.left;
         const std::int64_t h = static_cast<std::int64_t>(s.bottom) - s.top;
         if (s.left < 0 || s.top < 0 || w < 0 || h < 0) return false;
-        if (static_cast<std::int64_t>(s.right) * bpp > srcRowBytes || s.bottom > static_cast<std::int64_t>(src.dwHeight))
+        if (static_cast<std::int64_t>(s.right) * bpp > srcRowBytes ||
+            s.bottom > static_cast<std::int64_t>(src.dwHeight))
             return false;
         if (d.left < 0 || d.top < 0) return false;
-        if ((d.left + w) * bpp > dstRowBytes || d.top + h > static_cast<std::int64_t>(dst.dwHeight)) return false;
+        if ((d.left + w) * bpp > dstRowBytes || d.top + h > static_cast<std::int64_t>(dst.dwHeight))
+            return false;
     }
     return true;
 }
@@ -84,7 +86,8 @@ HRESULT DDBltRectsLocked(Surface* source, Surface* destination, std::uint32_t co
         return fx::DDERR_INVALIDRECT;
     }
 
-    rowCopier(src.lpSurface, src.lPitch, dst.lpSurface, dst.lPitch, bpp, count, sourceRects, destinationRects);
+    rowCopier(src.lpSurface, src.lPitch, dst.lpSurface, dst.lPitch, bpp, count, sourceRects,
+              destinationRects);
     source->Unlock(src.lpSurface);
     return destination->Unlock(dst.lpSurface);
 }
@@ -113,21 +116,21 @@ HRESULT DDBltRects_blt(Surface* source, Surface* destination, std::uint32_t coun
         fx::DDBLTFX bltFx{};
         bltFx.dwSize = kBltFxSize;
         bltFx.dwROP = fx::SRCCOPY;
-        result = destination->Blt(&destinationRects[i], source, &sourceRects[i], fx::DDBLT_ROP | fx::DDBLT_ASYNC,
-                                  &bltFx);
+        result = destination->Blt(&destinationRects[i], source, &sourceRects[i],
+                                  fx::DDBLT_ROP | fx::DDBLT_ASYNC, &bltFx);
         if (Failed(result) && firstFailure == DD_OK) firstFailure = result;
     }
     return Failed(firstFailure) ? firstFailure : result;
 }
 
-HRESULT DDBltRects_bltfast(Surface* source, Surface* destination, std::uint32_t count, const RECT* sourceRects,
-                           const RECT* destinationRects) {
+HRESULT DDBltRects_bltfast(Surface* source, Surface* destination, std::uint32_t count,
+                           const RECT* sourceRects, const RECT* destinationRects) {
     if (count == 0) return DD_OK;
     if (!source || !destination || !sourceRects || !destinationRects) return fx::DDERR_INVALIDPARAMS;
     HRESULT result = DD_OK, firstFailure = DD_OK;
     for (std::uint32_t i = 0; i < count; ++i) {
-        result = destination->BltFast(destinationRects[i].left, destinationRects[i].top, source, &sourceRects[i],
-                                      fx::DDBLTFAST_WAIT);
+        result = destination->BltFast(destinationRects[i].left, destinationRects[i].top, source,
+                                      &sourceRects[i], fx::DDBLTFAST_WAIT);
         if (Failed(result) && firstFailure == DD_OK) firstFailure = result;
     }
     return Failed(firstFailure) ? firstFailure : result;

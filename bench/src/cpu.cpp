@@ -39,8 +39,12 @@ __attribute__((target("mmx"))) bool NativeEmms() {
     return true;
 }
 #else
-bool NativeCpuid(std::uint32_t, std::uint32_t*) { return false; }
-bool NativeEmms() { return false; }
+bool NativeCpuid(std::uint32_t, std::uint32_t*) {
+    return false;
+}
+bool NativeEmms() {
+    return false;
+}
 #endif
 
 CpuProbe probe{NativeCpuid, NativeEmms};
@@ -74,9 +78,13 @@ const char* Family5Name(std::uint32_t type) {
 
 } // namespace
 
-CpuProbe CpuDefaultProbe() { return CpuProbe{NativeCpuid, NativeEmms}; }
+CpuProbe CpuDefaultProbe() {
+    return CpuProbe{NativeCpuid, NativeEmms};
+}
 
-void CpuSetProbe(const CpuProbe* p) { probe = p ? *p : CpuDefaultProbe(); }
+void CpuSetProbe(const CpuProbe* p) {
+    probe = p ? *p : CpuDefaultProbe();
+}
 
 std::int32_t CpuReadType() {
     std::uint32_t regs[4] = {};

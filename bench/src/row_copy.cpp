@@ -11,8 +11,8 @@ namespace {
 
 // One rectangle's rows, addressed from its bottom row; row k above it starts k pitches earlier.
 struct RectRows {
-    const std::uint8_t* source;   // first byte of the source's bottom row
-    std::uint8_t* destination;    // first byte of the destination's bottom row
+    const std::uint8_t* source; // first byte of the source's bottom row
+    std::uint8_t* destination;  // first byte of the destination's bottom row
     std::ptrdiff_t sourcePitch;
     std::ptrdiff_t destinationPitch;
     std::size_t rows;
@@ -44,7 +44,8 @@ void ForEachRect(const void* sourceMemory, std::int32_t sourcePitch, void* desti
         if (rows <= 0 || rowBytes <= 0) continue;
         RectRows r;
         r.source = src + (s.bottom - 1) * static_cast<std::ptrdiff_t>(sourcePitch) + s.left * bpp;
-        r.destination = dst + (d.top + rows - 1) * static_cast<std::ptrdiff_t>(destinationPitch) + d.left * bpp;
+        r.destination =
+            dst + (d.top + rows - 1) * static_cast<std::ptrdiff_t>(destinationPitch) + d.left * bpp;
         r.sourcePitch = sourcePitch;
         r.destinationPitch = destinationPitch;
         r.rows = static_cast<std::size_t>(rows);
@@ -54,11 +55,13 @@ void ForEachRect(const void* sourceMemory, std::int32_t sourcePitch, void* desti
 }
 
 void PlainRows(const RectRows& r) {
-    for (std::size_t k = 0; k < r.rows; ++k) std::memcpy(r.DestinationRow(k), r.SourceRow(k), r.rowBytes);
+    for (std::size_t k = 0; k < r.rows; ++k)
+        std::memcpy(r.DestinationRow(k), r.SourceRow(k), r.rowBytes);
 }
 
 void Bytes(const std::uint8_t* s, std::uint8_t* d, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) d[i] = s[i];
+    for (std::size_t i = 0; i < n; ++i)
+        d[i] = s[i];
 }
 
 // blocks x 16 bytes: FILD qword [s], FILD qword [s + 8], then FISTP to [d] and [d + 8] in that
@@ -117,7 +120,9 @@ void MmxBlocks(const std::uint8_t* s, std::uint8_t* d, std::size_t blocks) {
 
 // Leaves MMX state so the x87 unit is usable again.
 #if LUMORA_BENCH_X86
-__attribute__((target("mmx"))) void EndMmx() { _mm_empty(); }
+__attribute__((target("mmx"))) void EndMmx() {
+    _mm_empty();
+}
 #else
 void EndMmx() {}
 #endif
@@ -126,7 +131,8 @@ void EndMmx() {}
 // bottom row's destination, for every row of the rectangle.
 template <std::size_t BlockBytes, void (*Blocks)(const std::uint8_t*, std::uint8_t*, std::size_t)>
 void WideRows(const RectRows& r) {
-    const RowSplit split = RowCopySplit(reinterpret_cast<std::uintptr_t>(r.destination), r.rowBytes, BlockBytes);
+    const RowSplit split =
+        RowCopySplit(reinterpret_cast<std::uintptr_t>(r.destination), r.rowBytes, BlockBytes);
     if (!split.wide) {
         PlainRows(r);
         return;
@@ -157,22 +163,22 @@ RowSplit RowCopySplit(std::uintptr_t destinationAddress, std::size_t rowBytes, s
 void RowCopy_memcpy(const void* sourceMemory, std::int32_t sourcePitch, void* destinationMemory,
                     std::int32_t destinationPitch, std::int32_t bytesPerPixel, std::uint32_t count,
                     const RECT* sourceRects, const RECT* destinationRects) {
-    ForEachRect(sourceMemory, sourcePitch, destinationMemory, destinationPitch, bytesPerPixel, count, sourceRects,
-                destinationRects, PlainRows);
+    ForEachRect(sourceMemory, sourcePitch, destinationMemory, destinationPitch, bytesPerPixel, count,
+                sourceRects, destinationRects, PlainRows);
 }
 
 void RowCopy_fpucpy(const void* sourceMemory, std::int32_t sourcePitch, void* destinationMemory,
                     std::int32_t destinationPitch, std::int32_t bytesPerPixel, std::uint32_t count,
                     const RECT* sourceRects, const RECT* destinationRects) {
-    ForEachRect(sourceMemory, sourcePitch, destinationMemory, destinationPitch, bytesPerPixel, count, sourceRects,
-                destinationRects, WideRows<kFpuBlockBytes, FpuBlocks>);
+    ForEachRect(sourceMemory, sourcePitch, destinationMemory, destinationPitch, bytesPerPixel, count,
+                sourceRects, destinationRects, WideRows<kFpuBlockBytes, FpuBlocks>);
 }
 
 void RowCopy_mmxcpy(const void* sourceMemory, std::int32_t sourcePitch, void* destinationMemory,
                     std::int32_t destinationPitch, std::int32_t bytesPerPixel, std::uint32_t count,
                     const RECT* sourceRects, const RECT* destinationRects) {
-    ForEachRect(sourceMemory, sourcePitch, destinationMemory, destinationPitch, bytesPerPixel, count, sourceRects,
-                destinationRects, WideRows<kMmxBlockBytes, MmxBlocks>);
+    ForEachRect(sourceMemory, sourcePitch, destinationMemory, destinationPitch, bytesPerPixel, count,
+                sourceRects, destinationRects, WideRows<kMmxBlockBytes, MmxBlocks>);
     EndMmx();
 }
 

@@ -242,7 +242,8 @@ Refusal Decode(std::vector<std::uint8_t> file, std::int64_t maxPixels, Picture& 
                 const std::uint8_t* row = file.data() + offset + y * stride;
                 for (std::int64_t x = 0; x < width; ++x) {
                     const std::uint32_t shift = static_cast<std::uint32_t>(8 - bits - (x * bits) % 8);
-                    const std::uint32_t index = (std::uint32_t{row[x * bits / 8]} >> shift) & ((1u << bits) - 1u);
+                    const std::uint32_t index =
+                        (std::uint32_t{row[x * bits / 8]} >> shift) & ((1u << bits) - 1u);
                     if (index >= count) return Refusal::PaletteIndex;
                 }
             }
@@ -261,7 +262,8 @@ Refusal Decode(std::vector<std::uint8_t> file, std::int64_t maxPixels, Picture& 
                                    static_cast<std::size_t>(topDown ? y : height - 1 - y) * p.indexPitch_;
                 for (std::int64_t x = 0; x < width; ++x) {
                     const std::uint32_t shift = static_cast<std::uint32_t>(8 - bits - (x * bits) % 8);
-                    to[x] = static_cast<std::uint8_t>((std::uint32_t{row[x * bits / 8]} >> shift) & ((1u << bits) - 1u));
+                    to[x] = static_cast<std::uint8_t>((std::uint32_t{row[x * bits / 8]} >> shift) &
+                                                      ((1u << bits) - 1u));
                 }
             }
             decoded = width * height;

@@ -68,8 +68,7 @@ template <class F> void Count(const char* path, const char* what, long mode, con
 #else
 #define FX_COUNTS_OPAQUE __attribute__((noipa))
 #endif
-FX_COUNTS_OPAQUE void PlainKeyedCopy(const std::uint16_t* s, std::uint16_t* d, int n,
-                                           std::uint16_t key) {
+FX_COUNTS_OPAQUE void PlainKeyedCopy(const std::uint16_t* s, std::uint16_t* d, int n, std::uint16_t key) {
     for (int i = 0; i < n; ++i)
         if (s[i] != key) d[i] = s[i];
 }

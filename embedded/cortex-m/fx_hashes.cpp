@@ -106,7 +106,8 @@ void FillSource(fx::FxFormat format) {
 void FillDestination(std::uint32_t call) {
     Random r{0x9E3779B9u ^ (call * 2654435761u)};
     if (r.state == 0) r.state = 1;
-    for (std::uint16_t& p : dstPixels) p = static_cast<std::uint16_t>(r.Next() >> 8);
+    for (std::uint16_t& p : dstPixels)
+        p = static_cast<std::uint16_t>(r.Next() >> 8);
 }
 
 struct Call {
@@ -116,7 +117,8 @@ struct Call {
 
 // Every call of the list, in order: for each format begin(format), its calls, end(format).
 template <class Begin, class Visit, class End>
-int ForEachCall(fx::Surface* const (&src)[2], fx::Surface* const (&dst)[2], Begin begin, Visit visit, End end) {
+int ForEachCall(fx::Surface* const (&src)[2], fx::Surface* const (&dst)[2], Begin begin, Visit visit,
+                End end) {
     int n = 0;
     for (int f = 0; f < 2; ++f) {
         const fx::FxFormat format = kFormats[f];
@@ -177,7 +179,9 @@ int ForEachCall(fx::Surface* const (&src)[2], fx::Surface* const (&dst)[2], Begi
 struct Heap {
     unsigned long inUse;
 };
-Heap HeapNow() { return {static_cast<unsigned long>(mallinfo().uordblks)}; }
+Heap HeapNow() {
+    return {static_cast<unsigned long>(mallinfo().uordblks)};
+}
 #endif
 
 int Fail(const char* what) {
@@ -195,8 +199,8 @@ int main() {
     int failures = 0;
     if (fx::FxSetPath(fx::FxPath::FX_HASHES_PATH) != fx::DD_OK) return Fail("the path is not there");
 
-    // The set-up of both formats first: it must take nothing from the heap. (The heap in use before
-    // it is the C library's: librdimon's console handles and stdio's set-up.)
+        // The set-up of both formats first: it must take nothing from the heap. (The heap in use before
+        // it is the C library's: librdimon's console handles and stdio's set-up.)
 #if defined(FX_HASHES_BARE_METAL)
     const Heap beforeInit = HeapNow();
 #endif
@@ -251,14 +255,17 @@ int main() {
     const bool smallZeroed = small && small->row(63)[63] == 0 && small->row(0)[0] == 0;
     small.reset();
     std::printf("info heap in use before DDFxInit: %lu bytes (the C library's console)\n", beforeInit.inUse);
-    std::printf("info heap taken by DDFxInit 565 and 555 and FxInit: %lu bytes\n", afterInit.inUse - beforeInit.inUse);
+    std::printf("info heap taken by DDFxInit 565 and 555 and FxInit: %lu bytes\n",
+                afterInit.inUse - beforeInit.inUse);
     std::printf("info heap taken by wrapping 4 surfaces: %lu bytes\n", afterWrap.inUse - afterInit.inUse);
     std::printf("info heap taken by %d calls: %lu bytes\n", count, afterCalls.inUse - afterWrap.inUse);
-    std::printf("info sizeof(FxState) %lu, sizeof(MemorySurface) %lu\n", static_cast<unsigned long>(sizeof(fx::FxState)),
+    std::printf("info sizeof(FxState) %lu, sizeof(MemorySurface) %lu\n",
+                static_cast<unsigned long>(sizeof(fx::FxState)),
                 static_cast<unsigned long>(sizeof(fx::MemorySurface)));
     std::printf("info Create(32768, 32768): %s; Create(64, 64): %s\n", hugeRefused ? "null" : "a surface",
                 smallZeroed ? "zeroed" : "wrong");
-    if (afterInit.inUse != beforeInit.inUse || afterCalls.inUse != afterWrap.inUse || !hugeRefused || !smallZeroed)
+    if (afterInit.inUse != beforeInit.inUse || afterCalls.inUse != afterWrap.inUse || !hugeRefused ||
+        !smallZeroed)
         failures = Fail("a memory check above failed");
 #endif
 
@@ -271,10 +278,11 @@ int main() {
         src, dst, [](fx::FxFormat) {},
         [&](int n, const Call& c) {
             const fx::DDFxBltArgs& a = c.args;
-            std::printf("call %d format %d mode %ld level %ld dest %ld angle %ld scale %ld at %ld,%ld: hr %08lx hash %08lx\n",
+            std::printf("call %d format %d mode %ld level %ld dest %ld angle %ld scale %ld at %ld,%ld: hr "
+                        "%08lx hash %08lx\n",
                         n, static_cast<int>(c.format), static_cast<long>(a.mode), static_cast<long>(a.level),
-                        static_cast<long>(a.destLevel), static_cast<long>(a.angle), static_cast<long>(a.scale),
-                        static_cast<long>(a.x), static_cast<long>(a.y),
+                        static_cast<long>(a.destLevel), static_cast<long>(a.angle),
+                        static_cast<long>(a.scale), static_cast<long>(a.x), static_cast<long>(a.y),
                         static_cast<unsigned long>(static_cast<std::uint32_t>(results[n].hr)),
                         static_cast<unsigned long>(results[n].hash));
             ++printed;

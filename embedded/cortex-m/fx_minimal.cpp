@@ -20,7 +20,7 @@ alignas(4) std::uint16_t spritePixels[kSpriteSize * kSpriteSize];
 // A framebuffer in memory the program owns: locking hands out its pixels; the driver copies are
 // not offered (the program draws with the library's own loops).
 class Framebuffer final : public fx::Surface {
-public:
+  public:
     Framebuffer(std::uint16_t* pixels, std::int32_t width, std::int32_t height)
         : pixels_(pixels), width_(width), height_(height) {}
 
@@ -51,7 +51,8 @@ public:
     fx::HRESULT BltFast(std::int32_t, std::int32_t, fx::Surface*, const fx::RECT*, std::uint32_t) override {
         return fx::DDERR_UNSUPPORTED;
     }
-    fx::HRESULT Blt(const fx::RECT*, fx::Surface*, const fx::RECT*, std::uint32_t, const fx::DDBLTFX*) override {
+    fx::HRESULT Blt(const fx::RECT*, fx::Surface*, const fx::RECT*, std::uint32_t,
+                    const fx::DDBLTFX*) override {
         return fx::DDERR_UNSUPPORTED;
     }
     fx::HRESULT SetColorKey(std::uint32_t, const fx::DDCOLORKEY*) override { return fx::DDERR_UNSUPPORTED; }
@@ -59,7 +60,7 @@ public:
     fx::HRESULT GetBltStatus(std::uint32_t) override { return fx::DD_OK; }
     fx::HRESULT Restore() override { return fx::DD_OK; }
 
-private:
+  private:
     static fx::DDPIXELFORMAT Format() {
         fx::DDPIXELFORMAT pf;
         pf.dwSize = fx::kPixelFormatSize;
@@ -71,7 +72,8 @@ private:
         return pf;
     }
     void Describe(fx::DDSURFACEDESC* desc) const {
-        desc->dwFlags = fx::DDSD_CAPS | fx::DDSD_HEIGHT | fx::DDSD_WIDTH | fx::DDSD_PITCH | fx::DDSD_PIXELFORMAT;
+        desc->dwFlags =
+            fx::DDSD_CAPS | fx::DDSD_HEIGHT | fx::DDSD_WIDTH | fx::DDSD_PITCH | fx::DDSD_PIXELFORMAT;
         desc->dwWidth = static_cast<std::uint32_t>(width_);
         desc->dwHeight = static_cast<std::uint32_t>(height_);
         desc->lPitch = 2 * width_;
@@ -103,7 +105,8 @@ int main() {
     for (int y = 0; y < kSpriteSize; ++y)
         for (int x = 0; x < kSpriteSize; ++x)
             spritePixels[y * kSpriteSize + x] = (x - 8) * (x - 8) + (y - 8) * (y - 8) < 36 ? 0xFFFF : kKey;
-    for (std::uint16_t& p : screenPixels) p = 0x8410;
+    for (std::uint16_t& p : screenPixels)
+        p = 0x8410;
 
     Framebuffer screen(screenPixels, kScreenWidth, kScreenHeight);
     Framebuffer sprite(spritePixels, kSpriteSize, kSpriteSize);

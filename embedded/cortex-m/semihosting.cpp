@@ -18,7 +18,9 @@ int Call(int operation, const void* argument) {
 
 } // namespace
 
-void Write(const char* text) { Call(kSysWrite0, text); }
+void Write(const char* text) {
+    Call(kSysWrite0, text);
+}
 
 void WriteHex(unsigned long value) {
     char digits[9];

@@ -43,8 +43,8 @@ volatile std::uint32_t& Register(std::uintptr_t address) {
     return *reinterpret_cast<volatile std::uint32_t*>(address);
 }
 
-constexpr std::uintptr_t kCpacr = 0xE000ED88;    // coprocessor access control
-constexpr std::uintptr_t kCcr = 0xE000ED14;      // configuration and control
+constexpr std::uintptr_t kCpacr = 0xE000ED88; // coprocessor access control
+constexpr std::uintptr_t kCcr = 0xE000ED14;   // configuration and control
 constexpr std::uint32_t kCcrUnalignTrap = 1u << 3;
 constexpr std::uint32_t kCcrDivZeroTrap = 1u << 4;
 
@@ -58,8 +58,8 @@ struct VectorTable {
 
 extern "C" __attribute__((section(".isr_vector"), used)) const VectorTable kVectorTable = {
     _estack,
-    {Reset_Handler, Fault_Handler, Fault_Handler, Fault_Handler, Fault_Handler, Fault_Handler, nullptr, nullptr,
-     nullptr, nullptr, Fault_Handler, Fault_Handler, nullptr, Fault_Handler, Fault_Handler},
+    {Reset_Handler, Fault_Handler, Fault_Handler, Fault_Handler, Fault_Handler, Fault_Handler, nullptr,
+     nullptr, nullptr, nullptr, Fault_Handler, Fault_Handler, nullptr, Fault_Handler, Fault_Handler},
 };
 
 extern "C" void Reset_Handler() {
@@ -74,10 +74,14 @@ extern "C" void Reset_Handler() {
     // Read-as-one on a real M0+; on the M4 that runs the image, it makes unaligned accesses fault.
     Register(kCcr) |= kCcrUnalignTrap;
 #endif
-    for (std::uint32_t *from = _sidata, *to = _sdata; to < _edata;) *to++ = *from++;
-    for (std::uint32_t* p = _sbss; p < _ebss;) *p++ = 0;
-    for (auto* f = __preinit_array_start; f < __preinit_array_end; ++f) (*f)();
-    for (auto* f = __init_array_start; f < __init_array_end; ++f) (*f)();
+    for (std::uint32_t *from = _sidata, *to = _sdata; to < _edata;)
+        *to++ = *from++;
+    for (std::uint32_t* p = _sbss; p < _ebss;)
+        *p++ = 0;
+    for (auto* f = __preinit_array_start; f < __preinit_array_end; ++f)
+        (*f)();
+    for (auto* f = __init_array_start; f < __init_array_end; ++f)
+        (*f)();
     semihost::Exit(ProgramMain());
 }
 

@@ -24,7 +24,7 @@ int main() {
     blit.srcRect = {0, 0, 64, 64};
     blit.x = 100;
     blit.y = 80;
-    blit.mode = 37;  // keyed 50% blend
+    blit.mode = 37; // keyed 50% blend
     if (fx::DDFxBlt(blit) != fx::DD_OK) return 1;
 
     // Blue stays out; the disc is half white over black.

@@ -51,8 +51,9 @@ struct FxAlphaBodyTable {
     FxAlphaBody widen[kFxFormatCount] = {}; // a 16-bit source onto Argb8888
 };
 
-#define FX_DECLARE_ALPHA_PATH(name, path, value, target, ...) \
-    FX_PATH_IF_BUILT(target, namespace name { extern const FxAlphaBodyTable kAlphaBodies; })
+#define FX_DECLARE_ALPHA_PATH(name, path, value, target, ...)                                                \
+    FX_PATH_IF_BUILT(                                                                                        \
+        target, namespace name { extern const FxAlphaBodyTable kAlphaBodies; })
 FX_PATH_LIST(FX_DECLARE_ALPHA_PATH)
 #undef FX_DECLARE_ALPHA_PATH
 

@@ -22,10 +22,13 @@ constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 // ---- the core -------------------------------------------------------------------------------------
 
 // A weight inside the row's range for it (0..max).
-bool InRange(std::int32_t w, const FxLevelUse& use) { return w >= 0 && w <= use.max; }
+bool InRange(std::int32_t w, const FxLevelUse& use) {
+    return w >= 0 && w <= use.max;
+}
 
 bool EmptyRect(const RECT& r) {
-    return static_cast<std::int64_t>(r.right) - r.left <= 0 || static_cast<std::int64_t>(r.bottom) - r.top <= 0;
+    return static_cast<std::int64_t>(r.right) - r.left <= 0 ||
+           static_cast<std::int64_t>(r.bottom) - r.top <= 0;
 }
 
 // The checks of a row that does not rotate over the call's levels and the state's tables. Levels
@@ -35,8 +38,10 @@ inline FxRefusal CheckLevels(FxCheck check, const FxState& s, std::int32_t level
                              const FxLevelUse& levelUse, const FxLevelUse& destUse) {
     switch (check) {
     case FxCheck::None:
-    case FxCheck::Rotate: return FxRefusal::None;
-    case FxCheck::Level: return InRange(level, levelUse) ? FxRefusal::None : FxRefusal::Level;
+    case FxCheck::Rotate:
+        return FxRefusal::None;
+    case FxCheck::Level:
+        return InRange(level, levelUse) ? FxRefusal::None : FxRefusal::Level;
     case FxCheck::LevelAndDest:
         if (!InRange(level, levelUse)) return FxRefusal::Level;
         return InRange(destLevel, destUse) ? FxRefusal::None : FxRefusal::DestLevel;
@@ -58,23 +63,30 @@ inline FxRefusal CheckRow(FxCall& c, const FxLevelUse& level, const FxLevelUse& 
 FxRefusal CheckSourceRect(const FxCall& c) {
     const RECT& r = c.srcRect;
     return r.left >= 0 && r.top >= 0 && r.right <= c.src.width && r.bottom <= c.src.height ? FxRefusal::None
-                                                                                            : FxRefusal::Rect;
+                                                                                           : FxRefusal::Rect;
 }
 
-std::uint16_t Low16(std::uint32_t m) { return static_cast<std::uint16_t>(m & 0xFFFFu); }
+std::uint16_t Low16(std::uint32_t m) {
+    return static_cast<std::uint16_t>(m & 0xFFFFu);
+}
 
 // The body's terms from the state (level terms and lowLevel as the call left them), the row and
 // the levels; returns the row's slot of a body table (its kernel, and the set of level terms).
-inline std::size_t ChooseTerms(const FxState& s, const FxModeEntry& e, std::int32_t level, std::int32_t destLevel,
-                               FxRowTerms& t) {
+inline std::size_t ChooseTerms(const FxState& s, const FxModeEntry& e, std::int32_t level,
+                               std::int32_t destLevel, FxRowTerms& t) {
     t.key = FxStoredKey(s.format, s.colorKey);
     t.level = static_cast<std::uint16_t>(level);
     t.destLevel = static_cast<std::uint16_t>(destLevel);
     if (e.Has(kFxModeReadsLowLevel)) t.shift = s.lowLevel;
     switch (e.terms) {
-    case FxTerms::None: break;
-    case FxTerms::Half: t.mask[0] = Low16(s.halfMask); break;
-    case FxTerms::Quarter: t.mask[0] = Low16(s.quarterMask); break;
+    case FxTerms::None:
+        break;
+    case FxTerms::Half:
+        t.mask[0] = Low16(s.halfMask);
+        break;
+    case FxTerms::Quarter:
+        t.mask[0] = Low16(s.quarterMask);
+        break;
     case FxTerms::Levels:
         t.mask[2] = Low16(s.levelEighth);
         t.mask[3] = Low16(s.levelSixteenth);
@@ -96,8 +108,8 @@ inline void ChooseBody(FxCall& c, const FxBodyTable& bodies, int column) {
 
 // The rows a body draws: the source rectangle `r` at (x, y), clipped to the destination with the
 // source start moved along. False when nothing is left.
-inline bool ClipRows(const std::uint8_t* srcPixels, std::ptrdiff_t srcPitch, const FxDestPlane& dst, const RECT& r,
-                     std::int64_t x, std::int64_t y, FxRows& rows) {
+inline bool ClipRows(const std::uint8_t* srcPixels, std::ptrdiff_t srcPitch, const FxDestPlane& dst,
+                     const RECT& r, std::int64_t x, std::int64_t y, FxRows& rows) {
     std::int64_t sl = r.left, st = r.top;
     std::int64_t w = static_cast<std::int64_t>(r.right) - r.left;
     std::int64_t h = static_cast<std::int64_t>(r.bottom) - r.top;
@@ -148,16 +160,18 @@ Numbering NumberCall(const FxState& s, FxMode mode, std::int32_t level) {
     const FxModeEntry* passed = FxModeFind(mode);
     const FxMode runsAs = passed ? passed->RunsAs(s.format) : mode;
     // Most numbers run as themselves: one look-up then.
-    return {passed, FxEffectiveLevelOf(passed, level), passed && passed->mode == runsAs ? passed : FxModeFind(runsAs)};
+    return {passed, FxEffectiveLevelOf(passed, level),
+            passed && passed->mode == runsAs ? passed : FxModeFind(runsAs)};
 }
 
-bool NoOpAtLevel(const Numbering& n) { return n.passed && n.passed->Has(kFxModeNoOpAtLevel16) && n.level == 16; }
+bool NoOpAtLevel(const Numbering& n) {
+    return n.passed && n.passed->Has(kFxModeNoOpAtLevel16) && n.level == 16;
+}
 
 // lowLevel as the number passed records it (70..79).
 void RecordLowLevel(FxState& s, const Numbering& n) {
     if (n.passed && n.passed->Has(kFxModeSetsLowLevel)) s.lowLevel = n.level < 8 ? 1 : 0;
 }
-
 
 // A locked (or described) surface as a plane of the core.
 template <class Byte> FxPlane<Byte> PlaneOf(const DDSURFACEDESC& d) {
@@ -180,8 +194,10 @@ HRESULT DrawLocked(FxCall& c, const DDFxBltArgs& a, DDSURFACEDESC& srcDesc) {
         c.src = PlaneOf<const std::uint8_t>(srcDesc);
         c.dst = PlaneOf<std::uint8_t>(dstDesc);
         // The locked source is the one the rectangle must fit (a rotation checks its plan itself).
-        if (!FxRowRotates(c.row)) refused = CheckSourceRect(c);
-        else refused = FxRotationOverlap(c); // a reach that shares memory with what it draws
+        if (!FxRowRotates(c.row))
+            refused = CheckSourceRect(c);
+        else
+            refused = FxRotationOverlap(c); // a reach that shares memory with what it draws
         if (refused == FxRefusal::None) refused = Draw(c);
     }
     a.dstSurface->Unlock(dstDesc.lpSurface);
@@ -193,20 +209,29 @@ HRESULT DrawLocked(FxCall& c, const DDFxBltArgs& a, DDSURFACEDESC& srcDesc) {
 
 FxResult ViewResult(FxRefusal r) {
     switch (r) {
-    case FxRefusal::None: return FxResult::Ok;
-    case FxRefusal::Rect: return FxResult::Rect;
-    case FxRefusal::Level: return FxResult::Level;
-    case FxRefusal::DestLevel: return FxResult::DestLevel;
-    case FxRefusal::Scale: return FxResult::Scale;
-    case FxRefusal::NoTables: return FxResult::Context;
-    case FxRefusal::Overlap: return FxResult::Overlap;
+    case FxRefusal::None:
+        return FxResult::Ok;
+    case FxRefusal::Rect:
+        return FxResult::Rect;
+    case FxRefusal::Level:
+        return FxResult::Level;
+    case FxRefusal::DestLevel:
+        return FxResult::DestLevel;
+    case FxRefusal::Scale:
+        return FxResult::Scale;
+    case FxRefusal::NoTables:
+        return FxResult::Context;
+    case FxRefusal::Overlap:
+        return FxResult::Overlap;
     }
     return FxResult::Context;
 }
 
 // A driver copy has no driver on a view: the row of the library's own copy loop (keyed or not)
 // draws it.
-const FxModeEntry& OwnCopy(bool keyed) { return *FxModeFind(FxModeNumber(keyed ? Mode::KeyedCopy : Mode::Copy)); }
+const FxModeEntry& OwnCopy(bool keyed) {
+    return *FxModeFind(FxModeNumber(keyed ? Mode::KeyedCopy : Mode::Copy));
+}
 
 } // namespace
 
@@ -231,7 +256,8 @@ HRESULT FxBlt(FxState& ctx, const DDFxBltArgs& args) {
     if (!n.runs || !FxRowDraws(*n.runs)) return DD_OK;
     if (FxRowDrawnByDriver(*n.runs)) // nothing is locked
         return args.dstSurface->BltFast(args.x, args.y, args.srcSurface, &args.srcRect,
-                                        DDBLTFAST_WAIT | (n.runs->Has(kFxModeKeyed) ? DDBLTFAST_SRCCOLORKEY : 0u));
+                                        DDBLTFAST_WAIT |
+                                            (n.runs->Has(kFxModeKeyed) ? DDBLTFAST_SRCCOLORKEY : 0u));
 
     // The per-call fields and level terms as the classic state records them, then the row's
     // checks against the description (the rotation's plan records its sizes and tables too).
@@ -266,7 +292,9 @@ HRESULT FxBlt(FxState& ctx, const DDFxBltArgs& args) {
     return DrawLocked(c, args, srcDesc);
 }
 
-HRESULT DDFxBlt(DDFxBltArgs args) { return FxBlt(fxState, args); }
+HRESULT DDFxBlt(DDFxBltArgs args) {
+    return FxBlt(fxState, args);
+}
 
 namespace {
 
@@ -312,7 +340,9 @@ using ViewModeTable = std::array<std::array<FxViewMode, kViewModeRows>, kFxForma
 // Made as the library loads (before main, from the constant mode table), so that no call, on any
 // thread, ever makes it.
 const ViewModeTable kViewModes = MakeViewModes();
-const ViewModeTable& ViewModes() { return kViewModes; }
+const ViewModeTable& ViewModes() {
+    return kViewModes;
+}
 
 } // namespace
 
@@ -326,8 +356,10 @@ const FxViewMode& FxFindViewMode(FxFormat contextFormat, Mode mode) {
 
 FxResult FxCheckViewLevels(const FxViewMode& m, const FxParams& params, std::int32_t& level) {
     level = FxEffectiveLevelOf(m.passed, params.level);
-    if (m.runs->level.Limited() && (params.level < 0 || !InRange(level, m.runs->level))) return FxResult::Level;
-    if (m.runs->destLevel.Limited() && !InRange(params.destLevel, m.runs->destLevel)) return FxResult::DestLevel;
+    if (m.runs->level.Limited() && (params.level < 0 || !InRange(level, m.runs->level)))
+        return FxResult::Level;
+    if (m.runs->destLevel.Limited() && !InRange(params.destLevel, m.runs->destLevel))
+        return FxResult::DestLevel;
     return FxResult::Ok;
 }
 
@@ -344,18 +376,20 @@ FxRowBody FxViewBody(const FxState& ctx, const FxViewMode& m, std::int32_t level
     return bodies.body[ChooseTerms(ctx, *m.row, level, destLevel, t)][m.column];
 }
 
-FxResult FxDrawView(FxState& ctx, const ConstView& src, const FxRect& srcRect, const View& dst, std::int32_t x,
-                    std::int32_t y, const FxViewMode& m, const FxParams& params, const FxBodyTable& bodies,
-                    bool apart) {
+FxResult FxDrawView(FxState& ctx, const ConstView& src, const FxRect& srcRect, const View& dst,
+                    std::int32_t x, std::int32_t y, const FxViewMode& m, const FxParams& params,
+                    const FxBodyTable& bodies, bool apart) {
     // Every check comes before the state or a pixel changes: a refused call leaves both as they were.
     const std::int64_t right = static_cast<std::int64_t>(srcRect.x) + srcRect.width;
     const std::int64_t bottom = static_cast<std::int64_t>(srcRect.y) + srcRect.height;
-    if ((srcRect.width | srcRect.height) < 0 || right > kInt32Max || bottom > kInt32Max) return FxResult::Rect;
+    if ((srcRect.width | srcRect.height) < 0 || right > kInt32Max || bottom > kInt32Max)
+        return FxResult::Rect;
     if (m.refused != FxResult::Ok) return m.refused;
 
     FxRows rows;
     const FxDestPlane to{static_cast<std::uint8_t*>(dst.pixels), dst.pitch, dst.width, dst.height};
-    const RECT from{srcRect.x, srcRect.y, static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)};
+    const RECT from{srcRect.x, srcRect.y, static_cast<std::int32_t>(right),
+                    static_cast<std::int32_t>(bottom)};
     const bool empty = srcRect.width == 0 || srcRect.height == 0;
     if (m.plain) { // no level, no checks of its own, nothing recorded: the rectangle, the clip, the body
         if (empty) return FxResult::Ok;
@@ -379,10 +413,12 @@ FxResult FxDrawView(FxState& ctx, const ConstView& src, const FxRect& srcRect, c
     if (!FxRowRotates(row)) {
         // The view's level checks above take the row's ranges whether the classic call would refuse
         // or fall back, so the row's own checks pass them.
-        if (const FxRefusal r = CheckLevels(row.check, ctx, level, params.destLevel, row.level, row.destLevel);
+        if (const FxRefusal r =
+                CheckLevels(row.check, ctx, level, params.destLevel, row.level, row.destLevel);
             r != FxRefusal::None)
             return ViewResult(r);
-        if (!empty && (srcRect.x < 0 || srcRect.y < 0 || right > src.width || bottom > src.height)) return FxResult::Rect;
+        if (!empty && (srcRect.x < 0 || srcRect.y < 0 || right > src.width || bottom > src.height))
+            return FxResult::Rect;
         // Accepted: what the call records in its state, then the pixels.
         if (!FxRecordViewCall(ctx, m, level) || empty) return FxResult::Ok;
         if (!ClipRows(static_cast<const std::uint8_t*>(src.pixels), src.pitch, to, from, x, y, rows))
@@ -400,7 +436,8 @@ FxResult FxDrawView(FxState& ctx, const ConstView& src, const FxRect& srcRect, c
              .format = m.format,
              .src = {static_cast<const std::uint8_t*>(src.pixels), src.pitch, src.width, src.height},
              .dst = {static_cast<std::uint8_t*>(dst.pixels), dst.pitch, dst.width, dst.height},
-             .srcRect = {srcRect.x, srcRect.y, static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)},
+             .srcRect = {srcRect.x, srcRect.y, static_cast<std::int32_t>(right),
+                         static_cast<std::int32_t>(bottom)},
              .x = x,
              .y = y,
              .level = level,
@@ -419,7 +456,8 @@ bool FxViewsApart(const ConstView& a, const ConstView& b) {
     // and not negative (checked).
     const auto lo = [](const ConstView& v) { return reinterpret_cast<std::uintptr_t>(v.pixels); };
     const auto hi = [&lo](const ConstView& v) {
-        return lo(v) + static_cast<std::uintptr_t>(static_cast<std::uint32_t>(v.height)) * static_cast<std::uint32_t>(v.pitch);
+        return lo(v) + static_cast<std::uintptr_t>(static_cast<std::uint32_t>(v.height)) *
+                           static_cast<std::uint32_t>(v.pitch);
     };
     return hi(a) <= lo(b) || hi(b) <= lo(a);
 }
@@ -429,8 +467,8 @@ FxResult FxBlt(FxContext& ctx, const ConstView& src, const FxRect& srcRect, cons
     if (const FxResult r = FxCheckViewContext(ctx); r != FxResult::Ok) return r;
     if (const FxResult r = FxCheckViews(ctx, src, dst); r != FxResult::Ok) return r;
     // Views whose memory does not meet (the usual case) need no overlap test of their rows.
-    return FxDrawView(ctx, src, srcRect, dst, x, y, FxFindViewMode(ctx.format, mode), params, FxActiveBodies(),
-                      FxViewsApart(src, dst));
+    return FxDrawView(ctx, src, srcRect, dst, x, y, FxFindViewMode(ctx.format, mode), params,
+                      FxActiveBodies(), FxViewsApart(src, dst));
 }
 
 FxBatchResult FxBltBatch(FxContext& ctx, const View& dst, const FxSprite* sprites, std::size_t count) {
@@ -443,8 +481,9 @@ FxBatchResult FxBltBatch(FxContext& ctx, const View& dst, const FxSprite* sprite
 
 const char* FxResultName(FxResult result) {
     switch (result) {
-#define FX_RESULT_TEXT(name, cname, number, text) \
-    case FxResult::name: return text;
+#define FX_RESULT_TEXT(name, cname, number, text)                                                            \
+    case FxResult::name:                                                                                     \
+        return text;
         FX_RESULT_LIST(FX_RESULT_TEXT)
 #undef FX_RESULT_TEXT
     }

@@ -17,7 +17,8 @@ struct fx_context {
 namespace {
 
 static_assert(sizeof(fx_context) <= FX_CONTEXT_SIZE, "FX_CONTEXT_SIZE in fx_c.h is too small for a context");
-static_assert(alignof(fx_context) <= FX_CONTEXT_ALIGN, "FX_CONTEXT_ALIGN in fx_c.h is too small for a context");
+static_assert(alignof(fx_context) <= FX_CONTEXT_ALIGN,
+              "FX_CONTEXT_ALIGN in fx_c.h is too small for a context");
 static_assert(sizeof(fx_context_memory) >= FX_CONTEXT_SIZE && alignof(fx_context_memory) >= FX_CONTEXT_ALIGN);
 // A placed context is never destroyed: the caller just stops using its memory.
 static_assert(std::is_trivially_destructible_v<fx_context>);
@@ -34,10 +35,11 @@ FX_C_SAME_PATH(AVX2, Avx2)
 FX_C_SAME_PATH(AVX512, Avx512)
 FX_C_SAME_PATH(NEON, Neon)
 #undef FX_C_SAME_PATH
-#define FX_C_SAME_MODE(name, cname, number) static_assert(FX_MODE_##cname == static_cast<int>(fx::Mode::name));
+#define FX_C_SAME_MODE(name, cname, number)                                                                  \
+    static_assert(FX_MODE_##cname == static_cast<int>(fx::Mode::name));
 FX_MODE_LIST(FX_C_SAME_MODE)
 #undef FX_C_SAME_MODE
-#define FX_C_SAME_RESULT(name, cname, number, text) \
+#define FX_C_SAME_RESULT(name, cname, number, text)                                                          \
     static_assert(FX_##cname == static_cast<int>(fx::FxResult::name));
 FX_RESULT_LIST(FX_C_SAME_RESULT)
 #undef FX_C_SAME_RESULT
@@ -47,7 +49,9 @@ FX_RESULT_LIST(FX_C_SAME_RESULT)
 fx::ConstView ToView(const fx_const_view& v) {
     return {v.pixels, v.width, v.height, v.pitch, static_cast<fx::FxFormat>(v.format)};
 }
-fx::View ToView(const fx_view& v) { return {v.pixels, v.width, v.height, v.pitch, static_cast<fx::FxFormat>(v.format)}; }
+fx::View ToView(const fx_view& v) {
+    return {v.pixels, v.width, v.height, v.pitch, static_cast<fx::FxFormat>(v.format)};
+}
 static_assert(std::is_same_v<std::underlying_type_t<fx::FxFormat>, int32_t> &&
               std::is_same_v<std::underlying_type_t<fx::Mode>, int32_t> &&
               std::is_same_v<std::underlying_type_t<fx::FxResult>, int32_t> &&
@@ -62,10 +66,13 @@ fx_context* fx_context_create(void) {
     return memory ? new (memory) fx_context{} : nullptr;
 }
 
-void fx_context_free(fx_context* ctx) { std::free(ctx); }
+void fx_context_free(fx_context* ctx) {
+    std::free(ctx);
+}
 
 fx_context* fx_context_place(void* memory, size_t size) {
-    if (!memory || size < FX_CONTEXT_SIZE || reinterpret_cast<std::uintptr_t>(memory) % alignof(fx_context) != 0)
+    if (!memory || size < FX_CONTEXT_SIZE ||
+        reinterpret_cast<std::uintptr_t>(memory) % alignof(fx_context) != 0)
         return nullptr;
     return new (memory) fx_context{};
 }
@@ -77,26 +84,27 @@ fx_result fx_context_init(fx_context* ctx, int32_t format, uint16_t color_key) {
     return fx::FxInit(ctx->state, f, color_key) == fx::DD_OK ? FX_OK : FX_ERROR_FORMAT;
 }
 
-fx_result fx_blit(fx_context* ctx, const fx_const_view* src, const fx_rect* src_rect, const fx_view* dst, int32_t x,
-                  int32_t y, int32_t mode, const fx_params* params) {
+fx_result fx_blit(fx_context* ctx, const fx_const_view* src, const fx_rect* src_rect, const fx_view* dst,
+                  int32_t x, int32_t y, int32_t mode, const fx_params* params) {
     if (!ctx) return FX_ERROR_CONTEXT;
     if (!src || !dst) return FX_ERROR_NULL_VIEW;
     const fx::ConstView source = ToView(*src);
-    const fx::FxRect rect = src_rect ? fx::FxRect{src_rect->x, src_rect->y, src_rect->width, src_rect->height}
-                                     : source.bounds();
+    const fx::FxRect rect =
+        src_rect ? fx::FxRect{src_rect->x, src_rect->y, src_rect->width, src_rect->height} : source.bounds();
     fx::FxParams p;
     if (params) p = {params->level, params->dest_level, params->angle, params->scale};
     return static_cast<fx_result>(
         fx::FxBlt(ctx->state, source, rect, ToView(*dst), x, y, static_cast<fx::Mode>(mode), p));
 }
 
-fx_result fx_blit_batch(fx_context* ctx, const fx_view* dst, const fx_sprite* sprites, size_t count, size_t* drawn) {
+fx_result fx_blit_batch(fx_context* ctx, const fx_view* dst, const fx_sprite* sprites, size_t count,
+                        size_t* drawn) {
     if (drawn) *drawn = 0;
     if (!ctx) return FX_ERROR_CONTEXT;
     if (!dst || (!sprites && count > 0)) return FX_ERROR_NULL_VIEW;
     fx::ConstView source;
-    const fx::FxBatchResult r =
-        fx::FxDrawBatch(ctx->state, ToView(*dst), count, [&](std::size_t i, fx::FxSprite& s, const fx::ConstView*& view) {
+    const fx::FxBatchResult r = fx::FxDrawBatch(
+        ctx->state, ToView(*dst), count, [&](std::size_t i, fx::FxSprite& s, const fx::ConstView*& view) {
             const fx_sprite& c = sprites[i];
             if (c.src) {
                 source = ToView(*c.src);
@@ -112,7 +120,9 @@ fx_result fx_blit_batch(fx_context* ctx, const fx_view* dst, const fx_sprite* sp
     return static_cast<fx_result>(r.result);
 }
 
-const char* fx_result_text(int32_t result) { return fx::FxResultName(static_cast<fx::FxResult>(result)); }
+const char* fx_result_text(int32_t result) {
+    return fx::FxResultName(static_cast<fx::FxResult>(result));
+}
 
 fx_result fx_mode_info(int32_t mode, fx_mode_facts* facts) {
     fx::FxModeFacts f;
@@ -133,12 +143,16 @@ fx_result fx_mode_info(int32_t mode, fx_mode_facts* facts) {
     return FX_OK;
 }
 
-int32_t fx_path_get(void) { return static_cast<int32_t>(fx::FxGetPath()); }
+int32_t fx_path_get(void) {
+    return static_cast<int32_t>(fx::FxGetPath());
+}
 
 fx_result fx_path_set(int32_t path) {
     return fx::FxSetPath(static_cast<fx::FxPath>(path)) == fx::DD_OK ? FX_OK : FX_ERROR_PATH;
 }
 
-const char* fx_path_name(int32_t path) { return fx::FxPathName(static_cast<fx::FxPath>(path)); }
+const char* fx_path_name(int32_t path) {
+    return fx::FxPathName(static_cast<fx::FxPath>(path));
+}
 
 } // extern "C"

@@ -33,16 +33,24 @@ namespace {
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-[[gnu::always_inline]] inline void Store16(std::uint8_t* p, std::uint16_t v) { std::memcpy(p, &v, sizeof v); }
+[[gnu::always_inline]] inline void Store16(std::uint8_t* p, std::uint16_t v) {
+    std::memcpy(p, &v, sizeof v);
+}
 } // namespace
 
 // The pixel with its two bytes swapped (its own inverse: the step from memory and back).
-constexpr std::uint16_t FxSwapBytes(std::uint16_t p) { return static_cast<std::uint16_t>((p >> 8) | (p << 8)); }
+constexpr std::uint16_t FxSwapBytes(std::uint16_t p) {
+    return static_cast<std::uint16_t>((p >> 8) | (p << 8));
+}
 
 // Whether a format's pixels are stored with their bytes swapped, and the format of the same
 // channels in the host's byte order.
-constexpr bool FxSwappedFormat(FxFormat f) { return f == FxFormat::Rgb565Swapped; }
-constexpr FxFormat FxNativeFormat(FxFormat f) { return FxSwappedFormat(f) ? FxFormat::Rgb565 : f; }
+constexpr bool FxSwappedFormat(FxFormat f) {
+    return f == FxFormat::Rgb565Swapped;
+}
+constexpr FxFormat FxNativeFormat(FxFormat f) {
+    return FxSwappedFormat(f) ? FxFormat::Rgb565 : f;
+}
 
 // A 16-bit RGB format with 5-bit red and blue: red at bit `RedShift`, green of `GreenBits` bits at
 // bit 5, blue at bit 0, stored in the host's byte order or, with `Swapped`, each pixel's bytes
@@ -58,7 +66,7 @@ template <FxFormat Format, int RedShift, int GreenBits, bool Swapped = false> st
     static constexpr int redShift = RedShift;
     static constexpr int greenBits = GreenBits;
     static constexpr std::uint32_t greenValueMax = (1u << GreenBits) - 1u; // 63 or 31
-    static constexpr std::uint16_t redMask = 0x1Fu << RedShift; // the channels in place
+    static constexpr std::uint16_t redMask = 0x1Fu << RedShift;            // the channels in place
     static constexpr std::uint16_t greenMask = greenValueMax << 5;
     static constexpr std::uint16_t blueMask = 0x1Fu;
     // The top five bits of green, where the 5-bit channel tables and the replacement hues put it.
@@ -78,7 +86,9 @@ template <FxFormat Format, int RedShift, int GreenBits, bool Swapped = false> st
 
     // Channel values at bit 0, and a pixel from them (each value within its channel).
     template <class W> static constexpr W R(W p) { return (p >> RedShift) & 0x1F; }
-    template <class W> static constexpr W G(W p) { return (p >> 5) & static_cast<std::uint16_t>(greenValueMax); }
+    template <class W> static constexpr W G(W p) {
+        return (p >> 5) & static_cast<std::uint16_t>(greenValueMax);
+    }
     template <class W> static constexpr W B(W p) { return p & 0x1F; }
     template <class W> static constexpr W Join(W r, W g, W b) { return (r << RedShift) | (g << 5) | b; }
 
@@ -108,14 +118,17 @@ using FxFormats = FxFormatList<Fmt565, Fmt555, Fmt565Swapped>;
 // over swapped pixels. A call runs the column of its arithmetic (the format of the set-up, or the
 // fixed format of a 555 number) in the byte order of its set-up.
 using FxBodyFormats = FxFormatList<Fmt565, Fmt555, Fmt565Swapped, Fmt555Swapped>;
-template <class... F> constexpr int FxFormatCount(FxFormatList<F...>) { return sizeof...(F); }
+template <class... F> constexpr int FxFormatCount(FxFormatList<F...>) {
+    return sizeof...(F);
+}
 constexpr int kFxBodyColumns = FxFormatCount(FxBodyFormats{});
 
 struct FxBodyColumnKey {
     FxFormat arithmetic; // native
     bool swapped;
 };
-template <class... F> constexpr std::array<FxBodyColumnKey, sizeof...(F)> FxBodyColumnKeys(FxFormatList<F...>) {
+template <class... F>
+constexpr std::array<FxBodyColumnKey, sizeof...(F)> FxBodyColumnKeys(FxFormatList<F...>) {
     return {{{F::Native::format, F::swapped}...}};
 }
 // The body column of `arithmetic` (a format or a fixed format of the mode table) over the pixels of
@@ -145,7 +158,9 @@ template <class F> constexpr std::uint32_t FxSaturate(std::uint32_t v) {
 template <template <class> class T, class... F> constexpr auto FxPerFormat(FxFormatList<F...>) {
     return std::array{T<F>::value...};
 }
-template <template <class> class T> constexpr auto FxPerFormat() { return FxPerFormat<T>(FxFormats{}); }
+template <template <class> class T> constexpr auto FxPerFormat() {
+    return FxPerFormat<T>(FxFormats{});
+}
 
 template <class... F> constexpr bool FxSameFormats(FxFormatList<F...>) {
     int i = 0;

@@ -19,7 +19,9 @@ namespace {
 void DefaultMessageBox(const char* text, const char* caption, std::uint32_t) {
     std::fprintf(stderr, "%s%s%s\n", caption ? caption : "", caption ? ": " : "", text);
 }
-void DefaultDebugOutput(const char* text) { std::fputs(text, stderr); }
+void DefaultDebugOutput(const char* text) {
+    std::fputs(text, stderr);
+}
 #else
 void DefaultMessageBox(const char*, const char*, std::uint32_t) {}
 void DefaultDebugOutput(const char*) {}
@@ -34,19 +36,25 @@ struct FormatMasks {
     std::uint32_t half, green, redMax, greenMax, blueMax, redOverflow, greenOverflow, blueOverflow;
 };
 template <class F> struct MasksOf {
-    static constexpr FormatMasks value{F::halfMask,    F::greenMask,   F::redMax,        F::greenMax,
-                                       F::blueMax,     F::redOverflow, F::greenOverflow, F::blueOverflow};
+    static constexpr FormatMasks value{F::halfMask, F::greenMask,   F::redMax,        F::greenMax,
+                                       F::blueMax,  F::redOverflow, F::greenOverflow, F::blueOverflow};
 };
 constexpr auto kMasks = FxPerFormat<MasksOf>();
 
 } // namespace
 
-void FxSetMessageBox(FxMessageBoxFn fn) { messageBoxFn = fn ? fn : DefaultMessageBox; }
-void FxSetDebugOutput(FxDebugOutputFn fn) { debugOutputFn = fn ? fn : DefaultDebugOutput; }
+void FxSetMessageBox(FxMessageBoxFn fn) {
+    messageBoxFn = fn ? fn : DefaultMessageBox;
+}
+void FxSetDebugOutput(FxDebugOutputFn fn) {
+    debugOutputFn = fn ? fn : DefaultDebugOutput;
+}
 void FxMessageBox(const char* text, const char* caption, std::uint32_t style) {
     messageBoxFn(text, caption, style);
 }
-void FxDebugOutput(const char* text) { debugOutputFn(text); }
+void FxDebugOutput(const char* text) {
+    debugOutputFn(text);
+}
 
 HRESULT FxInit(FxState& s, FxFormat format, std::uint16_t colorKey) {
     HRESULT result = DD_OK;
@@ -95,6 +103,8 @@ void FxSetLevel(FxState& s, std::int32_t level) {
     s.levelSixteenth = (level & 1) ? s.sixteenthMask : 0;
 }
 
-void DDFxSetLevel(std::int32_t level) { FxSetLevel(fxState, level); }
+void DDFxSetLevel(std::int32_t level) {
+    FxSetLevel(fxState, level);
+}
 
 } // namespace fx

@@ -59,23 +59,23 @@ using FxDestPlane = FxPlane<std::uint8_t>;
 // undefined). Source positions are in pixels; the reach is the exact range of every source pixel
 // the walk reads (inclusive), already checked against the source.
 struct FxRotateWalk {
-    bool draw;             // false: nothing to draw (the call returns DD_OK / FxResult::Ok)
-    bool sized;            // blitWidth / blitHeight below are the classic per-call sizes
-    bool steps;            // the plan built step tables (entries 0..lastStep)
-    std::int32_t blitWidth;    // the scaled, clamped size (0 for a scaled size of 0)
+    bool draw;              // false: nothing to draw (the call returns DD_OK / FxResult::Ok)
+    bool sized;             // blitWidth / blitHeight below are the classic per-call sizes
+    bool steps;             // the plan built step tables (entries 0..lastStep)
+    std::int32_t blitWidth; // the scaled, clamped size (0 for a scaled size of 0)
     std::int32_t blitHeight;
-    std::int32_t angle;        // A after normalisation, 0..719
-    std::int32_t cosStep;      // cS, 128ths of a source pixel per destination pixel
-    std::int32_t sinStep;      // sS
-    std::int32_t stepLimit;    // 13 and 14: a whole-pixel step is at most W'; -1: no limit
-    std::int32_t lastStep;     // the tables' last entry, max(W', H')
-    std::int64_t x0, y0;       // source position of destination pixel (x, y)
-    std::int32_t width;        // W'c: columns of the walk after the 640 clamp
-    std::int32_t height;       // H'c
-    std::int32_t firstColumn;  // first column right of the left edge: max(0, -x)
-    std::int32_t firstRow;     // first row below the top edge: max(0, -y)
+    std::int32_t angle;          // A after normalisation, 0..719
+    std::int32_t cosStep;        // cS, 128ths of a source pixel per destination pixel
+    std::int32_t sinStep;        // sS
+    std::int32_t stepLimit;      // 13 and 14: a whole-pixel step is at most W'; -1: no limit
+    std::int32_t lastStep;       // the tables' last entry, max(W', H')
+    std::int64_t x0, y0;         // source position of destination pixel (x, y)
+    std::int32_t width;          // W'c: columns of the walk after the 640 clamp
+    std::int32_t height;         // H'c
+    std::int32_t firstColumn;    // first column right of the left edge: max(0, -x)
+    std::int32_t firstRow;       // first row below the top edge: max(0, -y)
     std::int64_t startX, startY; // source position of the first drawn pixel
-    std::int32_t pitch;        // the source pitch the step tables hold
+    std::int32_t pitch;          // the source pitch the step tables hold
     std::int64_t minX, maxX, minY, maxY;
 };
 
@@ -95,17 +95,19 @@ struct FxCall {
     std::int32_t angle = 0;
     std::int32_t scale = 128;
 
-    FxRowTerms terms{};             // for the body
-    FxRowBody body = nullptr;       // the kernel's body on the current path, in `format`
-    bool vectorBodies = false;      // the current path's bodies are vector loops (not the scalar path's)
-    FxRotateWalk* walk = nullptr;   // rotation: where its plan goes
+    FxRowTerms terms{};           // for the body
+    FxRowBody body = nullptr;     // the kernel's body on the current path, in `format`
+    bool vectorBodies = false;    // the current path's bodies are vector loops (not the scalar path's)
+    FxRotateWalk* walk = nullptr; // rotation: where its plan goes
 };
 
 // Rows of the mode table (fx_modes.cpp checks it), for tables made from it.
 inline constexpr std::size_t kFxModeRowCount = 53;
 
 // The arithmetic a row runs: its own (the 555 numbers) or the state's format.
-inline FxFormat ArithmeticOf(const FxModeEntry& e, const FxState& s) { return e.FixedFormat() ? e.format : s.format; }
+inline FxFormat ArithmeticOf(const FxModeEntry& e, const FxState& s) {
+    return e.FixedFormat() ? e.format : s.format;
+}
 
 // The effective level of `level` for the row of the number as passed (null: outside the table):
 // FxEffectiveLevel once the row is found.
@@ -114,9 +116,15 @@ inline std::int32_t FxEffectiveLevelOf(const FxModeEntry* passed, std::int32_t l
 }
 
 // What a row's kernel and checks imply (FxModeEntry::Draws, DrawnByDriver, Rotates).
-constexpr bool FxRowDraws(const FxModeEntry& e) { return e.kernel != FxKernel::None; }
-constexpr bool FxRowDrawnByDriver(const FxModeEntry& e) { return e.kernel == FxKernel::BltFast; }
-constexpr bool FxRowRotates(const FxModeEntry& e) { return e.check == FxCheck::Rotate; }
+constexpr bool FxRowDraws(const FxModeEntry& e) {
+    return e.kernel != FxKernel::None;
+}
+constexpr bool FxRowDrawnByDriver(const FxModeEntry& e) {
+    return e.kernel == FxKernel::BltFast;
+}
+constexpr bool FxRowRotates(const FxModeEntry& e) {
+    return e.check == FxCheck::Rotate;
+}
 
 // a − b in 32-bit two's complement, as the per-call size fields hold it; extreme rectangles wrap
 // instead of overflowing (they are refused later).
@@ -167,13 +175,17 @@ void FxSetRotationReads(FxRotationReads reads);
 // The classic interface's answer to a refusal.
 constexpr HRESULT FxClassicResult(FxRefusal r) {
     switch (r) {
-    case FxRefusal::None: return DD_OK;
-    case FxRefusal::Rect: return DDERR_INVALIDRECT;
+    case FxRefusal::None:
+        return DD_OK;
+    case FxRefusal::Rect:
+        return DDERR_INVALIDRECT;
     case FxRefusal::Level:
     case FxRefusal::DestLevel:
     case FxRefusal::Scale:
-    case FxRefusal::Overlap: return DDERR_INVALIDPARAMS;
-    case FxRefusal::NoTables: return DDERR_OUTOFMEMORY;
+    case FxRefusal::Overlap:
+        return DDERR_INVALIDPARAMS;
+    case FxRefusal::NoTables:
+        return DDERR_OUTOFMEMORY;
     }
     return DDERR_GENERIC;
 }
@@ -182,6 +194,5 @@ constexpr HRESULT FxClassicResult(FxRefusal r) {
 // with `pixelByPixel` (a keyed row onto itself) one pixel at a time from the left, so that each
 // reads what the one before it wrote. What MemorySurface's BltFast and Blt use.
 void FxCopyRows(const FxRows& rows, bool keyed, std::uint16_t key, bool pixelByPixel = false);
-
 
 } // namespace fx

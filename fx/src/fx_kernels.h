@@ -20,43 +20,42 @@ namespace fx {
 //   XF  the op is a template over the format traits: one body per format and byte order
 //   XT  the op is a template over the 16 sets of level terms that are not 0 (FxTermSet): one body
 //       per set, so a body computes only the terms the call's level has
-#define FX_KERNELS(X, XF, XT)                                        \
-    X(Copy, MoveRows, MoveRows, CopyOp)                              \
-    X(CopyKeyed, Keyed, Keyed, CopyOp)                               \
-    X(Half, Plain, PairsFromAligned, HalfOp)                         \
-    XT(Levels, Keyed, Keyed, LevelsOp)                               \
-    X(Add, Keyed, Keyed, AddOp)                                      \
-    X(HalfKeyed, Keyed, Keyed, HalfOp)                               \
-    XF(Lut, Keyed, Keyed, LutOp)                                     \
-    XF(Mul, Keyed, Keyed, MulOp)                                     \
-    XF(AddSat, Keyed, Keyed, AddSatOp)                               \
-    XF(TwoWeights, Keyed, Keyed, TwoWeightsOp)                       \
-    X(DarkenHalf, Plain, PairsOddFirst, ShiftOp<1>)                  \
-    X(DarkenQuarter, Plain, PairsOddFirst, ShiftOp<2>)               \
-    X(DarkenQuarterKeyed, Keyed, Keyed, ShiftOp<2>)                  \
-    XF(DarkenMul, Keyed, Keyed, DarkenMulOp)                         \
-    XT(DarkenShares, Keyed, Keyed, DarkenSharesOp)                   \
-    XT(Shadow, Keyed, Keyed, ShadowOp)                               \
-    X(LightenNoCheck, Keyed, Keyed, LightenNoCheckOp)                \
-    X(ShadowHalf, Keyed, Keyed, ShadowHalfOp)                        \
-    XF(LightenCheck, Keyed, Keyed, LightenCheckOp)                   \
-    XF(LightenVariable, Keyed, Keyed, LightenVariableOp)             \
-    XF(ReplaceBlue, Keyed, Keyed, ReplaceOp<kHueBlue>::Of)           \
-    XF(ReplaceGreen, Keyed, Keyed, ReplaceOp<kHueGreen>::Of)         \
-    XF(ReplaceRed, Keyed, Keyed, ReplaceOp<kHueRed>::Of)             \
-    XF(ReplaceBlueGreen, Keyed, Keyed, ReplaceOp<kHueBlueGreen>::Of) \
-    XF(ReplaceBlueRed, Keyed, Keyed, ReplaceOp<kHueBlueRed>::Of)     \
-    XF(ReplaceRedGreen, Keyed, Keyed, ReplaceOp<kHueRedGreen>::Of)   \
-    XF(ReplaceGrey, Keyed, Keyed, ReplaceOp<kHueGrey>::Of)           \
+#define FX_KERNELS(X, XF, XT)                                                                                \
+    X(Copy, MoveRows, MoveRows, CopyOp)                                                                      \
+    X(CopyKeyed, Keyed, Keyed, CopyOp)                                                                       \
+    X(Half, Plain, PairsFromAligned, HalfOp)                                                                 \
+    XT(Levels, Keyed, Keyed, LevelsOp)                                                                       \
+    X(Add, Keyed, Keyed, AddOp)                                                                              \
+    X(HalfKeyed, Keyed, Keyed, HalfOp)                                                                       \
+    XF(Lut, Keyed, Keyed, LutOp)                                                                             \
+    XF(Mul, Keyed, Keyed, MulOp)                                                                             \
+    XF(AddSat, Keyed, Keyed, AddSatOp)                                                                       \
+    XF(TwoWeights, Keyed, Keyed, TwoWeightsOp)                                                               \
+    X(DarkenHalf, Plain, PairsOddFirst, ShiftOp<1>)                                                          \
+    X(DarkenQuarter, Plain, PairsOddFirst, ShiftOp<2>)                                                       \
+    X(DarkenQuarterKeyed, Keyed, Keyed, ShiftOp<2>)                                                          \
+    XF(DarkenMul, Keyed, Keyed, DarkenMulOp)                                                                 \
+    XT(DarkenShares, Keyed, Keyed, DarkenSharesOp)                                                           \
+    XT(Shadow, Keyed, Keyed, ShadowOp)                                                                       \
+    X(LightenNoCheck, Keyed, Keyed, LightenNoCheckOp)                                                        \
+    X(ShadowHalf, Keyed, Keyed, ShadowHalfOp)                                                                \
+    XF(LightenCheck, Keyed, Keyed, LightenCheckOp)                                                           \
+    XF(LightenVariable, Keyed, Keyed, LightenVariableOp)                                                     \
+    XF(ReplaceBlue, Keyed, Keyed, ReplaceOp<kHueBlue>::Of)                                                   \
+    XF(ReplaceGreen, Keyed, Keyed, ReplaceOp<kHueGreen>::Of)                                                 \
+    XF(ReplaceRed, Keyed, Keyed, ReplaceOp<kHueRed>::Of)                                                     \
+    XF(ReplaceBlueGreen, Keyed, Keyed, ReplaceOp<kHueBlueGreen>::Of)                                         \
+    XF(ReplaceBlueRed, Keyed, Keyed, ReplaceOp<kHueBlueRed>::Of)                                             \
+    XF(ReplaceRedGreen, Keyed, Keyed, ReplaceOp<kHueRedGreen>::Of)                                           \
+    XF(ReplaceGrey, Keyed, Keyed, ReplaceOp<kHueGrey>::Of)                                                   \
     XF(ReplaceOrange, Keyed, Keyed, ReplaceOp<kHueOrange>::Of)
 
 #define FX_KERNEL_NAME(k, ...) k,
 #define FX_KERNEL_NAME_SETS(k, ...) k, k##LastSet = k + 15,
 enum class FxKernel : std::uint8_t {
-    FX_KERNELS(FX_KERNEL_NAME, FX_KERNEL_NAME, FX_KERNEL_NAME_SETS)
-    Count,        // the size of a body table
-    None = Count, // the number draws nothing
-    BltFast,      // the destination's BltFast does the work (modes 0, 4, 10)
+    FX_KERNELS(FX_KERNEL_NAME, FX_KERNEL_NAME, FX_KERNEL_NAME_SETS) Count, // the size of a body table
+    None = Count,                                                          // the number draws nothing
+    BltFast, // the destination's BltFast does the work (modes 0, 4, 10)
 };
 #undef FX_KERNEL_NAME
 #undef FX_KERNEL_NAME_SETS
@@ -65,8 +64,10 @@ constexpr std::size_t kFxKernelCount = static_cast<std::size_t>(FxKernel::Count)
 // Whether a kernel's bodies come one per set of level terms.
 #define FX_KERNEL_NO(k, ...) false,
 #define FX_KERNEL_YES_SETS(k, ...) true, FX_KERNEL_NO_15
-#define FX_KERNEL_NO_15 false, false, false, false, false, false, false, false, false, false, false, false, false, false, false,
-constexpr bool kFxKernelTermSets[kFxKernelCount] = {FX_KERNELS(FX_KERNEL_NO, FX_KERNEL_NO, FX_KERNEL_YES_SETS)};
+#define FX_KERNEL_NO_15                                                                                      \
+    false, false, false, false, false, false, false, false, false, false, false, false, false, false, false,
+constexpr bool kFxKernelTermSets[kFxKernelCount] = {
+    FX_KERNELS(FX_KERNEL_NO, FX_KERNEL_NO, FX_KERNEL_YES_SETS)};
 #undef FX_KERNEL_NO
 #undef FX_KERNEL_YES_SETS
 #undef FX_KERNEL_NO_15
@@ -88,7 +89,7 @@ struct FxRowTerms {
     std::uint16_t mask[4] = {}; // the kernel's 16-bit masks (halfMask, level terms, ...)
     std::uint16_t level = 0;    // weights, 0..32 where a body takes them
     std::uint16_t destLevel = 0;
-    std::uint16_t shift = 0;    // the replacement's brightness shift: lowLevel for 700..770, else 0
+    std::uint16_t shift = 0; // the replacement's brightness shift: lowLevel for 700..770, else 0
 };
 
 // Which level terms are not 0 (bit k: mask[k]): the body of a term-set kernel to use.
@@ -114,8 +115,9 @@ struct FxBodyTable {
 };
 
 // The pixel-loop paths built for this target (fx/fx_paths.h): each exports its table of bodies.
-#define FX_DECLARE_PATH(name, path, value, target, ...) \
-    FX_PATH_IF_BUILT(target, namespace name { extern const FxBodyTable kBodies; })
+#define FX_DECLARE_PATH(name, path, value, target, ...)                                                      \
+    FX_PATH_IF_BUILT(                                                                                        \
+        target, namespace name { extern const FxBodyTable kBodies; })
 FX_PATH_LIST(FX_DECLARE_PATH)
 #undef FX_DECLARE_PATH
 

@@ -52,7 +52,10 @@ constexpr Row kRows[] = {
     // copies
     {.mode = Mode::DriverCopy, .title = "BltFast", .family = Copy, .kernel = FxKernel::BltFast},
     {.mode = Mode::NoDraw, .title = "Asm Blit"},
-    {.mode = Mode::DriverCopyRect, .title = "BlitFast + Passed Rectangle", .family = Copy, .kernel = FxKernel::BltFast},
+    {.mode = Mode::DriverCopyRect,
+     .title = "BlitFast + Passed Rectangle",
+     .family = Copy,
+     .kernel = FxKernel::BltFast},
     {.mode = Mode::Copy, .title = "Asm Blit + Passed Rectangle", .family = Copy, .kernel = FxKernel::Copy},
     {.mode = Mode::DriverKeyedCopy,
      .title = "BltFast + Color Keying",
@@ -82,7 +85,10 @@ constexpr Row kRows[] = {
      .level = kSourceWeight,
      .destLevel = kDestWeight},
     // alpha blends
-    {.mode = Mode::BlendHalf, .title = "Alpha Blending 50%", .family = HalfBlend, .kernel = FxKernel::Half,
+    {.mode = Mode::BlendHalf,
+     .title = "Alpha Blending 50%",
+     .family = HalfBlend,
+     .kernel = FxKernel::Half,
      .terms = FxTerms::Half},
     {.mode = Mode::BlendLevels16,
      .title = "Alpha Blending + Color Keying",
@@ -146,9 +152,15 @@ constexpr Row kRows[] = {
      .kernel = FxKernel::HalfKeyed,
      .terms = FxTerms::Half},
     // darken
-    {.mode = Mode::Darken50, .title = "Darken 50%", .family = Darken, .kernel = FxKernel::DarkenHalf,
+    {.mode = Mode::Darken50,
+     .title = "Darken 50%",
+     .family = Darken,
+     .kernel = FxKernel::DarkenHalf,
      .terms = FxTerms::Half},
-    {.mode = Mode::Darken75, .title = "Darken 75%", .family = Darken, .kernel = FxKernel::DarkenQuarter,
+    {.mode = Mode::Darken75,
+     .title = "Darken 75%",
+     .family = Darken,
+     .kernel = FxKernel::DarkenQuarter,
      .terms = FxTerms::Quarter},
     {.mode = Mode::Darken75Keyed,
      .title = "Darken 50%+ Color Keying",
@@ -208,62 +220,163 @@ constexpr Row kRows[] = {
      .kernel = FxKernel::LightenVariable},
     // colour replacement (78 and 79 only pass through the numbering: they record lowLevel and
     // become 780 and 790 in 555, numbers without a loop)
-    {.mode = Mode::ReplaceBlue, .title = "Replace Blue", .family = Replace, .flags = kReplace,
-     .in555 = Mode::ReplaceBlue555, .kernel = FxKernel::ReplaceBlue, .level = {kReplaceLevel}},
-    {.mode = Mode::ReplaceGreen, .title = "Replace Green", .family = Replace, .flags = kReplace,
-     .in555 = Mode::ReplaceGreen555, .kernel = FxKernel::ReplaceGreen, .level = {kReplaceLevel}},
-    {.mode = Mode::ReplaceRed, .title = "Replace Red", .family = Replace, .flags = kReplace,
-     .in555 = Mode::ReplaceRed555, .kernel = FxKernel::ReplaceRed, .level = {kReplaceLevel}},
-    {.mode = Mode::ReplaceBlueGreen, .title = "Replace Blue Green", .family = Replace, .flags = kReplace,
-     .in555 = Mode::ReplaceBlueGreen555, .kernel = FxKernel::ReplaceBlueGreen, .level = {kReplaceLevel}},
-    {.mode = Mode::ReplaceBlueRed, .title = "Replace Blue Red", .family = Replace, .flags = kReplace,
-     .in555 = Mode::ReplaceBlueRed555, .kernel = FxKernel::ReplaceBlueRed, .level = {kReplaceLevel}},
-    {.mode = Mode::ReplaceRedGreen, .title = "Replace Red Green", .family = Replace, .flags = kReplace,
-     .in555 = Mode::ReplaceRedGreen555, .kernel = FxKernel::ReplaceRedGreen, .level = {kReplaceLevel}},
-    {.mode = Mode::ReplaceGrey, .title = "Replace Greyscale", .family = Replace, .flags = kReplace,
-     .in555 = Mode::ReplaceGrey555, .kernel = FxKernel::ReplaceGrey, .level = {kReplaceLevel}},
-    {.mode = Mode::ReplaceOrange, .title = "Replace Orange", .family = Replace, .flags = kReplace,
-     .in555 = Mode::ReplaceOrange555, .kernel = FxKernel::ReplaceOrange, .level = {kReplaceLevel}},
-    {.mode = Mode::NoDraw78, .flags = kFxModeSetsLowLevel, .in555 = static_cast<Mode>(780),
+    {.mode = Mode::ReplaceBlue,
+     .title = "Replace Blue",
+     .family = Replace,
+     .flags = kReplace,
+     .in555 = Mode::ReplaceBlue555,
+     .kernel = FxKernel::ReplaceBlue,
+     .level = {kReplaceLevel}},
+    {.mode = Mode::ReplaceGreen,
+     .title = "Replace Green",
+     .family = Replace,
+     .flags = kReplace,
+     .in555 = Mode::ReplaceGreen555,
+     .kernel = FxKernel::ReplaceGreen,
+     .level = {kReplaceLevel}},
+    {.mode = Mode::ReplaceRed,
+     .title = "Replace Red",
+     .family = Replace,
+     .flags = kReplace,
+     .in555 = Mode::ReplaceRed555,
+     .kernel = FxKernel::ReplaceRed,
+     .level = {kReplaceLevel}},
+    {.mode = Mode::ReplaceBlueGreen,
+     .title = "Replace Blue Green",
+     .family = Replace,
+     .flags = kReplace,
+     .in555 = Mode::ReplaceBlueGreen555,
+     .kernel = FxKernel::ReplaceBlueGreen,
+     .level = {kReplaceLevel}},
+    {.mode = Mode::ReplaceBlueRed,
+     .title = "Replace Blue Red",
+     .family = Replace,
+     .flags = kReplace,
+     .in555 = Mode::ReplaceBlueRed555,
+     .kernel = FxKernel::ReplaceBlueRed,
+     .level = {kReplaceLevel}},
+    {.mode = Mode::ReplaceRedGreen,
+     .title = "Replace Red Green",
+     .family = Replace,
+     .flags = kReplace,
+     .in555 = Mode::ReplaceRedGreen555,
+     .kernel = FxKernel::ReplaceRedGreen,
+     .level = {kReplaceLevel}},
+    {.mode = Mode::ReplaceGrey,
+     .title = "Replace Greyscale",
+     .family = Replace,
+     .flags = kReplace,
+     .in555 = Mode::ReplaceGrey555,
+     .kernel = FxKernel::ReplaceGrey,
+     .level = {kReplaceLevel}},
+    {.mode = Mode::ReplaceOrange,
+     .title = "Replace Orange",
+     .family = Replace,
+     .flags = kReplace,
+     .in555 = Mode::ReplaceOrange555,
+     .kernel = FxKernel::ReplaceOrange,
+     .level = {kReplaceLevel}},
+    {.mode = Mode::NoDraw78,
+     .flags = kFxModeSetsLowLevel,
+     .in555 = static_cast<Mode>(780),
      .level = {"level/2 below 8 is recorded for a later 700..770 call"}},
-    {.mode = Mode::NoDraw79, .flags = kFxModeSetsLowLevel, .in555 = static_cast<Mode>(790),
+    {.mode = Mode::NoDraw79,
+     .flags = kFxModeSetsLowLevel,
+     .in555 = static_cast<Mode>(790),
      .level = {"level/2 below 8 is recorded for a later 700..770 call"}},
     // the 555 variants
     // (without the step limit of 13 and 14)
-    {.mode = Mode::RotateBlend555, .family = KeyedCopy, .flags = kFxModeKeyed,
-     .arithmetic = FxFormat::Rgb555, .kernel = FxKernel::TwoWeights, .check = FxCheck::Rotate,
-     .level = kSourceWeight, .destLevel = kDestWeight},
-    {.mode = Mode::BlendLut555, .family = Blend, .flags = kFxModeKeyed, .arithmetic = FxFormat::Rgb555,
-     .kernel = FxKernel::Lut, .check = FxCheck::LevelAndLut, .level = kDestWeight},
-    {.mode = Mode::BlendMul555, .family = Blend, .flags = kFxModeKeyed, .arithmetic = FxFormat::Rgb555,
-     .kernel = FxKernel::Mul, .check = FxCheck::Level, .level = kSourceWeight},
-    {.mode = Mode::AddSaturated555, .family = Blend, .flags = kFxModeKeyed, .arithmetic = FxFormat::Rgb555,
-     .kernel = FxKernel::AddSat},
-    {.mode = Mode::BlendTwoWeights555, .family = Blend, .flags = kFxModeKeyed, .arithmetic = FxFormat::Rgb555,
-     .kernel = FxKernel::TwoWeights, .check = FxCheck::LevelAndDest, .level = kSourceWeight,
+    {.mode = Mode::RotateBlend555,
+     .family = KeyedCopy,
+     .flags = kFxModeKeyed,
+     .arithmetic = FxFormat::Rgb555,
+     .kernel = FxKernel::TwoWeights,
+     .check = FxCheck::Rotate,
+     .level = kSourceWeight,
      .destLevel = kDestWeight},
-    {.mode = Mode::DarkenByLevel555, .family = KeyedDarken, .flags = kFxModeKeyed, .arithmetic = FxFormat::Rgb555,
-     .kernel = FxKernel::DarkenMul, .check = FxCheck::Level,
+    {.mode = Mode::BlendLut555,
+     .family = Blend,
+     .flags = kFxModeKeyed,
+     .arithmetic = FxFormat::Rgb555,
+     .kernel = FxKernel::Lut,
+     .check = FxCheck::LevelAndLut,
+     .level = kDestWeight},
+    {.mode = Mode::BlendMul555,
+     .family = Blend,
+     .flags = kFxModeKeyed,
+     .arithmetic = FxFormat::Rgb555,
+     .kernel = FxKernel::Mul,
+     .check = FxCheck::Level,
+     .level = kSourceWeight},
+    {.mode = Mode::AddSaturated555,
+     .family = Blend,
+     .flags = kFxModeKeyed,
+     .arithmetic = FxFormat::Rgb555,
+     .kernel = FxKernel::AddSat},
+    {.mode = Mode::BlendTwoWeights555,
+     .family = Blend,
+     .flags = kFxModeKeyed,
+     .arithmetic = FxFormat::Rgb555,
+     .kernel = FxKernel::TwoWeights,
+     .check = FxCheck::LevelAndDest,
+     .level = kSourceWeight,
+     .destLevel = kDestWeight},
+    {.mode = Mode::DarkenByLevel555,
+     .family = KeyedDarken,
+     .flags = kFxModeKeyed,
+     .arithmetic = FxFormat::Rgb555,
+     .kernel = FxKernel::DarkenMul,
+     .check = FxCheck::Level,
      .level = {"brightness in 32nds (0 black, 32 unchanged)", kWeightMax}},
-    {.mode = Mode::LightenDouble555, .family = ShadowLighten, .flags = kFxModeKeyed, .arithmetic = FxFormat::Rgb555,
+    {.mode = Mode::LightenDouble555,
+     .family = ShadowLighten,
+     .flags = kFxModeKeyed,
+     .arithmetic = FxFormat::Rgb555,
      .kernel = FxKernel::LightenCheck},
-    {.mode = Mode::LightenBySource555, .family = ShadowLighten, .flags = kFxModeKeyed,
-     .arithmetic = FxFormat::Rgb555, .kernel = FxKernel::LightenVariable},
-    {.mode = Mode::ReplaceBlue555, .family = Replace, .flags = kReplace555, .arithmetic = FxFormat::Rgb555,
+    {.mode = Mode::LightenBySource555,
+     .family = ShadowLighten,
+     .flags = kFxModeKeyed,
+     .arithmetic = FxFormat::Rgb555,
+     .kernel = FxKernel::LightenVariable},
+    {.mode = Mode::ReplaceBlue555,
+     .family = Replace,
+     .flags = kReplace555,
+     .arithmetic = FxFormat::Rgb555,
      .kernel = FxKernel::ReplaceBlue},
-    {.mode = Mode::ReplaceGreen555, .family = Replace, .flags = kReplace555, .arithmetic = FxFormat::Rgb555,
+    {.mode = Mode::ReplaceGreen555,
+     .family = Replace,
+     .flags = kReplace555,
+     .arithmetic = FxFormat::Rgb555,
      .kernel = FxKernel::ReplaceGreen},
-    {.mode = Mode::ReplaceRed555, .family = Replace, .flags = kReplace555, .arithmetic = FxFormat::Rgb555,
+    {.mode = Mode::ReplaceRed555,
+     .family = Replace,
+     .flags = kReplace555,
+     .arithmetic = FxFormat::Rgb555,
      .kernel = FxKernel::ReplaceRed},
-    {.mode = Mode::ReplaceBlueGreen555, .family = Replace, .flags = kReplace555, .arithmetic = FxFormat::Rgb555,
+    {.mode = Mode::ReplaceBlueGreen555,
+     .family = Replace,
+     .flags = kReplace555,
+     .arithmetic = FxFormat::Rgb555,
      .kernel = FxKernel::ReplaceBlueGreen},
-    {.mode = Mode::ReplaceBlueRed555, .family = Replace, .flags = kReplace555, .arithmetic = FxFormat::Rgb555,
+    {.mode = Mode::ReplaceBlueRed555,
+     .family = Replace,
+     .flags = kReplace555,
+     .arithmetic = FxFormat::Rgb555,
      .kernel = FxKernel::ReplaceBlueRed},
-    {.mode = Mode::ReplaceRedGreen555, .family = Replace, .flags = kReplace555, .arithmetic = FxFormat::Rgb555,
+    {.mode = Mode::ReplaceRedGreen555,
+     .family = Replace,
+     .flags = kReplace555,
+     .arithmetic = FxFormat::Rgb555,
      .kernel = FxKernel::ReplaceRedGreen},
-    {.mode = Mode::ReplaceGrey555, .family = Replace, .flags = kReplace555, .arithmetic = FxFormat::Rgb555,
+    {.mode = Mode::ReplaceGrey555,
+     .family = Replace,
+     .flags = kReplace555,
+     .arithmetic = FxFormat::Rgb555,
      .kernel = FxKernel::ReplaceGrey},
-    {.mode = Mode::ReplaceOrange555, .family = Replace, .flags = kReplace555, .arithmetic = FxFormat::Rgb555,
+    {.mode = Mode::ReplaceOrange555,
+     .family = Replace,
+     .flags = kReplace555,
+     .arithmetic = FxFormat::Rgb555,
      .kernel = FxKernel::ReplaceOrange},
 };
 
@@ -308,7 +421,8 @@ constexpr FxModeEntry Entry(const Row& r, const char* identifier) {
 
 constexpr auto kModes = [] {
     std::array<FxModeEntry, std::size(kRows)> entries{};
-    for (std::size_t i = 0; i < std::size(kRows); ++i) entries[i] = Entry(kRows[i], kIdentifiers[i]);
+    for (std::size_t i = 0; i < std::size(kRows); ++i)
+        entries[i] = Entry(kRows[i], kIdentifiers[i]);
     return entries;
 }();
 
@@ -320,8 +434,8 @@ constexpr bool VariantsMatch() {
         if (as == e.mode) continue;
         for (const FxModeEntry& v : kModes) {
             if (v.mode != as) continue;
-            if (v.kernel != e.kernel || v.check != e.check || v.family != e.family || v.format != FxFormat::Rgb555 ||
-                v.Has(kFxModeKeyed) != e.Has(kFxModeKeyed) ||
+            if (v.kernel != e.kernel || v.check != e.check || v.family != e.family ||
+                v.format != FxFormat::Rgb555 || v.Has(kFxModeKeyed) != e.Has(kFxModeKeyed) ||
                 v.level.max != e.level.max || v.destLevel.max != e.destLevel.max ||
                 e.Has(kFxModeSetsLowLevel) != v.Has(kFxModeReadsLowLevel))
                 return false;
@@ -346,7 +460,9 @@ constexpr auto kRowOf = [] {
 
 } // namespace
 
-FxModeList FxModes() { return FxModeList{kModes.data(), kModes.size()}; }
+FxModeList FxModes() {
+    return FxModeList{kModes.data(), kModes.size()};
+}
 
 const FxModeEntry* FxModeFind(FxMode mode) {
     if (mode < 0 || mode > kHighestMode) return nullptr;
@@ -401,8 +517,14 @@ FxResult FxModeInfo(Mode mode, FxModeFacts& facts) {
     return FxResult::Ok;
 }
 
-bool FxModeEntry::Draws() const { return FxRowDraws(*this); }
-bool FxModeEntry::DrawnByDriver() const { return FxRowDrawnByDriver(*this); }
-bool FxModeEntry::Rotates() const { return FxRowRotates(*this); }
+bool FxModeEntry::Draws() const {
+    return FxRowDraws(*this);
+}
+bool FxModeEntry::DrawnByDriver() const {
+    return FxRowDrawnByDriver(*this);
+}
+bool FxModeEntry::Rotates() const {
+    return FxRowRotates(*this);
+}
 
 } // namespace fx

@@ -180,7 +180,8 @@ FxRefusal FxRotationOverlap(const FxCall& c) {
                      2 * (r.maxX - r.minX + 1), c.src.pitch};
     };
     if (!BlocksMeet(reachBlock({w.minX, w.maxX, w.minY, w.maxY}), drawn)) return FxRefusal::None;
-    const FxReach reach = FxRotateReach(w, static_cast<std::int32_t>(columnEnd), static_cast<std::int32_t>(rowEnd));
+    const FxReach reach =
+        FxRotateReach(w, static_cast<std::int32_t>(columnEnd), static_cast<std::int32_t>(rowEnd));
     return BlocksMeet(reachBlock(reach), drawn) ? FxRefusal::Overlap : FxRefusal::None;
 }
 

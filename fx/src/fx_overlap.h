@@ -25,8 +25,8 @@
 // call whose reach (the smallest rectangle holding every source pixel the walk reads, over the
 // rows and columns it draws) shares a byte with the rectangle it draws is refused, nothing drawn.
 //
-// Refusals (FxRefusal::Overlap): DDFxBlt returns DDERR_INVALIDPARAMS (the arguments name surfaces that overlap in a way
-// the mode cannot draw), the view blit FxResult::Overlap. Nothing is allocated.
+// Refusals (FxRefusal::Overlap): DDFxBlt returns DDERR_INVALIDPARAMS (the arguments name surfaces that
+// overlap in a way the mode cannot draw), the view blit FxResult::Overlap. Nothing is allocated.
 #pragma once
 
 #include <cstddef>

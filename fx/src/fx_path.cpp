@@ -16,22 +16,34 @@ namespace fx {
 namespace {
 
 // The processor checks of the list's Check column (fx/fx_paths.h).
-bool FxHasAlways() { return true; }
+bool FxHasAlways() {
+    return true;
+}
 #if defined(__x86_64__) || defined(_M_X64)
-bool FxHasAvx2() { return __builtin_cpu_supports("avx2"); }
+bool FxHasAvx2() {
+    return __builtin_cpu_supports("avx2");
+}
 // The AVX-512 bodies are compiled with -mavx512bw (which brings AVX-512F).
-bool FxHasAvx512() { return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"); }
+bool FxHasAvx512() {
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+}
 #elif defined(__aarch64__)
 // Advanced SIMD is part of every AArch64 processor.
-bool FxHasNeon() { return true; }
+bool FxHasNeon() {
+    return true;
+}
 #elif defined(__arm__) && defined(__linux__)
 // 32-bit ARM: the NEON bodies run only where the kernel reports NEON (HWCAP_NEON); the rest of the
 // library runs without it.
-bool FxHasNeon() { return (getauxval(AT_HWCAP) & HWCAP_NEON) != 0; }
+bool FxHasNeon() {
+    return (getauxval(AT_HWCAP) & HWCAP_NEON) != 0;
+}
 #elif defined(__riscv) && defined(__linux__)
 // RISC-V Linux: the RVV bodies (compiled with -march=rv64gcv) run only where the kernel reports the
 // vector extension, as the bit of its letter; the rest of the library is RV64GC.
-[[maybe_unused]] bool FxHasRvv() { return (getauxval(AT_HWCAP) & (1ul << ('V' - 'A'))) != 0; }
+[[maybe_unused]] bool FxHasRvv() {
+    return (getauxval(AT_HWCAP) & (1ul << ('V' - 'A'))) != 0;
+}
 #endif
 
 struct Path {
@@ -42,7 +54,7 @@ struct Path {
 };
 
 // The paths this target builds, least preferred first.
-#define FX_PATH_ROW(name, path, value, target, flags, check) \
+#define FX_PATH_ROW(name, path, value, target, flags, check)                                                 \
     FX_PATH_IF_BUILT(target, {FxPath::path, &name::kBodies, &name::kAlphaBodies, FxHas##check}, )
 constexpr Path kPaths[] = {FX_PATH_LIST(FX_PATH_ROW)};
 #undef FX_PATH_ROW
@@ -80,7 +92,9 @@ const Path* Current() {
 
 } // namespace
 
-bool FxPathSupported(FxPath path) { return Find(path) != nullptr; }
+bool FxPathSupported(FxPath path) {
+    return Find(path) != nullptr;
+}
 
 HRESULT FxSetPath(FxPath path) {
     const Path* p = Find(path);
@@ -89,10 +103,16 @@ HRESULT FxSetPath(FxPath path) {
     return DD_OK;
 }
 
-FxPath FxGetPath() { return Current()->path; }
+FxPath FxGetPath() {
+    return Current()->path;
+}
 
-const FxAlphaBodyTable& FxActiveAlphaBodies() { return *Current()->alphaBodies; }
+const FxAlphaBodyTable& FxActiveAlphaBodies() {
+    return *Current()->alphaBodies;
+}
 
-const FxBodyTable& FxActiveBodies() { return *Current()->bodies; }
+const FxBodyTable& FxActiveBodies() {
+    return *Current()->bodies;
+}
 
 } // namespace fx

@@ -19,7 +19,7 @@ bool Within(const RECT& r, std::int32_t width, std::int32_t height) {
 
 // Locks any Surface for reading and unlocks it when the copy is done.
 class SourceLock {
-public:
+  public:
     explicit SourceLock(Surface* s) : surface_(s) {
         desc_.dwSize = kSurfaceDescSize;
         result_ = surface_->Lock(nullptr, &desc_, DDLOCK_WAIT, nullptr);
@@ -38,7 +38,7 @@ public:
                                                       static_cast<std::ptrdiff_t>(y) * desc_.lPitch);
     }
 
-private:
+  private:
     Surface* surface_;
     DDSURFACEDESC desc_;
     HRESULT result_;
@@ -57,22 +57,24 @@ bool SourceKey(Surface* src, bool wanted, bool& keyed, std::uint16_t& key) {
 
 // A row copied onto itself goes pixel by pixel from the left, so it reads what it wrote (`sameRow`);
 // other rows take the keyed copy of the current path.
-void CopyRow(std::uint16_t* d, const std::uint16_t* s, std::int32_t w, bool keyed, std::uint16_t key, bool sameRow) {
+void CopyRow(std::uint16_t* d, const std::uint16_t* s, std::int32_t w, bool keyed, std::uint16_t key,
+             bool sameRow) {
     if (!keyed) {
         std::memmove(d, s, 2 * static_cast<std::size_t>(w));
         return;
     }
-    FxCopyRows({reinterpret_cast<const std::uint8_t*>(s), reinterpret_cast<std::uint8_t*>(d), 0, 0, w, 1}, true, key,
-               sameRow);
+    FxCopyRows({reinterpret_cast<const std::uint8_t*>(s), reinterpret_cast<std::uint8_t*>(d), 0, 0, w, 1},
+               true, key, sameRow);
 }
 
 // The rows of another surface, top to bottom: h rows of w pixels from s (sPitch bytes apart) to d,
 // in one call of the current path's copy or keyed copy (the copy moves rows without a gap on both
 // sides, in areas that do not overlap, as one block).
-void CopyRows(std::uint16_t* d, std::ptrdiff_t dPitch, const std::uint16_t* s, std::ptrdiff_t sPitch, std::int32_t w,
-              std::int32_t h, bool keyed, std::uint16_t key) {
-    FxCopyRows({reinterpret_cast<const std::uint8_t*>(s), reinterpret_cast<std::uint8_t*>(d), sPitch, dPitch, w, h}, keyed,
-               key);
+void CopyRows(std::uint16_t* d, std::ptrdiff_t dPitch, const std::uint16_t* s, std::ptrdiff_t sPitch,
+              std::int32_t w, std::int32_t h, bool keyed, std::uint16_t key) {
+    FxCopyRows(
+        {reinterpret_cast<const std::uint8_t*>(s), reinterpret_cast<std::uint8_t*>(d), sPitch, dPitch, w, h},
+        keyed, key);
 }
 
 } // namespace
@@ -105,9 +107,15 @@ DDPIXELFORMAT FxPixelFormat(std::int32_t format) {
 // C++ library aborts in operator new as well as on one where it throws. The calls below pass a
 // std::nothrow_t of their own, not the C++ runtime's std::nothrow object, so that nothing of that
 // runtime is linked.
-void* MemorySurface::operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size); }
-void MemorySurface::operator delete(void* p) noexcept { std::free(p); }
-void MemorySurface::FreePixels::operator()(std::uint16_t* pixels) const noexcept { std::free(pixels); }
+void* MemorySurface::operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return std::malloc(size);
+}
+void MemorySurface::operator delete(void* p) noexcept {
+    std::free(p);
+}
+void MemorySurface::FreePixels::operator()(std::uint16_t* pixels) const noexcept {
+    std::free(pixels);
+}
 
 MemorySurface::MemorySurface(std::uint16_t* pixels, std::int32_t width, std::int32_t height,
                              std::int32_t pitch, const DDPIXELFORMAT& format, std::uint32_t caps)
@@ -118,8 +126,8 @@ std::unique_ptr<MemorySurface> MemorySurface::Create(std::int32_t width, std::in
     if (width <= 0 || height <= 0 || !FxFormatSupported(static_cast<FxFormat>(format))) return nullptr;
     if (width > (1 << 15) || height > (1 << 15)) return nullptr;
     const std::int32_t pitch = (2 * width + 3) & ~3;
-    std::unique_ptr<MemorySurface> s(new (std::nothrow_t{})
-                                         MemorySurface(nullptr, width, height, pitch, FxPixelFormat(format), caps));
+    std::unique_ptr<MemorySurface> s(
+        new (std::nothrow_t{}) MemorySurface(nullptr, width, height, pitch, FxPixelFormat(format), caps));
     if (!s) return nullptr;
     // Zeroed pixels from calloc: a failed allocation is null, as for the object above, without
     // exceptions. At most 2^30 pixels (32768 rows of 32768), which fits a 32-bit size_t.
@@ -133,10 +141,11 @@ std::unique_ptr<MemorySurface> MemorySurface::Create(std::int32_t width, std::in
 std::unique_ptr<MemorySurface> MemorySurface::Wrap(std::uint16_t* pixels, std::int32_t width,
                                                    std::int32_t height, std::int32_t pitch,
                                                    std::int32_t format, std::uint32_t caps) {
-    if (!pixels || width <= 0 || height <= 0 || !FxFormatSupported(static_cast<FxFormat>(format))) return nullptr;
+    if (!pixels || width <= 0 || height <= 0 || !FxFormatSupported(static_cast<FxFormat>(format)))
+        return nullptr;
     if (pitch % 2 != 0 || pitch / 2 < width) return nullptr;
-    return std::unique_ptr<MemorySurface>(new (std::nothrow_t{}) MemorySurface(
-        pixels, width, height, pitch, FxPixelFormat(format), caps));
+    return std::unique_ptr<MemorySurface>(
+        new (std::nothrow_t{}) MemorySurface(pixels, width, height, pitch, FxPixelFormat(format), caps));
 }
 
 void MemorySurface::FillDescription(DDSURFACEDESC* desc) const {
@@ -189,14 +198,16 @@ HRESULT MemorySurface::BltFast(std::int32_t x, std::int32_t y, Surface* src, con
     std::uint16_t key = 0;
     if (!SourceKey(src, (flags & DDBLTFAST_SRCCOLORKEY) != 0, keyed, key)) return DDERR_NOCOLORKEY;
 
-    auto copy = [&](auto rowOf, std::int32_t srcWidth, std::int32_t srcHeight, std::ptrdiff_t srcPitch) -> HRESULT {
+    auto copy = [&](auto rowOf, std::int32_t srcWidth, std::int32_t srcHeight,
+                    std::ptrdiff_t srcPitch) -> HRESULT {
         const RECT r = srcRect ? *srcRect : RECT{0, 0, srcWidth, srcHeight};
         if (!Within(r, srcWidth, srcHeight)) return DDERR_INVALIDRECT;
         const std::int64_t w = r.right - r.left, h = r.bottom - r.top;
         if (x < 0 || y < 0 || x + w > width_ || y + h > height_) return DDERR_INVALIDRECT;
         const auto width = static_cast<std::int32_t>(w);
         if (src != this) {
-            CopyRows(row(y) + x, pitch_, rowOf(r.top) + r.left, srcPitch, width, static_cast<std::int32_t>(h), keyed, key);
+            CopyRows(row(y) + x, pitch_, rowOf(r.top) + r.left, srcPitch, width, static_cast<std::int32_t>(h),
+                     keyed, key);
             return DD_OK;
         }
         // Rows go bottom-up when the copy moves down within one surface, so none is overwritten
@@ -212,7 +223,8 @@ HRESULT MemorySurface::BltFast(std::int32_t x, std::int32_t y, Surface* src, con
 
     SourceLock lock(src);
     if (lock.result() != DD_OK) return lock.result();
-    return copy([&lock](std::int32_t sy) { return lock.row(sy); }, static_cast<std::int32_t>(lock.desc().dwWidth),
+    return copy([&lock](std::int32_t sy) { return lock.row(sy); },
+                static_cast<std::int32_t>(lock.desc().dwWidth),
                 static_cast<std::int32_t>(lock.desc().dwHeight), lock.desc().lPitch);
 }
 
@@ -253,8 +265,8 @@ HRESULT MemorySurface::Blt(const RECT* dstRect, Surface* src, const RECT* srcRec
         const bool upward = src == this && d.top > s.top;
         for (std::int64_t n = 0; n < dh; ++n) {
             const auto i = static_cast<std::int32_t>(upward ? dh - 1 - n : n);
-            CopyRow(row(d.top + i) + d.left, srcRow(s.top + i) + s.left, static_cast<std::int32_t>(dw), keyed, key,
-                    src == this && d.top == s.top);
+            CopyRow(row(d.top + i) + d.left, srcRow(s.top + i) + s.left, static_cast<std::int32_t>(dw), keyed,
+                    key, src == this && d.top == s.top);
         }
         return DD_OK;
     }
@@ -290,8 +302,12 @@ HRESULT MemorySurface::GetColorKey(std::uint32_t flags, DDCOLORKEY* key) {
     return DD_OK;
 }
 
-HRESULT MemorySurface::GetBltStatus(std::uint32_t) { return DD_OK; }
+HRESULT MemorySurface::GetBltStatus(std::uint32_t) {
+    return DD_OK;
+}
 
-HRESULT MemorySurface::Restore() { return DD_OK; }
+HRESULT MemorySurface::Restore() {
+    return DD_OK;
+}
 
 } // namespace fx

@@ -76,7 +76,6 @@ std::int32_t NormaliseAngle(std::int32_t angle) {
     return static_cast<std::int32_t>(a);
 }
 
-
 // Mode 13 one pixel at a time: the source pixel unless it is the key; the destination is not read.
 struct KeyedCopy {
     std::uint16_t key;
@@ -120,9 +119,13 @@ constexpr std::int32_t kGatherRun = 128;
 // read the same pixels: only the time depends on the choice.
 // The time-stamp counter (no C++ runtime needed); only x86-64 paths have a gather to measure.
 #if defined(__x86_64__) || defined(_M_X64)
-inline std::uint64_t Ticks() { return __rdtsc(); }
+inline std::uint64_t Ticks() {
+    return __rdtsc();
+}
 #else
-inline std::uint64_t Ticks() { return 0; }
+inline std::uint64_t Ticks() {
+    return 0;
+}
 #endif
 
 std::atomic<FxRotationReads>& ReadsChoice() {
@@ -132,7 +135,8 @@ std::atomic<FxRotationReads>& ReadsChoice() {
 
 // The scalar form: one 16-bit load per pixel into the run, four pixels a turn (the loop's own
 // counting would otherwise cost as much as the loads).
-inline void LoadRun(const std::uint8_t* row, const std::int32_t* offset, std::int32_t count, std::uint16_t* out) {
+inline void LoadRun(const std::uint8_t* row, const std::int32_t* offset, std::int32_t count,
+                    std::uint16_t* out) {
     std::int32_t k = 0;
     for (; k + 4 <= count; k += 4) {
         out[k] = Load16(row + offset[k]);
@@ -140,7 +144,8 @@ inline void LoadRun(const std::uint8_t* row, const std::int32_t* offset, std::in
         out[k + 2] = Load16(row + offset[k + 2]);
         out[k + 3] = Load16(row + offset[k + 3]);
     }
-    for (; k < count; ++k) out[k] = Load16(row + offset[k]);
+    for (; k < count; ++k)
+        out[k] = Load16(row + offset[k]);
 }
 
 FxRotationReads Measure(FxGatherRun gather) {
@@ -163,8 +168,10 @@ FxRotationReads Measure(FxGatherRun gather) {
         }
         return fastest;
     };
-    const auto gathered = best([&](const std::uint8_t* row, std::uint16_t* out) { gather(row, offset, kGatherRun, out, false); });
-    const auto loaded = best([&](const std::uint8_t* row, std::uint16_t* out) { LoadRun(row, offset, kGatherRun, out); });
+    const auto gathered = best(
+        [&](const std::uint8_t* row, std::uint16_t* out) { gather(row, offset, kGatherRun, out, false); });
+    const auto loaded =
+        best([&](const std::uint8_t* row, std::uint16_t* out) { LoadRun(row, offset, kGatherRun, out); });
     __asm__ volatile("" : : "r"(sink));
     return loaded < gathered ? FxRotationReads::Loads : FxRotationReads::Gather;
 }
@@ -201,8 +208,10 @@ template <class Op> FxRefusal Walk(FxCall& call, const Op& op, FxRowBody body = 
 
     // Offsets, not pointers: the walk's position after a row's last pixel is never read and may lie
     // outside the surface.
-    std::ptrdiff_t srcRow = static_cast<std::ptrdiff_t>(w.startY) * sp.pitch + 2 * static_cast<std::ptrdiff_t>(w.startX);
-    std::ptrdiff_t dstRow = static_cast<std::ptrdiff_t>(y + w.firstRow) * dstPitch + 2 * static_cast<std::ptrdiff_t>(x + w.firstColumn);
+    std::ptrdiff_t srcRow =
+        static_cast<std::ptrdiff_t>(w.startY) * sp.pitch + 2 * static_cast<std::ptrdiff_t>(w.startX);
+    std::ptrdiff_t dstRow = static_cast<std::ptrdiff_t>(y + w.firstRow) * dstPitch +
+                            2 * static_cast<std::ptrdiff_t>(x + w.firstColumn);
 
     // Every row takes the same column steps, so drawn pixel i of a row reads the row's start plus
     // the sum of the first i of them: summed once per call, the rows read their pixels without a
@@ -237,9 +246,12 @@ template <class Op> FxRefusal Walk(FxCall& call, const Op& op, FxRowBody body = 
             const std::int32_t count = std::min(kGatherRun, columns - i);
             std::ptrdiff_t from = srcRow, to = dstRow + 2 * static_cast<std::ptrdiff_t>(i);
             for (std::int32_t n = w.firstRow; n < static_cast<std::int32_t>(rowEnd); ++n) {
-                if (gather) gather(src + from, columnOffset + i, count, run, high);
-                else LoadRun(src + from, columnOffset + i, count, run);
-                body(FxRows{reinterpret_cast<const std::uint8_t*>(run), dst + to, 0, 0, count, 1}, call.terms);
+                if (gather)
+                    gather(src + from, columnOffset + i, count, run, high);
+                else
+                    LoadRun(src + from, columnOffset + i, count, run);
+                body(FxRows{reinterpret_cast<const std::uint8_t*>(run), dst + to, 0, 0, count, 1},
+                     call.terms);
                 from += rowSteps[w.height - n];
                 to += dstPitch;
             }
@@ -250,7 +262,8 @@ template <class Op> FxRefusal Walk(FxCall& call, const Op& op, FxRowBody body = 
         for (std::int32_t n = w.firstRow; n < static_cast<std::int32_t>(rowEnd); ++n) {
             const std::uint8_t* from = src + srcRow;
             std::uint8_t* d = dst + dstRow;
-            for (std::int32_t i = 0; i < columns; ++i) op(Load16(from + columnOffset[i]), d + 2 * i);
+            for (std::int32_t i = 0; i < columns; ++i)
+                op(Load16(from + columnOffset[i]), d + 2 * i);
             srcRow += rowSteps[w.height - n];
             dstRow += dstPitch;
         }
@@ -272,7 +285,8 @@ template <class Op> FxRefusal Walk(FxCall& call, const Op& op, FxRowBody body = 
                     run[k] = Load16(src + s);
                     s += columnSteps[top - i - k];
                 }
-                body(FxRows{reinterpret_cast<const std::uint8_t*>(run), d + 2 * i, 0, 0, count, 1}, call.terms);
+                body(FxRows{reinterpret_cast<const std::uint8_t*>(run), d + 2 * i, 0, 0, count, 1},
+                     call.terms);
             }
         }
         srcRow += rowSteps[w.height - n];
@@ -286,12 +300,12 @@ template <class Op> FxRefusal Walk(FxCall& call, const Op& op, FxRowBody body = 
 // as it reads it.
 template <class F> FxRefusal DrawBlend(FxCall& call) {
     const std::int32_t level = call.level, destLevel = call.destLevel;
-    if (level >= 0 && level <= 32 && destLevel >= 0 && destLevel <= 32) return Walk(call, KeyedCopy{}, call.body);
-    return Walk(call, KeyedBlend<F>{call.terms.key, static_cast<std::uint32_t>(level), static_cast<std::uint32_t>(destLevel)});
+    if (level >= 0 && level <= 32 && destLevel >= 0 && destLevel <= 32)
+        return Walk(call, KeyedCopy{}, call.body);
+    return Walk(call, KeyedBlend<F>{call.terms.key, static_cast<std::uint32_t>(level),
+                                    static_cast<std::uint32_t>(destLevel)});
 }
-template <class F> struct BlendWalk {
-    static constexpr FxRefusal (*value)(FxCall&) = DrawBlend<F>;
-};
+template <class F> struct BlendWalk { static constexpr FxRefusal (*value)(FxCall&) = DrawBlend<F>; };
 constexpr auto kBlendWalks = FxPerFormat<BlendWalk>(FxBodyFormats{});
 
 } // namespace
@@ -302,7 +316,9 @@ FxRotationReads FxGetRotationReads() {
     return ChosenGather(FxActiveBodies().gather) ? FxRotationReads::Gather : FxRotationReads::Loads;
 }
 
-void FxSetRotationReads(FxRotationReads reads) { ReadsChoice().store(reads, std::memory_order_relaxed); }
+void FxSetRotationReads(FxRotationReads reads) {
+    ReadsChoice().store(reads, std::memory_order_relaxed);
+}
 
 // The key is the one the body was given (as the pixels store it): a copy compares stored pixels.
 // 13 runs through the keyed copy's body on a vector path, pixel by pixel on the scalar path.
@@ -345,8 +361,12 @@ template <class Visit> void ForEachStep(const FxRotateWalk& walk, Visit&& visit)
 }
 
 // The byte offsets of a step: column (dx, dy), row (-dy, dx).
-constexpr std::int64_t ColumnStep(std::int32_t dx, std::int32_t dy, std::int64_t pitch) { return 2 * dx + dy * pitch; }
-constexpr std::int64_t RowStep(std::int32_t dx, std::int32_t dy, std::int64_t pitch) { return -2 * dy + dx * pitch; }
+constexpr std::int64_t ColumnStep(std::int32_t dx, std::int32_t dy, std::int64_t pitch) {
+    return 2 * dx + dy * pitch;
+}
+constexpr std::int64_t RowStep(std::int32_t dx, std::int32_t dy, std::int64_t pitch) {
+    return -2 * dy + dx * pitch;
+}
 
 } // namespace
 
@@ -402,9 +422,11 @@ FxRefusal FxRotatePlan(const FxState& s, const FxRotation& a, FxRotateWalk& walk
     const std::int64_t firstColumn = std::max<std::int64_t>(0, -static_cast<std::int64_t>(a.x));
     const std::int64_t firstRow = std::max<std::int64_t>(0, -static_cast<std::int64_t>(a.y));
     const bool drawn = clampedW > firstColumn && clampedH > firstRow;
-    const auto wc = static_cast<std::int32_t>(drawn ? clampedW : 0), hc = static_cast<std::int32_t>(drawn ? clampedH : 0);
+    const auto wc = static_cast<std::int32_t>(drawn ? clampedW : 0),
+               hc = static_cast<std::int32_t>(drawn ? clampedH : 0);
     // Drawn, the first column and row lie inside W'c and H'c (at most 999); otherwise unused.
-    const auto fc = static_cast<std::int32_t>(drawn ? firstColumn : 0), fr = static_cast<std::int32_t>(drawn ? firstRow : 0);
+    const auto fc = static_cast<std::int32_t>(drawn ? firstColumn : 0),
+               fr = static_cast<std::int32_t>(drawn ? firstRow : 0);
 
     // Reach: pixel (n, k) reads (x0, y0) + R(n) + C(k), C(k) the sum of the column steps W'c down
     // to W'c - k + 1 and R(n) the sum of the row steps H'c down to H'c - n + 1. With P(m) the sum of
@@ -491,7 +513,7 @@ FxReach FxRotateReach(const FxRotateWalk& walk, std::int32_t columnEnd, std::int
 }
 
 FxRefusal FxRotatePlanAside(FxCall& c) {
-    const FxRotation a{c.srcRect,          c.x,         c.y,          c.angle, c.scale, c.row.Has(kFxModeStepLimit),
+    const FxRotation a{c.srcRect,   c.x,         c.y,         c.angle, c.scale, c.row.Has(kFxModeStepLimit),
                        c.src.pitch, c.src.width, c.src.height};
     FxState& s = c.ctx;
     FxRotateWalk& walk = *c.walk;
@@ -508,7 +530,8 @@ FxRefusal FxRotatePlanAside(FxCall& c) {
 
 HRESULT FxRotatePrepare(FxState& s, const DDFxBltArgs& a, bool stepLimit, const DDSURFACEDESC& src,
                         FxRotateWalk& walk) {
-    const FxRotation r{a.srcRect, a.x, a.y, a.angle, a.scale, stepLimit, src.lPitch, src.dwWidth, src.dwHeight};
+    const FxRotation r{a.srcRect, a.x,        a.y,         a.angle,     a.scale,
+                       stepLimit, src.lPitch, src.dwWidth, src.dwHeight};
     const FxRefusal refused = FxRotatePlan(s, r, walk, s.rotColumnSteps, s.rotRowSteps);
     if (walk.sized) {
         s.blitWidth = walk.blitWidth;

@@ -30,7 +30,6 @@ constexpr std::uint32_t kCoverFull = kWeightOne * kWeightOne;
 constexpr int kCoverBits = 2 * kWeightBits;
 constexpr double kPi = 3.14159265358979323846;
 
-
 std::int64_t FloorDiv(std::int64_t n, std::int64_t d) {
     const std::int64_t q = n / d;
     return (n % d != 0 && ((n < 0) != (d < 0))) ? q - 1 : q;

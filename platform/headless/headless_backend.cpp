@@ -38,7 +38,7 @@ struct State {
     std::vector<HeadlessDialogRecord> dialogs;
 
     std::deque<HeadlessInput> input;
-    bool scriptEnded = false;  // the last entry has been posted
+    bool scriptEnded = false; // the last entry has been posted
     int framesAtScriptEnd = 0;
     bool starved = false;
 
@@ -106,12 +106,22 @@ void HeadlessSetScreenSize(int width, int height) {
     gState.screenWidth = width;
     gState.screenHeight = height;
 }
-void HeadlessSetDisplay(HeadlessDisplay display) { gState.display = display; }
-void HeadlessSetPerformanceCounter(bool present) { gState.counter = present; }
-void HeadlessSetActivateOnShow(bool activate) { gState.activateOnShow = activate; }
+void HeadlessSetDisplay(HeadlessDisplay display) {
+    gState.display = display;
+}
+void HeadlessSetPerformanceCounter(bool present) {
+    gState.counter = present;
+}
+void HeadlessSetActivateOnShow(bool activate) {
+    gState.activateOnShow = activate;
+}
 
-void HeadlessSetDialogScript(std::vector<int> controlIds) { gState.dialogScript = std::move(controlIds); }
-std::vector<HeadlessDialogRecord> HeadlessDialogs() { return gState.dialogs; }
+void HeadlessSetDialogScript(std::vector<int> controlIds) {
+    gState.dialogScript = std::move(controlIds);
+}
+std::vector<HeadlessDialogRecord> HeadlessDialogs() {
+    return gState.dialogs;
+}
 
 void HeadlessSetInput(std::vector<HeadlessInput> script) {
     gState.input.assign(script.begin(), script.end());
@@ -128,16 +138,24 @@ HeadlessInput HeadlessKey(WPARAM key, int afterFrames, bool repeat) {
     return in;
 }
 
-bool HeadlessStarved() { return gState.starved; }
+bool HeadlessStarved() {
+    return gState.starved;
+}
 
 void HeadlessFail(HeadlessOp op, int nth, HRESULT result, int times) {
     gState.failures.push_back({op, nth, times, result});
 }
 
-int HeadlessCallCount(HeadlessOp op) { return gState.calls[static_cast<std::size_t>(op)]; }
+int HeadlessCallCount(HeadlessOp op) {
+    return gState.calls[static_cast<std::size_t>(op)];
+}
 
-std::vector<HeadlessMessageBox> HeadlessMessageBoxes() { return gState.boxes; }
-void HeadlessOnMessageBox(std::function<void(const HeadlessMessageBox&)> hook) { gState.boxHook = std::move(hook); }
+std::vector<HeadlessMessageBox> HeadlessMessageBoxes() {
+    return gState.boxes;
+}
+void HeadlessOnMessageBox(std::function<void(const HeadlessMessageBox&)> hook) {
+    gState.boxHook = std::move(hook);
+}
 
 std::vector<std::string> HeadlessTitles() {
     std::lock_guard lock(gRecordMutex);
@@ -148,8 +166,12 @@ std::vector<std::string> HeadlessDebugLines() {
     return gDebugLines;
 }
 
-int HeadlessFrameCount() { return gState.frames; }
-HeadlessFrame HeadlessLastFrame() { return gState.lastFrame; }
+int HeadlessFrameCount() {
+    return gState.frames;
+}
+HeadlessFrame HeadlessLastFrame() {
+    return gState.lastFrame;
+}
 
 HeadlessLiveObjects HeadlessLive() {
     HeadlessLiveObjects live;
@@ -169,7 +191,8 @@ IDirectDrawSurface* HeadlessWrapSurface(std::uint16_t* pixels, int width, int he
 
 std::vector<HeadlessTimer> HeadlessTimers() {
     std::vector<HeadlessTimer> out;
-    for (const Timer& t : gState.timers) out.push_back(t.info);
+    for (const Timer& t : gState.timers)
+        out.push_back(t.info);
     return out;
 }
 
@@ -181,7 +204,8 @@ void HeadlessSetRealTimers(bool real, unsigned delayDivisor) {
 void HeadlessTickTimers(int ticks) {
     for (int n = 0; n < ticks; ++n) {
         std::vector<UINT> ids;
-        for (const Timer& t : gState.timers) ids.push_back(t.info.id);
+        for (const Timer& t : gState.timers)
+            ids.push_back(t.info.id);
         for (UINT id : ids) {
             auto it = std::find_if(gState.timers.begin(), gState.timers.end(),
                                    [&](const Timer& t) { return t.info.id == id; });
@@ -225,13 +249,25 @@ std::optional<HRESULT> Injected(detail::Op op) {
     return std::nullopt;
 }
 
-int ScreenWidth() { return gState.screenWidth; }
-int ScreenHeight() { return gState.screenHeight; }
-int DisplayBits() { return gState.display == HeadlessDisplay::Rgb32 ? 32 : 16; }
-int DisplayGreenMask16() { return gState.display == HeadlessDisplay::Rgb555 ? 0x03E0 : 0x07E0; }
-bool HasPerformanceCounter() { return gState.counter; }
+int ScreenWidth() {
+    return gState.screenWidth;
+}
+int ScreenHeight() {
+    return gState.screenHeight;
+}
+int DisplayBits() {
+    return gState.display == HeadlessDisplay::Rgb32 ? 32 : 16;
+}
+int DisplayGreenMask16() {
+    return gState.display == HeadlessDisplay::Rgb555 ? 0x03E0 : 0x07E0;
+}
+bool HasPerformanceCounter() {
+    return gState.counter;
+}
 
-bool CreateNativeWindow(WindowObject&) { return true; }
+bool CreateNativeWindow(WindowObject&) {
+    return true;
+}
 void DestroyNativeWindow(WindowObject&) {}
 void ShowNativeWindow(WindowObject& window, bool show) {
     if (show && gState.activateOnShow && !window.dialog) PostMessage(&window, WM_ACTIVATEAPP, 1, 0);
@@ -242,7 +278,9 @@ void NoteTitle(const char* text) {
     std::lock_guard lock(gRecordMutex);
     gTitles.emplace_back(text);
 }
-POINT ClientOrigin(const WindowObject& window) { return POINT{window.client.left, window.client.top}; }
+POINT ClientOrigin(const WindowObject& window) {
+    return POINT{window.client.left, window.client.top};
+}
 
 INT_PTR RunDialog(WindowObject& dialog, LPARAM initParam) {
     dialog.dialogProc(&dialog, WM_INITDIALOG, 0, initParam);
@@ -294,7 +332,8 @@ void Present(WindowObject&, const void* pixels, int pitch, int, int, int w, int 
     f.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     const auto* base = static_cast<const std::uint8_t*>(pixels);
     for (int y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const std::uint16_t*>(base + static_cast<std::ptrdiff_t>(y) * pitch);
+        const auto* row =
+            reinterpret_cast<const std::uint16_t*>(base + static_cast<std::ptrdiff_t>(y) * pitch);
         std::copy(row, row + w, f.pixels.begin() + static_cast<std::ptrdiff_t>(y) * w);
     }
 }
@@ -319,7 +358,9 @@ MMRESULT KillTimer(UINT id) {
     return n ? TIMERR_NOERROR : MMSYSERR_INVALPARAM;
 }
 
-int LiveTimers() { return static_cast<int>(gState.timers.size()) + detail::TimerThreadCount(); }
+int LiveTimers() {
+    return static_cast<int>(gState.timers.size()) + detail::TimerThreadCount();
+}
 
 } // namespace backend
 } // namespace platform

@@ -35,26 +35,45 @@ std::map<Uint32, WindowObject*> gBySdlId; // main thread
 
 std::atomic<UINT> gNextTimer{1};
 
-Native* NativeOf(const WindowObject& w) { return static_cast<Native*>(w.native); }
+Native* NativeOf(const WindowObject& w) {
+    return static_cast<Native*>(w.native);
+}
 
 WPARAM VirtualKey(SDL_Keycode k) {
     if (k >= SDLK_a && k <= SDLK_z) return static_cast<WPARAM>('A' + (k - SDLK_a));
     if (k >= SDLK_0 && k <= SDLK_9) return static_cast<WPARAM>('0' + (k - SDLK_0));
     if (k >= SDLK_F1 && k <= SDLK_F12) return VK_F1 + static_cast<WPARAM>(k - SDLK_F1);
     switch (k) {
-    case SDLK_ESCAPE: return VK_ESCAPE;
-    case SDLK_SPACE: return VK_SPACE;
-    case SDLK_RETURN: case SDLK_KP_ENTER: return VK_RETURN;
-    case SDLK_TAB: return VK_TAB;
-    case SDLK_BACKSPACE: return VK_BACK;
-    case SDLK_LEFT: return VK_LEFT;
-    case SDLK_RIGHT: return VK_RIGHT;
-    case SDLK_UP: return VK_UP;
-    case SDLK_DOWN: return VK_DOWN;
-    case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
-    case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
-    case SDLK_LALT: case SDLK_RALT: return VK_MENU;
-    default: return 0;
+    case SDLK_ESCAPE:
+        return VK_ESCAPE;
+    case SDLK_SPACE:
+        return VK_SPACE;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return VK_RETURN;
+    case SDLK_TAB:
+        return VK_TAB;
+    case SDLK_BACKSPACE:
+        return VK_BACK;
+    case SDLK_LEFT:
+        return VK_LEFT;
+    case SDLK_RIGHT:
+        return VK_RIGHT;
+    case SDLK_UP:
+        return VK_UP;
+    case SDLK_DOWN:
+        return VK_DOWN;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+        return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+        return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT:
+        return VK_MENU;
+    default:
+        return 0;
     }
 }
 
@@ -85,13 +104,22 @@ void Translate(const SDL_Event& e) {
         switch (e.window.event) {
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-        case SDL_WINDOWEVENT_RESTORED: PostMessage(w, WM_ACTIVATEAPP, 1, 0); break;
+        case SDL_WINDOWEVENT_RESTORED:
+            PostMessage(w, WM_ACTIVATEAPP, 1, 0);
+            break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_HIDDEN: PostMessage(w, WM_ACTIVATEAPP, 0, 0); break;
-        case SDL_WINDOWEVENT_CLOSE: PostMessage(w, WM_CLOSE, 0, 0); break;
-        case SDL_WINDOWEVENT_EXPOSED: Repaint(*w); break;
-        default: break;
+        case SDL_WINDOWEVENT_HIDDEN:
+            PostMessage(w, WM_ACTIVATEAPP, 0, 0);
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            PostMessage(w, WM_CLOSE, 0, 0);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            Repaint(*w);
+            break;
+        default:
+            break;
         }
         return;
     }
@@ -102,13 +130,16 @@ void Translate(const SDL_Event& e) {
         if (!w || !vk) return;
         // lParam: repeat count 1, scan code in bits 16-23, bit 30 the key was down, bit 31 release.
         LPARAM l = 1 | (static_cast<LPARAM>(e.key.keysym.scancode & 0xFF) << 16);
-        if (e.type == SDL_KEYUP) l |= (LPARAM{1} << 30) | (LPARAM{1} << 31);
-        else if (e.key.repeat) l |= LPARAM{1} << 30;
+        if (e.type == SDL_KEYUP)
+            l |= (LPARAM{1} << 30) | (LPARAM{1} << 31);
+        else if (e.key.repeat)
+            l |= LPARAM{1} << 30;
         PostMessage(w, e.type == SDL_KEYDOWN ? WM_KEYDOWN : WM_KEYUP, vk, l);
         return;
     }
     case SDL_MOUSEMOTION:
-        if (WindowObject* w = ByEvent(e.motion.windowID)) PostMessage(w, WM_MOUSEMOVE, 0, MousePoint(e.motion.x, e.motion.y));
+        if (WindowObject* w = ByEvent(e.motion.windowID))
+            PostMessage(w, WM_MOUSEMOVE, 0, MousePoint(e.motion.x, e.motion.y));
         return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -128,7 +159,8 @@ void Translate(const SDL_Event& e) {
     case SDL_QUIT: // a signal or the last window closing: ask the main window to close
         if (HWND main = detail::MainWindow()) PostMessage(main, WM_CLOSE, 0, 0);
         return;
-    default: return;
+    default:
+        return;
     }
 }
 
@@ -142,8 +174,10 @@ namespace backend {
 
 void Start() {
     if (const char* d = std::getenv("LUMORA_DISPLAY")) {
-        if (std::strcmp(d, "555") == 0) gGreenMask = 0x03E0;
-        else if (std::strcmp(d, "32") == 0) gBits = 32;
+        if (std::strcmp(d, "555") == 0)
+            gGreenMask = 0x03E0;
+        else if (std::strcmp(d, "32") == 0)
+            gBits = 32;
     }
     // Without an X server or a Wayland session SDL may still start, falling back on a driver that
     // draws into memory no one sees ("offscreen", "dummy"): a program waiting there for its dialog
@@ -151,7 +185,8 @@ void Start() {
     const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
     const char* driver = started ? SDL_GetCurrentVideoDriver() : nullptr;
     const char* asked = std::getenv("SDL_VIDEODRIVER");
-    const bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+    const bool invisible = driver &&
+                           (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
                            !(asked && SDL_strcasecmp(asked, driver) == 0);
     if (!started || invisible) {
         sdl::gNoDisplay = true;
@@ -169,7 +204,8 @@ void Start() {
 void PumpInput() {
     if (sdl::gNoDisplay) return;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) Translate(e);
+    while (SDL_PollEvent(&e))
+        Translate(e);
 }
 
 void WaitInput() {
@@ -189,7 +225,9 @@ void WakeUp() {
     SDL_PushEvent(&e);
 }
 
-std::optional<HRESULT> Injected(detail::Op) { return std::nullopt; }
+std::optional<HRESULT> Injected(detail::Op) {
+    return std::nullopt;
+}
 
 int ScreenWidth() {
     SDL_DisplayMode m;
@@ -201,20 +239,27 @@ int ScreenHeight() {
     if (!sdl::gNoDisplay && SDL_GetDesktopDisplayMode(0, &m) == 0) return m.h;
     return 768;
 }
-int DisplayBits() { return gBits; }
-int DisplayGreenMask16() { return gGreenMask; }
-bool HasPerformanceCounter() { return true; }
+int DisplayBits() {
+    return gBits;
+}
+int DisplayGreenMask16() {
+    return gGreenMask;
+}
+bool HasPerformanceCounter() {
+    return true;
+}
 
 bool CreateNativeWindow(WindowObject& w) {
     if (sdl::gNoDisplay) return false;
     auto n = std::make_unique<Native>();
     const int width = w.client.right - w.client.left, height = w.client.bottom - w.client.top;
-    n->window = SDL_CreateWindow(w.title.c_str(), w.client.left, w.client.top, width, height, SDL_WINDOW_HIDDEN);
+    n->window =
+        SDL_CreateWindow(w.title.c_str(), w.client.left, w.client.top, width, height, SDL_WINDOW_HIDDEN);
     if (!n->window) return false;
     n->renderer = SDL_CreateRenderer(n->window, -1, 0);
     if (!n->renderer) n->renderer = SDL_CreateRenderer(n->window, -1, SDL_RENDERER_SOFTWARE);
     if (n->renderer) {
-        const Uint32 format = gBits == 32 ? SDL_PIXELFORMAT_RGB888
+        const Uint32 format = gBits == 32            ? SDL_PIXELFORMAT_RGB888
                               : gGreenMask == 0x03E0 ? SDL_PIXELFORMAT_RGB555
                                                      : SDL_PIXELFORMAT_RGB565;
         n->texture = SDL_CreateTexture(n->renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
@@ -284,8 +329,10 @@ int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type)
     const char* title = caption ? caption : "Error";
     Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
     const UINT icon = type & 0xF0u;
-    if (icon == MB_ICONERROR) flags = SDL_MESSAGEBOX_ERROR;
-    else if (icon == MB_ICONWARNING) flags = SDL_MESSAGEBOX_WARNING;
+    if (icon == MB_ICONERROR)
+        flags = SDL_MESSAGEBOX_ERROR;
+    else if (icon == MB_ICONWARNING)
+        flags = SDL_MESSAGEBOX_WARNING;
     SDL_Window* parent = nullptr;
     if (owner && NativeOf(*owner)) parent = NativeOf(*owner)->window;
     if (sdl::gNoDisplay || SDL_ShowSimpleMessageBox(flags, title, text, parent) != 0)
@@ -314,9 +361,13 @@ MMRESULT StartTimer(UINT delay, UINT, LPTIMECALLBACK callback, DWORD_PTR user, U
                : 0;
 }
 
-MMRESULT KillTimer(UINT id) { return detail::StopTimerThread(id) ? TIMERR_NOERROR : MMSYSERR_INVALPARAM; }
+MMRESULT KillTimer(UINT id) {
+    return detail::StopTimerThread(id) ? TIMERR_NOERROR : MMSYSERR_INVALPARAM;
+}
 
-int LiveTimers() { return detail::TimerThreadCount(); }
+int LiveTimers() {
+    return detail::TimerThreadCount();
+}
 
 } // namespace backend
 } // namespace platform

@@ -20,7 +20,9 @@ namespace {
 
 constexpr float kUnit = 2.0f; // pixels per dialog unit
 
-ImVec2 Px(int x, int y) { return ImVec2(kUnit * static_cast<float>(x), kUnit * static_cast<float>(y)); }
+ImVec2 Px(int x, int y) {
+    return ImVec2(kUnit * static_cast<float>(x), kUnit * static_cast<float>(y));
+}
 
 // One frame of the dialog; returns the id of the control used in it, or 0.
 int DrawDialog(WindowObject& dialog, int width, int height) {
@@ -63,8 +65,8 @@ INT_PTR RunDialog(WindowObject& dialog, LPARAM initParam) {
     const DialogTemplate& t = *dialog.dialogTemplate;
     const int width = static_cast<int>(kUnit * static_cast<float>(t.width));
     const int height = static_cast<int>(kUnit * static_cast<float>(t.height));
-    SDL_Window* window = SDL_CreateWindow(t.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                          SDL_WINDOW_OPENGL);
+    SDL_Window* window = SDL_CreateWindow(t.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                          height, SDL_WINDOW_OPENGL);
     if (!window) return -1;
     SDL_GLContext gl = SDL_GL_CreateContext(window);
     if (!gl) {
@@ -95,7 +97,8 @@ INT_PTR RunDialog(WindowObject& dialog, LPARAM initParam) {
                     if (k == SDLK_RETURN || k == SDLK_KP_ENTER) command = IDOK;
                     if (k == SDLK_ESCAPE) command = IDCANCEL;
                 }
-                if ((e.type == SDL_WINDOWEVENT && e.window.windowID == id && e.window.event == SDL_WINDOWEVENT_CLOSE) ||
+                if ((e.type == SDL_WINDOWEVENT && e.window.windowID == id &&
+                     e.window.event == SDL_WINDOWEVENT_CLOSE) ||
                     e.type == SDL_QUIT)
                     command = IDCANCEL;
             } while (!command && SDL_PollEvent(&e));

@@ -10,23 +10,22 @@
 namespace platform {
 namespace {
 
+using fx::DD_OK;
 using fx::DDERR_GENERIC;
 using fx::DDERR_INVALIDPARAMS;
 using fx::DDERR_INVALIDRECT;
+using fx::DDERR_NOCOLORKEY;
+using fx::DDERR_NOTLOCKED;
 using fx::DDERR_OUTOFMEMORY;
 using fx::DDERR_SURFACEBUSY;
-using fx::DDERR_NOTLOCKED;
-using fx::DDERR_NOCOLORKEY;
-using fx::DD_OK;
-using fx::kSurfaceDescSize;
 using fx::kPixelFormatSize;
+using fx::kSurfaceDescSize;
 
 class ClipperImpl;
 class SurfaceImpl;
 class DirectDrawImpl;
 
-template <class T>
-using Owner = std::vector<std::unique_ptr<T>>;
+template <class T> using Owner = std::vector<std::unique_ptr<T>>;
 
 // The live objects of each kind; a list owns its objects until their last Release.
 Owner<SurfaceImpl> gSurfaces;
@@ -36,9 +35,8 @@ SurfaceImpl* gPrimary = nullptr;
 
 // The reference count of every object here: it starts at one, and the last Release runs the
 // object's LastRelease (if it has one) and frees the object, which its owner list holds.
-template <class Self, class Interface, Owner<Self>& owner>
-class Counted : public Interface {
-public:
+template <class Self, class Interface, Owner<Self>& owner> class Counted : public Interface {
+  public:
     ULONG AddRef() final { return ++refs_; }
     ULONG Release() final {
         const ULONG left = --refs_;
@@ -50,15 +48,15 @@ public:
         return left;
     }
 
-protected:
+  protected:
     void LastRelease() {}
 
-private:
+  private:
     ULONG refs_ = 1;
 };
 
 class ClipperImpl final : public Counted<ClipperImpl, IDirectDrawClipper, gClippers> {
-public:
+  public:
     HRESULT SetHWnd(DWORD flags, HWND window) override {
         if (auto hr = backend::Injected(detail::Op::SetHWnd)) return *hr;
         if (flags != 0 || (window && !detail::Alive(window))) return DDERR_INVALIDPARAMS;
@@ -73,7 +71,7 @@ public:
     HWND window() const { return detail::Alive(window_) ? window_ : nullptr; }
     ~ClipperImpl() override = default;
 
-private:
+  private:
     HWND window_ = nullptr;
 };
 
@@ -97,7 +95,7 @@ DDPIXELFORMAT WideFormat() {
 }
 
 class SurfaceImpl final : public Counted<SurfaceImpl, IDirectDrawSurface, gSurfaces> {
-public:
+  public:
     SurfaceImpl(std::unique_ptr<fx::MemorySurface> mem, bool primary)
         : mem_(std::move(mem)), primary_(primary) {}
     explicit SurfaceImpl(std::unique_ptr<WideBuffer> wide) : wide_(std::move(wide)), primary_(true) {}
@@ -203,7 +201,7 @@ public:
     HRESULT GetBltStatus(std::uint32_t) override { return DD_OK; }
     HRESULT Restore() override { return DD_OK; }
 
-private:
+  private:
     HRESULT LockStorage(DDSURFACEDESC* desc) {
         if (mem_) return mem_->Lock(nullptr, desc, fx::DDLOCK_WAIT, nullptr);
         if (wide_->locked) return DDERR_SURFACEBUSY;
@@ -220,7 +218,8 @@ private:
             wide_->locked = false;
     }
     void DescribeWide(DDSURFACEDESC* desc) const {
-        desc->dwFlags = fx::DDSD_CAPS | fx::DDSD_HEIGHT | fx::DDSD_WIDTH | fx::DDSD_PITCH | fx::DDSD_PIXELFORMAT;
+        desc->dwFlags =
+            fx::DDSD_CAPS | fx::DDSD_HEIGHT | fx::DDSD_WIDTH | fx::DDSD_PITCH | fx::DDSD_PIXELFORMAT;
         desc->dwWidth = static_cast<std::uint32_t>(wide_->width);
         desc->dwHeight = static_cast<std::uint32_t>(wide_->height);
         desc->lPitch = 4 * wide_->width;
@@ -292,16 +291,18 @@ private:
             keyed = true;
             key = static_cast<std::uint16_t>(ck.dwColorSpaceLowValue);
         }
-        const auto srcW = static_cast<std::int32_t>(sd.dwWidth), srcH = static_cast<std::int32_t>(sd.dwHeight);
+        const auto srcW = static_cast<std::int32_t>(sd.dwWidth),
+                   srcH = static_cast<std::int32_t>(sd.dwHeight);
         const RECT s = srcRect ? *srcRect : RECT{0, 0, srcW, srcH};
-        if (s.left < 0 || s.top < 0 || s.left >= s.right || s.top >= s.bottom || s.right > srcW || s.bottom > srcH)
+        if (s.left < 0 || s.top < 0 || s.left >= s.right || s.top >= s.bottom || s.right > srcW ||
+            s.bottom > srcH)
             return DDERR_INVALIDRECT;
         RECT client;
         if (!ClientOnScreen(window, client)) return DD_OK; // nothing of the window is on the screen
         const RECT d = dstRect ? *dstRect : client;
         if (d.left >= d.right || d.top >= d.bottom) return DDERR_INVALIDRECT;
-        const RECT c{std::max(d.left, client.left), std::max(d.top, client.top), std::min(d.right, client.right),
-                     std::min(d.bottom, client.bottom)};
+        const RECT c{std::max(d.left, client.left), std::max(d.top, client.top),
+                     std::min(d.right, client.right), std::min(d.bottom, client.bottom)};
         if (c.left < c.right && c.top < c.bottom) {
             const std::int64_t dw = std::int64_t{d.right} - d.left, dh = std::int64_t{d.bottom} - d.top;
             const std::int64_t sw = s.right - s.left, sh = s.bottom - s.top;
@@ -333,7 +334,7 @@ private:
 };
 
 class DirectDrawImpl final : public Counted<DirectDrawImpl, IDirectDraw2, gDirectDraws> {
-public:
+  public:
     HRESULT QueryInterface(const GUID& iid, void** object) override {
         if (!object) return DDERR_INVALIDPARAMS;
         *object = nullptr;
@@ -402,9 +403,9 @@ public:
             if (desc->dwWidth > (1u << 15) || desc->dwHeight > (1u << 15)) return DDERR_OUTOFMEMORY;
             // Naming no memory lets the driver choose; this one always has room in video memory.
             const std::uint32_t where = sys ? fx::DDSCAPS_SYSTEMMEMORY : fx::DDSCAPS_VIDEOMEMORY;
-            auto mem = fx::MemorySurface::Create(static_cast<std::int32_t>(desc->dwWidth),
-                                                 static_cast<std::int32_t>(desc->dwHeight),
-                                                 detail::DisplayFormat16(), fx::DDSCAPS_OFFSCREENPLAIN | where);
+            auto mem = fx::MemorySurface::Create(
+                static_cast<std::int32_t>(desc->dwWidth), static_cast<std::int32_t>(desc->dwHeight),
+                detail::DisplayFormat16(), fx::DDSCAPS_OFFSCREENPLAIN | where);
             if (!mem) return DDERR_OUTOFMEMORY;
             s = std::make_unique<SurfaceImpl>(std::move(mem), false);
         }
@@ -447,9 +448,15 @@ void ResetDirectDraw() {
     gDirectDraws.clear();
     gPrimary = nullptr;
 }
-int LiveDirectDraws() { return static_cast<int>(gDirectDraws.size()); }
-int LiveSurfaces() { return static_cast<int>(gSurfaces.size()); }
-int LiveClippers() { return static_cast<int>(gClippers.size()); }
+int LiveDirectDraws() {
+    return static_cast<int>(gDirectDraws.size());
+}
+int LiveSurfaces() {
+    return static_cast<int>(gSurfaces.size());
+}
+int LiveClippers() {
+    return static_cast<int>(gClippers.size());
+}
 
 IDirectDrawSurface* WrapSurface(std::uint16_t* pixels, int width, int height, int pitch) {
     auto mem = fx::MemorySurface::Wrap(pixels, width, height, pitch, DisplayFormat16(),

@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "bmp/bmp.h"
-#include "platform/gdi.h"
 #include "internal.h"
+#include "platform/gdi.h"
 
 namespace platform {
-
 
 // A picture, held in the form its file codes it (see bmp/bmp.h).
 struct BitmapObject final : GdiObject {
@@ -77,11 +76,19 @@ std::uint32_t Unpack(std::uint16_t p, int format) {
     return r << 16 | g << 8 | b;
 }
 
-std::uint32_t ToRgb(COLORREF c) { return (c & 0xFFu) << 16 | (c & 0xFF00u) | ((c >> 16) & 0xFFu); }
-COLORREF ToColorRef(std::uint32_t rgb) { return ToRgb(rgb); } // the swap of red and blue is its own inverse
+std::uint32_t ToRgb(COLORREF c) {
+    return (c & 0xFFu) << 16 | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+COLORREF ToColorRef(std::uint32_t rgb) {
+    return ToRgb(rgb);
+} // the swap of red and blue is its own inverse
 
-int Width(const DeviceContext& dc) { return dc.memory ? dc.bitmap->picture.width() : dc.width; }
-int Height(const DeviceContext& dc) { return dc.memory ? dc.bitmap->picture.height() : dc.height; }
+int Width(const DeviceContext& dc) {
+    return dc.memory ? dc.bitmap->picture.width() : dc.width;
+}
+int Height(const DeviceContext& dc) {
+    return dc.memory ? dc.bitmap->picture.height() : dc.height;
+}
 
 std::uint32_t Read(const DeviceContext& dc, int x, int y) {
     if (dc.memory) return dc.bitmap->picture.At(x, y);
@@ -108,7 +115,9 @@ bool Inside(const DeviceContext& dc, int x, int y) {
 
 } // namespace
 
-HGDIOBJ ToGdiObject(HBITMAP bitmap) { return bitmap; }
+HGDIOBJ ToGdiObject(HBITMAP bitmap) {
+    return bitmap;
+}
 
 HBITMAP LoadImage(HINSTANCE instance, const char* name, UINT type, int width, int height, UINT flags,
                   std::int64_t maxPixels) {
@@ -118,7 +127,8 @@ HBITMAP LoadImage(HINSTANCE instance, const char* name, UINT type, int width, in
     // The program's resource table holds no bitmaps.
     if (instance || !(flags & LR_LOADFROMFILE)) return nullptr;
     auto b = std::make_unique<BitmapObject>();
-    if (bmp::Load(name, std::clamp(maxPixels, std::int64_t{0}, kPictureMaxPixels), b->picture) != bmp::Refusal::None)
+    if (bmp::Load(name, std::clamp(maxPixels, std::int64_t{0}, kPictureMaxPixels), b->picture) !=
+        bmp::Refusal::None)
         return nullptr;
     const int w = width ? width : b->picture.width(), h = height ? height : b->picture.height();
     if (w != b->picture.width() || h != b->picture.height()) b->picture = b->picture.Stretched(w, h);
@@ -148,7 +158,9 @@ BOOL DeleteObject(HBITMAP bitmap) {
     return TRUE;
 }
 
-BOOL DeleteObject(HGDIOBJ object) { return DeleteObject(static_cast<HBITMAP>(FindBitmap(object))); }
+BOOL DeleteObject(HGDIOBJ object) {
+    return DeleteObject(static_cast<HBITMAP>(FindBitmap(object)));
+}
 
 HDC CreateCompatibleDC(HDC reference) {
     if (backend::Injected(detail::Op::CreateCompatibleDC)) return nullptr;
@@ -234,14 +246,20 @@ HDC CreateSurfaceDC(void* pixels, int pitch, int width, int height, int bits, in
     return dc;
 }
 
-void DestroySurfaceDC(HDC dc) { delete dc; }
+void DestroySurfaceDC(HDC dc) {
+    delete dc;
+}
 
 void ResetGdi() {
     gMemoryContexts.clear();
     gBitmaps.clear();
 }
-int LiveBitmaps() { return static_cast<int>(gBitmaps.size()); }
-int LiveMemoryContexts() { return static_cast<int>(gMemoryContexts.size()); }
+int LiveBitmaps() {
+    return static_cast<int>(gBitmaps.size());
+}
+int LiveMemoryContexts() {
+    return static_cast<int>(gMemoryContexts.size());
+}
 
 } // namespace detail
 } // namespace platform

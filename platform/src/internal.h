@@ -24,7 +24,7 @@ struct WindowObject {
     std::string title;
     DWORD style = 0;
     WNDPROC proc = nullptr;
-    RECT client;          // client area in screen coordinates, as created
+    RECT client; // client area in screen coordinates, as created
     bool visible = false;
     bool dialog = false;
     bool destroying = false;
@@ -44,10 +44,10 @@ namespace detail {
 using Op = HeadlessOp;
 
 // Window bookkeeping (common).
-bool Alive(HWND window);                 // main thread
-HWND MainWindow();                       // the first non-dialog window alive, or null
-void ApplyPendingTitles();               // main thread
-void PostToQueue(const MSG& msg);        // any thread
+bool Alive(HWND window);          // main thread
+HWND MainWindow();                // the first non-dialog window alive, or null
+void ApplyPendingTitles();        // main thread
+void PostToQueue(const MSG& msg); // any thread
 bool QueueEmpty();
 void SendDialogCommand(HWND dialog, int id); // toggles an automatic check box, sends WM_COMMAND
 bool DialogChecked(HWND dialog, int id);
@@ -77,17 +77,17 @@ int DisplayFormat16(); // 565 or 555 (565 when the display is 32-bit)
 // Hooks each backend implements.
 namespace backend {
 
-void Start();                          // once, from PlatformInit on the main thread
-void PumpInput();                      // takes pending input into the queue (main thread)
-void WaitInput();                      // returns once input may be waiting (main thread)
-void WakeUp();                         // makes WaitInput return; any thread
+void Start();     // once, from PlatformInit on the main thread
+void PumpInput(); // takes pending input into the queue (main thread)
+void WaitInput(); // returns once input may be waiting (main thread)
+void WakeUp();    // makes WaitInput return; any thread
 // Failure injection: the result a call of `op` must give, if it must fail. Counts the call.
 std::optional<HRESULT> Injected(detail::Op op);
 
 int ScreenWidth();
 int ScreenHeight();
-int DisplayBits();                     // 16 or 32
-int DisplayGreenMask16();              // 0x07E0 or 0x03E0 for a 16-bit display
+int DisplayBits();        // 16 or 32
+int DisplayGreenMask16(); // 0x07E0 or 0x03E0 for a 16-bit display
 bool HasPerformanceCounter();
 
 bool CreateNativeWindow(WindowObject& window); // false: CreateWindowEx fails
@@ -103,7 +103,7 @@ INT_PTR RunDialog(WindowObject& dialog, LPARAM initParam);
 // Records the end of a dialog (dialog null: the template was unknown).
 void DialogEnded(int templateId, const WindowObject* dialog, INT_PTR result);
 int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type);
-void DebugOutput(const char* text);     // any thread
+void DebugOutput(const char* text); // any thread
 
 // Shows the client area of `window` from the display: `pixels` is the top-left pixel of the
 // visible part (x, y within the client area), w × h pixels, `pitch` bytes a row.

@@ -31,12 +31,20 @@ constexpr std::array<DialogItem, 8> kOptionsItems = {{
      "Ship and star field: the Lumora FX project's own drawings."},
 }};
 
-constexpr DialogTemplate kOptions = {
-    kDialogOptions, "Lumora", 242, 170, "MS Sans Serif", 8,
-    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT, kOptionsItems};
+constexpr DialogTemplate kOptions = {kDialogOptions,
+                                     "Lumora",
+                                     242,
+                                     170,
+                                     "MS Sans Serif",
+                                     8,
+                                     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER |
+                                         DS_SETFONT,
+                                     kOptionsItems};
 
 } // namespace
 
-const DialogTemplate* FindDialogResource(int id) { return id == kDialogOptions ? &kOptions : nullptr; }
+const DialogTemplate* FindDialogResource(int id) {
+    return id == kDialogOptions ? &kOptions : nullptr;
+}
 
 } // namespace platform

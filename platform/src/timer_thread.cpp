@@ -20,7 +20,7 @@ struct TimerThread {
 };
 
 void RunTimer(TimerThread* t, UINT id, std::chrono::microseconds period, LPTIMECALLBACK callback,
-               DWORD_PTR user, bool periodic) {
+              DWORD_PTR user, bool periodic) {
     auto next = std::chrono::steady_clock::now() + period;
     std::unique_lock lock(t->mutex);
     for (;;) {

@@ -43,7 +43,9 @@ HWND gFocus = nullptr;
 std::mutex gQueueMutex;
 std::deque<MSG> gQueue;
 
-bool OnMainThread() { return std::this_thread::get_id() == gMainThread; }
+bool OnMainThread() {
+    return std::this_thread::get_id() == gMainThread;
+}
 
 bool Matches(const MSG& m, HWND window, UINT lo, UINT hi) {
     if (window && m.hwnd != window) return false;
@@ -104,9 +106,15 @@ WORD RegisterClassEx(const WNDCLASSEX* wc) {
     return static_cast<WORD>(0xC000u + gClasses.size());
 }
 
-HICON LoadIcon(HINSTANCE, int id) { return id == IDI_APPLICATION ? &gApplicationIcon : nullptr; }
-HCURSOR LoadCursor(HINSTANCE, int id) { return id == IDC_ARROW ? &gArrowCursor : nullptr; }
-HBRUSH GetStockObject(int id) { return id == NULL_BRUSH ? &gNullBrush : nullptr; }
+HICON LoadIcon(HINSTANCE, int id) {
+    return id == IDI_APPLICATION ? &gApplicationIcon : nullptr;
+}
+HCURSOR LoadCursor(HINSTANCE, int id) {
+    return id == IDC_ARROW ? &gArrowCursor : nullptr;
+}
+HBRUSH GetStockObject(int id) {
+    return id == NULL_BRUSH ? &gNullBrush : nullptr;
+}
 
 BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL) {
     if (!rect) return FALSE;
@@ -119,8 +127,8 @@ BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL) {
     return TRUE;
 }
 
-HWND CreateWindowEx(DWORD, const char* className, const char* title, DWORD style, int x, int y,
-                    int width, int height, HWND, void*, HINSTANCE, void*) {
+HWND CreateWindowEx(DWORD, const char* className, const char* title, DWORD style, int x, int y, int width,
+                    int height, HWND, void*, HINSTANCE, void*) {
     PlatformInit();
     if (backend::Injected(detail::Op::CreateWindowEx)) return nullptr;
     if (!className || width <= 0 || height <= 0) return nullptr;
@@ -149,7 +157,9 @@ HWND CreateWindowEx(DWORD, const char* className, const char* title, DWORD style
     return h;
 }
 
-BOOL IsWindow(HWND window) { return detail::Alive(window) ? TRUE : FALSE; }
+BOOL IsWindow(HWND window) {
+    return detail::Alive(window) ? TRUE : FALSE;
+}
 
 BOOL DestroyWindow(HWND window) {
     WindowObject* w = Find(window);
@@ -179,7 +189,9 @@ BOOL ShowWindow(HWND window, int command) {
     return was ? TRUE : FALSE;
 }
 
-BOOL UpdateWindow(HWND window) { return Find(window) ? TRUE : FALSE; }
+BOOL UpdateWindow(HWND window) {
+    return Find(window) ? TRUE : FALSE;
+}
 
 HWND SetFocus(HWND window) {
     WindowObject* w = Find(window);
@@ -351,7 +363,9 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
     return TRUE;
 }
 
-UINT IsDlgButtonChecked(HWND dialog, int id) { return detail::DialogChecked(dialog, id) ? 1u : 0u; }
+UINT IsDlgButtonChecked(HWND dialog, int id) {
+    return detail::DialogChecked(dialog, id) ? 1u : 0u;
+}
 
 // ---- Message boxes, timer, time, debugger -----------------------------------------------------------
 
@@ -367,7 +381,9 @@ MMRESULT timeSetEvent(UINT delay, UINT resolution, LPTIMECALLBACK callback, DWOR
     return backend::StartTimer(delay, resolution, callback, user, flags);
 }
 
-MMRESULT timeKillEvent(UINT timerId) { return backend::KillTimer(timerId); }
+MMRESULT timeKillEvent(UINT timerId) {
+    return backend::KillTimer(timerId);
+}
 
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
     if (!frequency) return FALSE;
@@ -386,8 +402,8 @@ BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
 }
 
 DWORD GetTickCount() {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                          gStartTime);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - gStartTime);
     return static_cast<DWORD>(static_cast<std::uint64_t>(ms.count()));
 }
 
@@ -398,13 +414,17 @@ void Sleep(DWORD milliseconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-void OutputDebugString(const char* text) { backend::DebugOutput(text ? text : ""); }
+void OutputDebugString(const char* text) {
+    backend::DebugOutput(text ? text : "");
+}
 
 // ---- Shared bookkeeping ---------------------------------------------------------------------------
 
 namespace detail {
 
-bool Alive(HWND window) { return window && Find(window) != nullptr; }
+bool Alive(HWND window) {
+    return window && Find(window) != nullptr;
+}
 
 HWND MainWindow() {
     for (auto& w : gWindows)
@@ -423,7 +443,8 @@ void ApplyPendingTitles() {
             changed.push_back(w.get());
         }
     }
-    for (WindowObject* w : changed) backend::TitleChanged(*w);
+    for (WindowObject* w : changed)
+        backend::TitleChanged(*w);
 }
 
 void PostToQueue(const MSG& msg) {
@@ -459,7 +480,8 @@ bool DialogChecked(HWND dialog, int id) {
 void ResetCommon() {
     {
         std::lock_guard lock(gWindowsMutex);
-        for (auto& w : gWindows) backend::DestroyNativeWindow(*w);
+        for (auto& w : gWindows)
+            backend::DestroyNativeWindow(*w);
         gWindows.clear();
     }
     gClasses.clear();

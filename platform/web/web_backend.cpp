@@ -130,7 +130,9 @@ void Yield() {
 
 // The keys the program reads arrive as the desktop's virtual-key codes, which the browser's
 // keyCode values equal for these keys. F1 .. F12, SPACE and ESC are taken from the browser.
-bool Taken(std::uint32_t code) { return (code >= VK_F1 && code <= VK_F12) || code == VK_SPACE || code == VK_ESCAPE; }
+bool Taken(std::uint32_t code) {
+    return (code >= VK_F1 && code <= VK_F12) || code == VK_SPACE || code == VK_ESCAPE;
+}
 bool Known(std::uint32_t code) {
     return Taken(code) || (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') ||
            (code >= VK_LEFT && code <= VK_DOWN) || code == VK_RETURN || code == VK_TAB || code == VK_BACK ||
@@ -142,8 +144,10 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     if (gModal > 0 || !main || !Known(e->keyCode)) return EM_FALSE;
     // lParam: repeat count 1, bit 30 the key was down already, bit 31 released.
     LPARAM l = 1;
-    if (type == EMSCRIPTEN_EVENT_KEYUP) l |= (LPARAM{1} << 30) | (LPARAM{1} << 31);
-    else if (e->repeat) l |= LPARAM{1} << 30;
+    if (type == EMSCRIPTEN_EVENT_KEYUP)
+        l |= (LPARAM{1} << 30) | (LPARAM{1} << 31);
+    else if (e->repeat)
+        l |= LPARAM{1} << 30;
     PostMessage(main, type == EMSCRIPTEN_EVENT_KEYDOWN ? WM_KEYDOWN : WM_KEYUP, e->keyCode, l);
     return Taken(e->keyCode) ? EM_TRUE : EM_FALSE;
 }
@@ -186,17 +190,31 @@ void PumpInput() {
     if (emscripten_get_now() - gLastYield >= kSliceMilliseconds) Yield();
 }
 
-void WaitInput() { emscripten_sleep(10); }
+void WaitInput() {
+    emscripten_sleep(10);
+}
 
 void WakeUp() {}
 
-std::optional<HRESULT> Injected(detail::Op) { return std::nullopt; }
+std::optional<HRESULT> Injected(detail::Op) {
+    return std::nullopt;
+}
 
-int ScreenWidth() { return kScreenWidth; }
-int ScreenHeight() { return kScreenHeight; }
-int DisplayBits() { return 16; }
-int DisplayGreenMask16() { return gDisplayFormat == 555 ? 0x03E0 : 0x07E0; }
-bool HasPerformanceCounter() { return true; }
+int ScreenWidth() {
+    return kScreenWidth;
+}
+int ScreenHeight() {
+    return kScreenHeight;
+}
+int DisplayBits() {
+    return 16;
+}
+int DisplayGreenMask16() {
+    return gDisplayFormat == 555 ? 0x03E0 : 0x07E0;
+}
+bool HasPerformanceCounter() {
+    return true;
+}
 
 // The page has one canvas: the first window takes it.
 bool CreateNativeWindow(WindowObject& window) {
@@ -222,7 +240,9 @@ void TitleChanged(WindowObject& window) {
 
 void NoteTitle(const char*) {}
 
-POINT ClientOrigin(const WindowObject& window) { return POINT{window.client.left, window.client.top}; }
+POINT ClientOrigin(const WindowObject& window) {
+    return POINT{window.client.left, window.client.top};
+}
 
 INT_PTR RunDialog(WindowObject& dialog, LPARAM initParam) {
     ModalScope modal;
@@ -231,7 +251,8 @@ INT_PTR RunDialog(WindowObject& dialog, LPARAM initParam) {
         lumora_web_dialog_item(static_cast<int>(item.kind), item.id, item.x, item.y, item.width, item.height,
                                item.text);
     dialog.dialogProc(&dialog, WM_INITDIALOG, 0, initParam);
-    while (!dialog.dialogEnded) detail::SendDialogCommand(&dialog, lumora_web_dialog_next());
+    while (!dialog.dialogEnded)
+        detail::SendDialogCommand(&dialog, lumora_web_dialog_next());
     lumora_web_dialog_close();
     gLastYield = emscripten_get_now();
     return dialog.dialogResult;
@@ -300,7 +321,9 @@ MMRESULT KillTimer(UINT id) {
     return TIMERR_NOERROR;
 }
 
-int LiveTimers() { return static_cast<int>(gTimers.size()); }
+int LiveTimers() {
+    return static_cast<int>(gTimers.size());
+}
 
 } // namespace backend
 } // namespace platform

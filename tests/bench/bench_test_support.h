@@ -14,8 +14,8 @@
 #include "bench/benchmark.h"
 #include "bench/cpu.h"
 #include "fx/fx.h"
-#include "journaling_surface.h"
 #include "fx/memory_surface.h"
+#include "journaling_surface.h"
 
 namespace benchtest {
 
@@ -42,17 +42,15 @@ struct FakeClockState {
 inline FakeClockState fakeClock;
 
 inline BenchClock FakeClock() {
-    return BenchClock{
-        [](std::int64_t* f) {
-            *f = fakeClock.hasCounter ? fakeClock.frequency : 0;
-            return fakeClock.hasCounter;
-        },
-        [](std::int64_t* c) {
-            *c = fakeClock.counter;
-            return true;
-        },
-        [] { return fakeClock.ticks; },
-        [](std::uint32_t) { ++fakeClock.sleeps; }};
+    return BenchClock{[](std::int64_t* f) {
+                          *f = fakeClock.hasCounter ? fakeClock.frequency : 0;
+                          return fakeClock.hasCounter;
+                      },
+                      [](std::int64_t* c) {
+                          *c = fakeClock.counter;
+                          return true;
+                      },
+                      [] { return fakeClock.ticks; }, [](std::uint32_t) { ++fakeClock.sleeps; }};
 }
 
 // The fake processor: CPUID leaf 0 gives `vendor`, leaf 1 gives eax / edx.
@@ -87,7 +85,7 @@ constexpr std::uint32_t kMmxBit = 0x800000;
 
 // Installs the fake clock and processor for a test and puts the real ones back afterwards.
 class FakePlatform : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fakeClock = FakeClockState{};
         fakeCpu = FakeCpuState{};

@@ -62,41 +62,42 @@ struct FakeFilesState {
 FakeFilesState fakeFiles;
 
 BenchFiles FakeFiles() {
-    return BenchFiles{
-        [](const char* path, const char* mode) {
-            fakeFiles.opened.push_back(path);
-            return DDBltRectsDefaultFiles().open(path, mode);
-        },
-        [](const void* data, std::size_t size, std::FILE* f) {
-            if (fakeFiles.fault != FileFault::Write) return DDBltRectsDefaultFiles().write(data, size, f);
-            const std::size_t half = std::fwrite(data, 1, size / 2, f);
-            std::fflush(f);
-            errno = ENOSPC;
-            return half;
-        },
-        [](std::FILE* f) {
-            if (fakeFiles.fault != FileFault::Sync) return DDBltRectsDefaultFiles().sync(f);
-            errno = EIO;
-            return EOF;
-        },
-        [](std::FILE* f) {
-            const int closed = DDBltRectsDefaultFiles().close(f);
-            if (fakeFiles.fault != FileFault::Close) return closed;
-            errno = EIO;
-            return EOF;
-        },
-        [](const char* from, const char* to) {
-            fakeFiles.renamed.emplace_back(from, to);
-            if (fakeFiles.fault != FileFault::Rename) return DDBltRectsDefaultFiles().rename(from, to);
-            errno = EBUSY;
-            return -1;
-        }};
+    return BenchFiles{[](const char* path, const char* mode) {
+                          fakeFiles.opened.push_back(path);
+                          return DDBltRectsDefaultFiles().open(path, mode);
+                      },
+                      [](const void* data, std::size_t size, std::FILE* f) {
+                          if (fakeFiles.fault != FileFault::Write)
+                              return DDBltRectsDefaultFiles().write(data, size, f);
+                          const std::size_t half = std::fwrite(data, 1, size / 2, f);
+                          std::fflush(f);
+                          errno = ENOSPC;
+                          return half;
+                      },
+                      [](std::FILE* f) {
+                          if (fakeFiles.fault != FileFault::Sync) return DDBltRectsDefaultFiles().sync(f);
+                          errno = EIO;
+                          return EOF;
+                      },
+                      [](std::FILE* f) {
+                          const int closed = DDBltRectsDefaultFiles().close(f);
+                          if (fakeFiles.fault != FileFault::Close) return closed;
+                          errno = EIO;
+                          return EOF;
+                      },
+                      [](const char* from, const char* to) {
+                          fakeFiles.renamed.emplace_back(from, to);
+                          if (fakeFiles.fault != FileFault::Rename)
+                              return DDBltRectsDefaultFiles().rename(from, to);
+                          errno = EBUSY;
+                          return -1;
+                      }};
 }
 
 // Lowers this process's file size limit to `bytes` while it lives: a write past it fails with
 // EFBIG for every user, root included (SIGXFSZ, which would end the process, is ignored meanwhile).
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(rlim_t bytes) {
         ::getrlimit(RLIMIT_FSIZE, &saved_);
         previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
@@ -111,7 +112,7 @@ public:
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
-private:
+  private:
     rlimit saved_{};
     void (*previousHandler_)(int) = SIG_DFL;
 };
@@ -119,7 +120,8 @@ private:
 // The names in a folder.
 std::set<std::string> Names(const fs::path& folder) {
     std::set<std::string> names;
-    for (const fs::directory_entry& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+    for (const fs::directory_entry& e : fs::directory_iterator(folder))
+        names.insert(e.path().filename().string());
     return names;
 }
 
@@ -130,17 +132,17 @@ void WriteFile(const fs::path& file, const std::string& text) {
 const std::string kOlderReport = "an older report\nof a run before\n";
 
 class Benchmark : public FakePlatform {
-protected:
+  protected:
     void SetUp() override {
         FakePlatform::SetUp();
-        for (auto& f : fakes) f = FakeMethodState{};
+        for (auto& f : fakes)
+            f = FakeMethodState{};
         debugText.clear();
         FxSetDebugOutput([](const char* t) { debugText += t; });
         fakeFiles = FakeFilesState{};
         DDBltRectsSetFiles(nullptr);
-        dir_ = fs::temp_directory_path() /
-               ("lumora-bench-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("lumora-bench-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -160,7 +162,8 @@ protected:
     std::string ReportLine(int n) const {
         std::istringstream in(Report());
         std::string line;
-        for (int i = 0; i < n; ++i) std::getline(in, line);
+        for (int i = 0; i < n; ++i)
+            std::getline(in, line);
         return line;
     }
     fs::path dir_;
@@ -177,13 +180,10 @@ TEST_F(Benchmark, StoppingRules) {
         double meanMs;
     };
     const Case cases[] = {
-        {true, 15, 14, 15},   // 13 runs make 0.195 s, 14 make 0.21 s
-        {true, 5, 20, 5},     // 20 runs make only 0.1 s
-        {true, 300, 1, 300},
-        {false, 15, 14, 15},
-        {false, 5, 20, 5},
-        {false, 300, 1, 300},
-        {false, 0.5, 20, 0},  // shorter than a tick: every run reads the same tick count
+        {true, 15, 14, 15}, // 13 runs make 0.195 s, 14 make 0.21 s
+        {true, 5, 20, 5},   // 20 runs make only 0.1 s
+        {true, 300, 1, 300},  {false, 15, 14, 15}, {false, 5, 20, 5},
+        {false, 300, 1, 300}, {false, 0.5, 20, 0}, // shorter than a tick: every run reads the same tick count
     };
     for (const Case& c : cases) {
         fakeClock.hasCounter = c.counter;
@@ -191,7 +191,8 @@ TEST_F(Benchmark, StoppingRules) {
         fakes[0].costMs = c.costMs;
         double mean = -1;
         EXPECT_EQ(DDBltRectsTime(kFakes[0], &src_, &dst_, &mean), DD_OK);
-        const std::string where = std::string(c.counter ? "counter" : "ticks") + ", " + std::to_string(c.costMs) + " ms";
+        const std::string where =
+            std::string(c.counter ? "counter" : "ticks") + ", " + std::to_string(c.costMs) + " ms";
         EXPECT_EQ(fakes[0].calls, c.runs) << where;
         EXPECT_NEAR(mean * 1000.0, c.meanMs, 1e-9) << where;
     }
@@ -227,8 +228,8 @@ TEST_F(Benchmark, PreparesBothSurfacesBeforeTiming) {
     fakes[0].costMs = 300;
     double mean = 0;
     ASSERT_EQ(DDBltRectsTime(kFakes[0], &src_, &dst_, &mean), DD_OK);
-    const Journal expected = {"src.Lock",         "src.Unlock",       "dst.Lock",         "dst.Unlock",
-                              "src.GetBltStatus", "src.GetBltStatus", "src.GetBltStatus", "src.GetBltStatus",
+    const Journal expected = {"src.Lock",         "src.Unlock",        "dst.Lock",         "dst.Unlock",
+                              "src.GetBltStatus", "src.GetBltStatus",  "src.GetBltStatus", "src.GetBltStatus",
                               "dst.GetBltStatus", "dst.GetSurfaceDesc"};
     EXPECT_EQ(journal_, expected);
     EXPECT_EQ(fakeClock.sleeps, 5); // Sleep(0) before every GetBltStatus
@@ -264,7 +265,8 @@ TEST_F(Benchmark, AWaitForASurfaceThatNeverFinishesIsBounded) {
 
 TEST_F(Benchmark, AFailingSurfaceDescriptionDropsTheMethodWithTimeZero) {
     dst_.descResult = DDERR_SURFACELOST;
-    for (int i = 0; i < kBenchSlots; ++i) fakes[i].costMs = 5;
+    for (int i = 0; i < kBenchSlots; ++i)
+        fakes[i].costMs = 5;
     BenchResult result;
     DDBltRectsRun(kFakes, &src_, &dst_, dir_, &result);
     for (int i = 0; i < kBenchSlots; ++i) {
@@ -289,8 +291,12 @@ TEST_F(Benchmark, Choice) {
         {"tie of fpucpy and bltfast", {7, 5, 7, 5, 7}, {}, {}, "DDBltRects_fpucpy", 1},
         {"a later strictly smaller time wins", {7, 6, 5, 4, 3}, {}, {}, "DDBltRects_mmxcpy", 4},
         {"bltfast fastest", {7, 6, 5, 1, 3}, {}, {}, "DDBltRects_bltfast", 3},
-        {"an empty mmx slot is never chosen", {7, 6, 5, 4, 1}, {}, {false, false, false, false, true},
-         "DDBltRects_bltfast", 3},
+        {"an empty mmx slot is never chosen",
+         {7, 6, 5, 4, 1},
+         {},
+         {false, false, false, false, true},
+         "DDBltRects_bltfast",
+         3},
         {"a failed fastest method drops out", {1, 5, 6, 7, 8}, {F}, {}, "DDBltRects_fpucpy", 1},
         {"all failing", {1, 2, 3, 4, 5}, {F, F, F, F, F}, {}, "DDBltRects_blt", -1},
         {"all failing but one", {1, 2, 3, 4, 5}, {F, F, F, F, DD_OK}, {}, "DDBltRects_mmxcpy", 4},
@@ -323,26 +329,26 @@ TEST_F(Benchmark, ReportText) {
     fakeCpu.edx = kMmxBit;
     CpuIdentify();
     const double costs[kBenchSlots] = {15, 5, 300, 5, 7.25};
-    for (int i = 0; i < kBenchSlots; ++i) fakes[i].costMs = costs[i];
+    for (int i = 0; i < kBenchSlots; ++i)
+        fakes[i].costMs = costs[i];
     fakes[2].results = {DDERR_SURFACELOST}; // blt's only run fails: printed, not chosen
     DDBltRectsRun(kFakes, &src_, &dst_, dir_);
-    EXPECT_EQ(Report(),
-              "gProcessorType         == 1347\n"
-              "gIsPentiumProcessor    == 1\n"
-              "gIsPentiumProProcessor == 0\n"
-              "gIsPentiumIIProcessor  == 0\n"
-              "gHasMMXTechnology      == 1\n"
-              "gFloatingEmulation     == 0\n"
-              "gSignature             == Intel Pentium\n"
-              "gSupportsCPUID         == 1\n"
-              "\n"
-              "DDBltRects_memcpy      == 15.000mS\n"
-              "DDBltRects_fpucpy      == 5.000mS\n"
-              "DDBltRects_blt         == 300.000mS\n"
-              "DDBltRects_bltfast     == 5.000mS\n"
-              "DDBltRects_mmxcpy      == 7.250mS\n"
-              "\n"
-              "Blitting Method        == DDBltRects_fpucpy\n");
+    EXPECT_EQ(Report(), "gProcessorType         == 1347\n"
+                        "gIsPentiumProcessor    == 1\n"
+                        "gIsPentiumProProcessor == 0\n"
+                        "gIsPentiumIIProcessor  == 0\n"
+                        "gHasMMXTechnology      == 1\n"
+                        "gFloatingEmulation     == 0\n"
+                        "gSignature             == Intel Pentium\n"
+                        "gSupportsCPUID         == 1\n"
+                        "\n"
+                        "DDBltRects_memcpy      == 15.000mS\n"
+                        "DDBltRects_fpucpy      == 5.000mS\n"
+                        "DDBltRects_blt         == 300.000mS\n"
+                        "DDBltRects_bltfast     == 5.000mS\n"
+                        "DDBltRects_mmxcpy      == 7.250mS\n"
+                        "\n"
+                        "Blitting Method        == DDBltRects_fpucpy\n");
     EXPECT_EQ(debugText, "");
 }
 
@@ -356,34 +362,35 @@ TEST_F(Benchmark, WholeBenchmarkWithTheRealMethods) {
     auto dst = MemorySurface::Create(64, 48);
     std::mt19937 rng(9);
     for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 64; ++x) src->row(y)[x] = static_cast<std::uint16_t>(rng());
+        for (int x = 0; x < 64; ++x)
+            src->row(y)[x] = static_cast<std::uint16_t>(rng());
     EXPECT_EQ(DDBltRectsBenchmark(src.get(), dst.get(), dir_), DDBltRects_memcpy);
-    EXPECT_EQ(Report(),
-              "gProcessorType         == 1587\n"
-              "gIsPentiumProcessor    == 0\n"
-              "gIsPentiumProProcessor == 0\n"
-              "gIsPentiumIIProcessor  == 1\n"
-              "gHasMMXTechnology      == 0\n"
-              "gFloatingEmulation     == 0\n"
-              "gSignature             == Intel Pentium II\n"
-              "gSupportsCPUID         == 1\n"
-              "\n"
-              "DDBltRects_memcpy      == 0.000mS\n"
-              "DDBltRects_fpucpy      == 0.000mS\n"
-              "DDBltRects_blt         == 0.000mS\n"
-              "DDBltRects_bltfast     == 0.000mS\n"
-              "DDBltRects_mmxcpy      == 0.000mS\n"
-              "\n"
-              "Blitting Method        == DDBltRects_memcpy\n");
+    EXPECT_EQ(Report(), "gProcessorType         == 1587\n"
+                        "gIsPentiumProcessor    == 0\n"
+                        "gIsPentiumProProcessor == 0\n"
+                        "gIsPentiumIIProcessor  == 1\n"
+                        "gHasMMXTechnology      == 0\n"
+                        "gFloatingEmulation     == 0\n"
+                        "gSignature             == Intel Pentium II\n"
+                        "gSupportsCPUID         == 1\n"
+                        "\n"
+                        "DDBltRects_memcpy      == 0.000mS\n"
+                        "DDBltRects_fpucpy      == 0.000mS\n"
+                        "DDBltRects_blt         == 0.000mS\n"
+                        "DDBltRects_bltfast     == 0.000mS\n"
+                        "DDBltRects_mmxcpy      == 0.000mS\n"
+                        "\n"
+                        "Blitting Method        == DDBltRects_memcpy\n");
     for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 64; ++x) ASSERT_EQ(dst->row(y)[x], src->row(y)[x]) << "(" << x << ", " << y << ")";
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(dst->row(y)[x], src->row(y)[x]) << "(" << x << ", " << y << ")";
 }
 
 TEST_F(Benchmark, MethodTableFollowsMmx) {
     fakeCpu.edx = 0;
     CpuIdentify();
-    EXPECT_EQ(DDBltRectsMethods(),
-              (BenchMethods{DDBltRects_memcpy, DDBltRects_fpucpy, DDBltRects_blt, DDBltRects_bltfast, nullptr}));
+    EXPECT_EQ(DDBltRectsMethods(), (BenchMethods{DDBltRects_memcpy, DDBltRects_fpucpy, DDBltRects_blt,
+                                                 DDBltRects_bltfast, nullptr}));
     fakeCpu.edx = kMmxBit;
     CpuIdentify();
     EXPECT_EQ(DDBltRectsMethods()[kSlotMmxcpy], DDBltRects_mmxcpy);
@@ -456,7 +463,8 @@ TEST_F(Benchmark, TheReportIsWrittenBesideAndRenamedIntoPlace) {
 TEST_F(Benchmark, AReportThatCannotBeCompletedLeavesThePreviousOne) {
     const fs::path file = dir_ / "report.txt";
     const auto notWhole = [&](int reason) {
-        return "report.txt could not be written completely: " + file.string() + ": " + std::strerror(reason) + "\n";
+        return "report.txt could not be written completely: " + file.string() + ": " + std::strerror(reason) +
+               "\n";
     };
     struct Case {
         const char* what;
@@ -474,7 +482,8 @@ TEST_F(Benchmark, AReportThatCannotBeCompletedLeavesThePreviousOne) {
     };
     for (const Case& c : cases)
         for (const bool previous : {true, false}) {
-            SCOPED_TRACE(std::string(c.what) + (previous ? ", over a previous report" : ", no previous report"));
+            SCOPED_TRACE(std::string(c.what) +
+                         (previous ? ", over a previous report" : ", no previous report"));
             fs::remove_all(dir_);
             fs::create_directories(dir_);
             if (previous) WriteFile(file, kOlderReport);
@@ -513,7 +522,8 @@ TEST_F(Benchmark, AFolderInThePlaceOfTheReportStays) {
     EXPECT_EQ(DDBltRectsRun(kFakes, &src_, &dst_, dir_), kFakes[kSlotMemcpy]);
     EXPECT_EQ(Names(dir_), std::set<std::string>{"report.txt"});
     EXPECT_EQ(Names(file), std::set<std::string>{"kept"});
-    EXPECT_EQ(debugText, "report.txt could not be created: " + file.string() + ": " + std::strerror(EISDIR) + "\n");
+    EXPECT_EQ(debugText,
+              "report.txt could not be created: " + file.string() + ": " + std::strerror(EISDIR) + "\n");
 }
 
 } // namespace

@@ -15,15 +15,16 @@ struct Method {
     bool locks; // a locking method (else a driver method)
 };
 const Method kMethods[] = {
-    {"DDBltRects_memcpy", DDBltRects_memcpy, true}, {"DDBltRects_fpucpy", DDBltRects_fpucpy, true},
-    {"DDBltRects_mmxcpy", DDBltRects_mmxcpy, true}, {"DDBltRects_blt", DDBltRects_blt, false},
+    {"DDBltRects_memcpy", DDBltRects_memcpy, true},    {"DDBltRects_fpucpy", DDBltRects_fpucpy, true},
+    {"DDBltRects_mmxcpy", DDBltRects_mmxcpy, true},    {"DDBltRects_blt", DDBltRects_blt, false},
     {"DDBltRects_bltfast", DDBltRects_bltfast, false},
 };
 
 void Fill(MemorySurface& s, std::uint32_t seed) {
     std::mt19937 rng(seed);
     for (int y = 0; y < s.height(); ++y)
-        for (int x = 0; x < s.width(); ++x) s.row(y)[x] = static_cast<std::uint16_t>(rng());
+        for (int x = 0; x < s.width(); ++x)
+            s.row(y)[x] = static_cast<std::uint16_t>(rng());
 }
 
 TEST(DDBltRectsLocked, LockRetriesAndFailures) {
@@ -43,21 +44,69 @@ TEST(DDBltRectsLocked, LockRetriesAndFailures) {
     };
     const Case cases[] = {
         {"plain", {}, {}, {}, false, DD_OK, true, with({"dst.Lock"}, copy)},
-        {"lost destination restored", {LOST}, {}, {}, false, DD_OK, true,
+        {"lost destination restored",
+         {LOST},
+         {},
+         {},
+         false,
+         DD_OK,
+         true,
          with({"dst.Lock", "dst.Restore", "dst.Lock"}, copy)},
-        {"lost twice in one attempt, locked in the second", {LOST, LOST}, {}, {}, false, DD_OK, true,
+        {"lost twice in one attempt, locked in the second",
+         {LOST, LOST},
+         {},
+         {},
+         false,
+         DD_OK,
+         true,
          with({"dst.Lock", "dst.Restore", "dst.Lock", "dst.Lock"}, copy)},
-        {"busy twice, locked on the third attempt", {BUSY, BUSY}, {}, {}, false, DD_OK, true,
+        {"busy twice, locked on the third attempt",
+         {BUSY, BUSY},
+         {},
+         {},
+         false,
+         DD_OK,
+         true,
          with({"dst.Lock", "dst.Lock", "dst.Lock"}, copy)},
-        {"destination busy three times", {BUSY, BUSY, BUSY}, {}, {}, false, BUSY, false,
+        {"destination busy three times",
+         {BUSY, BUSY, BUSY},
+         {},
+         {},
+         false,
+         BUSY,
+         false,
          {"dst.Lock", "dst.Lock", "dst.Lock"}},
-        {"destination lost and not restorable", {LOST, LOST, LOST}, {FAIL, FAIL, FAIL}, {}, false, FAIL, false,
+        {"destination lost and not restorable",
+         {LOST, LOST, LOST},
+         {FAIL, FAIL, FAIL},
+         {},
+         false,
+         FAIL,
+         false,
          {"dst.Lock", "dst.Restore", "dst.Lock", "dst.Restore", "dst.Lock", "dst.Restore"}},
-        {"source lost, restored", {}, {}, {LOST}, false, DD_OK, true,
+        {"source lost, restored",
+         {},
+         {},
+         {LOST},
+         false,
+         DD_OK,
+         true,
          {"dst.Lock", "src.Lock", "src.Restore", "src.Lock", "src.Unlock", "dst.Unlock"}},
-        {"source busy three times", {}, {}, {BUSY, BUSY, BUSY}, false, BUSY, false,
+        {"source busy three times",
+         {},
+         {},
+         {BUSY, BUSY, BUSY},
+         false,
+         BUSY,
+         false,
          {"dst.Lock", "src.Lock", "src.Lock", "src.Lock", "dst.Unlock"}},
-        {"source locked without memory", {}, {}, {}, true, DDERR_GENERIC, false,
+        {"source locked without memory",
+         {},
+         {},
+         {},
+         true,
+         DDERR_GENERIC,
+         false,
          {"dst.Lock", "src.Lock", "src.Unlock", "dst.Unlock"}},
     };
     for (const Case& c : cases) {
@@ -151,7 +200,8 @@ TEST(DriverMethods, FlagsAndBltFx) {
     EXPECT_EQ(dst.bltFxs[0].dwSize, kBltFxSize);
     EXPECT_EQ(dst.bltFxs[0].dwROP, SRCCOPY);
     ASSERT_EQ(DDBltRects_bltfast(&src, &dst, 2, r, r), DD_OK);
-    EXPECT_EQ(dst.bltFlags, (std::vector<std::uint32_t>{0x00020200u, 0x00020200u, DDBLTFAST_WAIT, DDBLTFAST_WAIT}));
+    EXPECT_EQ(dst.bltFlags,
+              (std::vector<std::uint32_t>{0x00020200u, 0x00020200u, DDBLTFAST_WAIT, DDBLTFAST_WAIT}));
 }
 
 // A failure early in the list goes on to the later rectangles and is what the method returns,

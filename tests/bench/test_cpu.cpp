@@ -50,7 +50,8 @@ TEST_F(CpuIdentify, DecodesTypeWords) {
         fakeCpu.emmsWorks = c.emmsWorks;
         bench::CpuIdentify();
         char where[64];
-        std::snprintf(where, sizeof where, "%s type 0x%X%s", c.vendor, c.eax, c.hasCpuid ? "" : " without CPUID");
+        std::snprintf(where, sizeof where, "%s type 0x%X%s", c.vendor, c.eax,
+                      c.hasCpuid ? "" : " without CPUID");
         EXPECT_EQ(gProcessorType, c.type) << where;
         EXPECT_EQ(gIsPentiumProcessor, c.pentium) << where;
         EXPECT_EQ(gIsPentiumProProcessor, c.pro) << where;

@@ -34,8 +34,13 @@ constexpr std::uint8_t kSentinel = 0xA5;
 
 // 64-bit words that an inexact x87 round trip would change: the most negative integer, -1, the
 // largest, values beyond 2^53, one, zero.
-const std::uint64_t kHardWords[] = {0x8000000000000000u, 0xFFFFFFFFFFFFFFFFu, 0x7FFFFFFFFFFFFFFFu,
-                                    0x0020000000000001u, 0x7FF8000000000001u, 1u, 0u};
+const std::uint64_t kHardWords[] = {0x8000000000000000u,
+                                    0xFFFFFFFFFFFFFFFFu,
+                                    0x7FFFFFFFFFFFFFFFu,
+                                    0x0020000000000001u,
+                                    0x7FF8000000000001u,
+                                    1u,
+                                    0u};
 
 // Rows of 1..80 bytes (1 byte per pixel), destinations at all 16 alignments, three rows, with
 // pitches that keep the upper rows aligned like the bottom one (112) or not (102). The
@@ -46,7 +51,8 @@ TEST(RowCopiers, MatchAPlainCopyForEveryLengthAndAlignment) {
     for (const int pitch : {112, 102}) {
         const std::size_t size = static_cast<std::size_t>(pitch * kRows + 32);
         std::vector<std::uint8_t> source(size);
-        for (auto& b : source) b = static_cast<std::uint8_t>(rng());
+        for (auto& b : source)
+            b = static_cast<std::uint8_t>(rng());
         std::memcpy(source.data() + 3, kHardWords, sizeof kHardWords); // hard words in the top row
         std::memcpy(source.data() + pitch * (kRows - 1) + 1, kHardWords, sizeof kHardWords);
         alignas(16) static std::uint8_t buffer[4096];
@@ -79,7 +85,8 @@ TEST(RowCopiers, MatchAPlainCopyForEveryLengthAndAlignment) {
 // 16-bit pixels through the two-byte path and two rectangles in one list.
 TEST(RowCopiers, CopyEveryRectangleOfAList) {
     std::vector<std::uint16_t> src(40 * 8), dst(50 * 10, 0xEEEE);
-    for (std::size_t i = 0; i < src.size(); ++i) src[i] = static_cast<std::uint16_t>(i * 2654435761u >> 7);
+    for (std::size_t i = 0; i < src.size(); ++i)
+        src[i] = static_cast<std::uint16_t>(i * 2654435761u >> 7);
     const RECT s[2] = {{1, 2, 31, 6}, {0, 0, 5, 8}};
     const RECT d[2] = {{3, 1, 0, 0}, {44, 2, 0, 0}};
     for (const Copier& c : kCopiers) {
@@ -105,9 +112,9 @@ TEST(RowCopySplit, ThresholdHeadBlocksAndTail) {
         {16 * 40 + 6, 1280, 16, {true, 10, 79, 6}},
         {16 * 40 + 6, 1280, 8, {true, 10, 158, 6}},
         {16 * 40, 1280, 16, {true, 0, 80, 0}},
-        {16 * 40 + 15, 46, 16, {true, 1, 2, 13}},  // 23 pixels of 2 bytes: wide
+        {16 * 40 + 15, 46, 16, {true, 1, 2, 13}}, // 23 pixels of 2 bytes: wide
         {16 * 40 + 1, 46, 8, {true, 15, 3, 7}},
-        {16 * 40 + 6, 44, 16, {false, 0, 0, 0}},   // 22 pixels: plain
+        {16 * 40 + 6, 44, 16, {false, 0, 0, 0}}, // 22 pixels: plain
         {16 * 40 + 6, 45, 8, {false, 0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -125,14 +132,16 @@ TEST(RowCopiers, WriteTheBottomRowFirst) {
     for (const int width : {30, 10}) { // 60-byte rows take the wide path, 20-byte rows the plain one
         for (const Copier& c : kCopiers) {
             std::vector<std::uint16_t> image(32 * 12);
-            for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint16_t>(i);
+            for (std::size_t i = 0; i < image.size(); ++i)
+                image[i] = static_cast<std::uint16_t>(i);
             const std::vector<std::uint16_t> before = image;
             const RECT s{0, 0, width, 10};
             const RECT d{0, 1, width, 11};
             c.copy(image.data(), 64, image.data(), 64, 2, 1, &s, &d);
             for (int y = 1; y <= 10; ++y)
                 for (int x = 0; x < width; ++x)
-                    ASSERT_EQ(image[static_cast<std::size_t>(y * 32 + x)], before[static_cast<std::size_t>((y - 1) * 32 + x)])
+                    ASSERT_EQ(image[static_cast<std::size_t>(y * 32 + x)],
+                              before[static_cast<std::size_t>((y - 1) * 32 + x)])
                         << c.name << " width " << width << " at (" << x << ", " << y << ")";
         }
     }

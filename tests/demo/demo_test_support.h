@@ -25,7 +25,7 @@ inline void ResetDemoState() {
 }
 
 class DemoTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         HeadlessReset();
         ResetDemoState();
@@ -55,7 +55,7 @@ protected:
 
     const fs::path& dir() const { return dir_; }
 
-private:
+  private:
     fs::path dir_;
     fs::path previous_;
 };

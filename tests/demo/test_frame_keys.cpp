@@ -8,7 +8,7 @@ namespace demotest {
 namespace {
 
 class RunningTest : public DemoTest {
-protected:
+  protected:
     void SetUp() override {
         DemoTest::SetUp();
         Pictures();
@@ -23,10 +23,12 @@ struct Motion {
     friend bool operator==(const Motion&, const Motion&) = default;
 };
 void PrintTo(const Motion& m, std::ostream* os) {
-    *os << "pos (" << m.x << ", " << m.y << ") speed (" << m.speedX << ", " << m.speedY
-        << ") angle " << m.angle;
+    *os << "pos (" << m.x << ", " << m.y << ") speed (" << m.speedX << ", " << m.speedY << ") angle "
+        << m.angle;
 }
-Motion MotionOf(const DemoState& s) { return {s.spriteX, s.spriteY, s.speedX, s.speedY, s.angle}; }
+Motion MotionOf(const DemoState& s) {
+    return {s.spriteX, s.spriteY, s.speedX, s.speedY, s.angle};
+}
 void SetMotion(DemoState& s, const Motion& m) {
     s.spriteX = m.x;
     s.spriteY = m.y;
@@ -42,19 +44,19 @@ TEST_F(FrameTest, MotionBouncesAndHeading) {
         Motion before, after;
     };
     const Case cases[] = {
-        {{510, 100, 3, 3, 0}, {512, 103, -3, 3, 135}},   // right wall
-        {{2, 100, -3, 3, 0}, {0, 103, 3, 3, 225}},       // left wall
-        {{100, 1, 3, -3, 0}, {103, 0, 3, 3, 225}},       // top
-        {{100, 350, 3, 3, 0}, {103, 352, 3, -3, -45}},   // bottom
-        {{511, 351, 3, 3, 0}, {512, 352, -3, -3, 45}},   // corner
-        {{200, 200, 3, 3, 0}, {203, 203, 3, 3, 225}},    // the four headings
+        {{510, 100, 3, 3, 0}, {512, 103, -3, 3, 135}}, // right wall
+        {{2, 100, -3, 3, 0}, {0, 103, 3, 3, 225}},     // left wall
+        {{100, 1, 3, -3, 0}, {103, 0, 3, 3, 225}},     // top
+        {{100, 350, 3, 3, 0}, {103, 352, 3, -3, -45}}, // bottom
+        {{511, 351, 3, 3, 0}, {512, 352, -3, -3, 45}}, // corner
+        {{200, 200, 3, 3, 0}, {203, 203, 3, 3, 225}},  // the four headings
         {{200, 200, -3, 3, 0}, {197, 203, -3, 3, 135}},
         {{200, 200, 3, -3, 0}, {203, 197, 3, -3, -45}},
         {{200, 200, -3, -3, 0}, {197, 197, -3, -3, 45}},
-        {{200, 200, 0, 0, 355}, {200, 200, 0, 0, 360}},  // spin while not moving sideways
+        {{200, 200, 0, 0, 355}, {200, 200, 0, 0, 360}}, // spin while not moving sideways
         {{200, 200, 0, 0, 360}, {200, 200, 0, 0, 5}},
         {{200, 200, 0, 3, 10}, {200, 203, 0, 3, 15}},
-        {{200, 200, 3, 1, 0}, {203, 201, 3, 1, 180}},    // integer quotient 1 / 3 = 0
+        {{200, 200, 3, 1, 0}, {203, 201, 3, 1, 180}}, // integer quotient 1 / 3 = 0
     };
     for (const Case& c : cases) {
         SetMotion(demoState, c.before);
@@ -80,8 +82,7 @@ TEST_F(FrameTest, LevelSweepAndItsEnds) {
         std::int32_t levelAfter, stepAfter, tickAfter;
     };
     const Case cases[] = {
-        {5, 1, 0, 5, 1, 1},
-        {5, 1, 2, 6, 1, 0},
+        {5, 1, 0, 5, 1, 1},     {5, 1, 2, 6, 1, 0},
         {32, 1, 2, 32, -1, 0}, // would pass 32: clamped and reversed
         {0, -1, 2, 0, 1, 0},   // would pass 0
         {32, -1, 2, 31, -1, 0},
@@ -119,8 +120,7 @@ TEST_F(FrameTest, NextRestoreRectangleAndItsClamps) {
         RECT expected;
     };
     const Case cases[] = {
-        {13, 300, 400, 300, {400, 300, 640, 480}},
-        {14, 300, 400, 300, {400, 300, 640, 480}},
+        {13, 300, 400, 300, {400, 300, 640, 480}}, {14, 300, 400, 300, {400, 300, 640, 480}},
         {13, 64, 100, 50, {100, 50, 164, 114}},   // scaled down: 128 x 64 / 128
         {0, 300, 512, 352, {512, 352, 640, 480}}, // the scale counts in 13 and 14 only
         {12, 128, 100, 100, {100, 100, 228, 228}},
@@ -193,17 +193,20 @@ TEST_F(FrameTest, RestoresDrawsAndPresents) {
 
 // A sprite surface that cannot describe itself; everything else forwards to the real one.
 class DescFailingSurface final : public IDirectDrawSurface {
-public:
+  public:
     explicit DescFailingSurface(IDirectDrawSurface* real) : real_(real) {}
     ~DescFailingSurface() override = default;
     HRESULT GetSurfaceDesc(DDSURFACEDESC*) override { return fx::DDERR_SURFACELOST; }
-    HRESULT Lock(RECT* r, DDSURFACEDESC* d, std::uint32_t f, void* e) override { return real_->Lock(r, d, f, e); }
+    HRESULT Lock(RECT* r, DDSURFACEDESC* d, std::uint32_t f, void* e) override {
+        return real_->Lock(r, d, f, e);
+    }
     HRESULT Unlock(void* p) override { return real_->Unlock(p); }
     HRESULT GetPixelFormat(DDPIXELFORMAT* f) override { return real_->GetPixelFormat(f); }
     HRESULT BltFast(std::int32_t x, std::int32_t y, fx::Surface* s, const RECT* r, std::uint32_t f) override {
         return real_->BltFast(x, y, s, r, f);
     }
-    HRESULT Blt(const RECT* d, fx::Surface* s, const RECT* r, std::uint32_t f, const fx::DDBLTFX* b) override {
+    HRESULT Blt(const RECT* d, fx::Surface* s, const RECT* r, std::uint32_t f,
+                const fx::DDBLTFX* b) override {
         return real_->Blt(d, s, r, f, b);
     }
     HRESULT SetColorKey(std::uint32_t f, const DDCOLORKEY* k) override { return real_->SetColorKey(f, k); }
@@ -216,7 +219,7 @@ public:
     HRESULT GetDC(HDC* dc) override { return real_->GetDC(dc); }
     HRESULT ReleaseDC(HDC dc) override { return real_->ReleaseDC(dc); }
 
-private:
+  private:
     IDirectDrawSurface* real_;
 };
 
@@ -268,7 +271,8 @@ TEST_F(KeyTest, FunctionKeysCycleTheirFamilies) {
         demoState.mode = c.start;
         for (FxMode expected : c.sequence) {
             EXPECT_EQ(Key(c.key), 0);
-            EXPECT_EQ(demoState.mode.load(), expected) << "key 0x" << std::hex << c.key << " from " << std::dec << c.start;
+            EXPECT_EQ(demoState.mode.load(), expected)
+                << "key 0x" << std::hex << c.key << " from " << std::dec << c.start;
         }
     }
 }

@@ -59,8 +59,7 @@ TEST_P(StartupMemoryTest, CheckBoxesChooseTheMemoryOfExactlyTheirSurface) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, StartupMemoryTest,
-                         ::testing::Values(MemoryCase{{}, true, true},
-                                           MemoryCase{{1005}, false, true},
+                         ::testing::Values(MemoryCase{{}, true, true}, MemoryCase{{1005}, false, true},
                                            MemoryCase{{1007}, true, false},
                                            MemoryCase{{1005, 1007}, false, false},
                                            MemoryCase{{1005, 1005}, true, true}));
@@ -97,20 +96,20 @@ TEST_P(StartupFailTest, ShowsItsNumberAndEnds) {
     EXPECT_EQ(demoState.background, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, StartupFailTest,
-    ::testing::Values(FailCase{"QueryInterface", HeadlessOp::QueryInterface, 1, 1},
-                      FailCase{"SetCooperativeLevel", HeadlessOp::SetCooperativeLevel, 1, 2},
-                      FailCase{"GetCaps", HeadlessOp::GetCaps, 1, 3},
-                      FailCase{"Primary", HeadlessOp::CreateSurface, 1, 4},
-                      FailCase{"BackBuffer", HeadlessOp::CreateSurface, 2, 5},
-                      FailCase{"CreateClipper", HeadlessOp::CreateClipper, 1, 7},
-                      FailCase{"SetHWnd", HeadlessOp::SetHWnd, 1, 8},
-                      FailCase{"SetClipper", HeadlessOp::SetClipper, 1, 9},
-                      FailCase{"Background", HeadlessOp::CreateSurface, 3, 10},
-                      FailCase{"BackgroundPicture", HeadlessOp::GetDC, 1, 11},
-                      FailCase{"SpriteSurface", HeadlessOp::CreateSurface, 4, 12}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Steps, StartupFailTest,
+                         ::testing::Values(FailCase{"QueryInterface", HeadlessOp::QueryInterface, 1, 1},
+                                           FailCase{"SetCooperativeLevel", HeadlessOp::SetCooperativeLevel, 1,
+                                                    2},
+                                           FailCase{"GetCaps", HeadlessOp::GetCaps, 1, 3},
+                                           FailCase{"Primary", HeadlessOp::CreateSurface, 1, 4},
+                                           FailCase{"BackBuffer", HeadlessOp::CreateSurface, 2, 5},
+                                           FailCase{"CreateClipper", HeadlessOp::CreateClipper, 1, 7},
+                                           FailCase{"SetHWnd", HeadlessOp::SetHWnd, 1, 8},
+                                           FailCase{"SetClipper", HeadlessOp::SetClipper, 1, 9},
+                                           FailCase{"Background", HeadlessOp::CreateSurface, 3, 10},
+                                           FailCase{"BackgroundPicture", HeadlessOp::GetDC, 1, 11},
+                                           FailCase{"SpriteSurface", HeadlessOp::CreateSurface, 4, 12}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(StartupTest, ThirtyTwoBitDisplayIsErrorSix) {
     Pictures();
@@ -131,8 +130,11 @@ TEST_F(StartupTest, MissingPicturesAreErrorsElevenAndTwelve) {
         int code;
         const char* corrupt; // a picture present but cut short, or null
     };
-    const Case cases[] = {{false, true, 11, nullptr}, {true, false, 12, nullptr}, {false, false, 11, nullptr},
-                          {true, true, 11, "back.bmp"}, {true, true, 12, "ship04.bmp"}};
+    const Case cases[] = {{false, true, 11, nullptr},
+                          {true, false, 12, nullptr},
+                          {false, false, 11, nullptr},
+                          {true, true, 11, "back.bmp"},
+                          {true, true, 12, "ship04.bmp"}};
     for (const Case c : cases) {
         SCOPED_TRACE(c.code);
         SCOPED_TRACE(c.corrupt ? c.corrupt : "missing");
@@ -149,7 +151,8 @@ TEST_F(StartupTest, MissingPicturesAreErrorsElevenAndTwelve) {
         EXPECT_EQ(HeadlessMessageBoxes().back().text, FailText(c.code));
         // The box keeps its number; stderr names the file, the folder and why.
         const std::string file = c.code == 11 ? "back.bmp" : "ship04.bmp";
-        EXPECT_NE(said.find("cannot load \"" + file + "\" from " + fs::current_path().string() + ": "), std::string::npos)
+        EXPECT_NE(said.find("cannot load \"" + file + "\" from " + fs::current_path().string() + ": "),
+                  std::string::npos)
             << said;
         EXPECT_NE(said.find(c.corrupt ? "it is not a BMP picture the loader reads" : "there is no such file"),
                   std::string::npos)
@@ -209,7 +212,8 @@ std::vector<std::uint16_t> PixelsOf(IDirectDrawSurface* surface) {
     if (surface->Lock(nullptr, &desc, fx::DDLOCK_WAIT, nullptr) != fx::DD_OK) return out;
     const auto* base = static_cast<const unsigned char*>(desc.lpSurface);
     for (DWORD y = 0; y < desc.dwHeight; ++y) {
-        const auto* row = reinterpret_cast<const std::uint16_t*>(base + static_cast<std::ptrdiff_t>(y) * desc.lPitch);
+        const auto* row =
+            reinterpret_cast<const std::uint16_t*>(base + static_cast<std::ptrdiff_t>(y) * desc.lPitch);
         out.insert(out.end(), row, row + desc.dwWidth);
     }
     surface->Unlock(desc.lpSurface);
@@ -265,7 +269,8 @@ TEST_F(StartupTest, CompletedStartUpState) {
     // The benchmark's report.
     std::ifstream report(dir() / "report.txt");
     int lines = 0;
-    for (std::string line; std::getline(report, line);) ++lines;
+    for (std::string line; std::getline(report, line);)
+        ++lines;
     EXPECT_EQ(lines, 16);
 }
 

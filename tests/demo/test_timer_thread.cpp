@@ -17,7 +17,8 @@ namespace {
 bool WholeTitle(const std::string& title) {
     int mode = 0, fps = 0, end = 0;
     char name[128] = {};
-    if (std::sscanf(title.c_str(), "Blit Mode -  %d,     %127[^,],       %d fps%n", &mode, name, &fps, &end) != 3)
+    if (std::sscanf(title.c_str(), "Blit Mode -  %d,     %127[^,],       %d fps%n", &mode, name, &fps,
+                    &end) != 3)
         return false;
     const char* expected = fx::FxModeName(mode);
     return static_cast<std::size_t>(end) == title.size() && fps >= 0 &&
@@ -31,12 +32,14 @@ TEST_F(DemoTest, RealTimerThreadWhileFramesAreDrawnAndKeysChangeTheMode) {
     // Every function key and F11 in turn, two frames apart, for a few hundred frames; now and
     // then the F12 box, which stays open until the timer thread has set the title twice more, so
     // the thread's work provably interleaves with the frames before and after it.
-    const WPARAM keys[] = {VK_F1, VK_F2, VK_F3, VK_F4, VK_F5, VK_F6, VK_F7, VK_F8, VK_F11, VK_F2, VK_F2, VK_SPACE};
+    const WPARAM keys[] = {VK_F1, VK_F2, VK_F3,  VK_F4, VK_F5, VK_F6,
+                           VK_F7, VK_F8, VK_F11, VK_F2, VK_F2, VK_SPACE};
     std::vector<HeadlessInput> script;
     int frame = 0;
     int boxes = 0;
     for (int round = 0; round < 30; ++round) {
-        for (WPARAM key : keys) script.push_back(HeadlessKey(key, frame += 2));
+        for (WPARAM key : keys)
+            script.push_back(HeadlessKey(key, frame += 2));
         if (round % 6 == 5) {
             script.push_back(HeadlessKey(VK_F12, frame += 2));
             ++boxes;
@@ -71,7 +74,8 @@ TEST_F(DemoTest, RealTimerThreadWhileFramesAreDrawnAndKeysChangeTheMode) {
 
     const auto titles = HeadlessTitles();
     EXPECT_GE(titles.size(), static_cast<std::size_t>(2 * boxes));
-    for (const std::string& t : titles) EXPECT_TRUE(WholeTitle(t)) << t;
+    for (const std::string& t : titles)
+        EXPECT_TRUE(WholeTitle(t)) << t;
 }
 
 } // namespace

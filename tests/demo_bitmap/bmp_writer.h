@@ -66,7 +66,8 @@ inline std::vector<std::uint8_t> Headers(const Picture& p, int bits, bool topDow
     Put32(b, 2835);
     Put32(b, static_cast<std::uint32_t>(palette.size()));
     Put32(b, 0);
-    for (std::uint32_t c : palette) Put32(b, c); // B, G, R, 0 in file order
+    for (std::uint32_t c : palette)
+        Put32(b, c); // B, G, R, 0 in file order
     return b;
 }
 
@@ -102,7 +103,8 @@ inline bool WriteBmp(const std::string& path, const Picture& p, int bits, bool t
                 if (bits == 32) b.push_back(0);
             }
         }
-        while (b.size() - start < rowBytes) b.push_back(0);
+        while (b.size() - start < rowBytes)
+            b.push_back(0);
     }
     return Save(path, b);
 }

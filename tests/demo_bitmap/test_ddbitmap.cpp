@@ -109,8 +109,8 @@ std::vector<std::uint32_t> PixelsOf(HBITMAP b) {
     for (int y = 0; y < bm.bmHeight; ++y)
         for (int x = 0; x < bm.bmWidth; ++x) {
             const COLORREF c = GetPixel(dc, x, y);
-            px.push_back(static_cast<std::uint32_t>(GetRValue(c)) << 16 | static_cast<std::uint32_t>(GetGValue(c)) << 8 |
-                         GetBValue(c));
+            px.push_back(static_cast<std::uint32_t>(GetRValue(c)) << 16 |
+                         static_cast<std::uint32_t>(GetGValue(c)) << 8 | GetBValue(c));
         }
     SelectObject(dc, stock);
     DeleteDC(dc);
@@ -128,8 +128,8 @@ std::string FirstWrongPixel(HBITMAP b, const BITMAP& bm, const SeedPicture& p) {
             const int shift = 16 - 8 * c, drop = 8 - p.bits[c];
             if (((got >> shift) & 0xFFu) >> drop != ((want >> shift) & 0xFFu) >> drop) {
                 char text[96];
-                std::snprintf(text, sizeof text, "(%d, %d): got %06X, expected %06X", i % p.width, i / p.width, got,
-                              want);
+                std::snprintf(text, sizeof text, "(%d, %d): got %06X, expected %06X", i % p.width,
+                              i / p.width, got, want);
                 return text;
             }
         }
@@ -172,7 +172,7 @@ long PeakResidentKiB() {
 }
 
 class BitmapTest : public ::testing::TestWithParam<HeadlessDisplay> {
-protected:
+  protected:
     void SetUp() override {
         HeadlessReset();
         HeadlessSetDisplay(GetParam());
@@ -180,7 +180,8 @@ protected:
         // A parameterised test's name ends in "/<index>": one folder, not a folder inside another.
         std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(test.begin(), test.end(), '/', '_');
-        dir_ = std::filesystem::temp_directory_path() / ("lumora_bitmap_" + std::to_string(::getpid()) + "_" + test);
+        dir_ = std::filesystem::temp_directory_path() /
+               ("lumora_bitmap_" + std::to_string(::getpid()) + "_" + test);
         std::filesystem::create_directories(dir_);
         ASSERT_EQ(DirectDrawCreate(nullptr, &dd_, nullptr), fx::DD_OK);
     }
@@ -206,14 +207,14 @@ protected:
         return s;
     }
     // The first pixel where the surface differs from `expected(x, y)`, as text; empty when none.
-    template <class F>
-    std::string Compare(IDirectDrawSurface* s, F expected) {
+    template <class F> std::string Compare(IDirectDrawSurface* s, F expected) {
         DDSURFACEDESC d;
         d.dwSize = fx::kSurfaceDescSize;
         if (s->Lock(nullptr, &d, fx::DDLOCK_WAIT, nullptr) != fx::DD_OK) return "lock failed";
         std::string out;
         for (std::uint32_t y = 0; y < d.dwHeight && out.empty(); ++y) {
-            const auto* row = reinterpret_cast<const std::uint16_t*>(static_cast<std::uint8_t*>(d.lpSurface) + y * static_cast<std::uint32_t>(d.lPitch));
+            const auto* row = reinterpret_cast<const std::uint16_t*>(
+                static_cast<std::uint8_t*>(d.lpSurface) + y * static_cast<std::uint32_t>(d.lPitch));
             for (std::uint32_t x = 0; x < d.dwWidth; ++x) {
                 const std::uint16_t want = expected(static_cast<int>(x), static_cast<int>(y));
                 if (row[x] != want) {
@@ -502,7 +503,8 @@ TEST(BitmapLimits, ShortFilesClaimingHugePicturesAreRefusedUnread) {
         // What LoadImage's reader did with the file.
         bmp::Picture picture;
         bmp::DecodeCost cost{1, 1};
-        EXPECT_EQ(bmp::Load(c.file.c_str(), c.limit, picture, &cost), c.reason) << c.file << ", limit " << c.limit;
+        EXPECT_EQ(bmp::Load(c.file.c_str(), c.limit, picture, &cost), c.reason)
+            << c.file << ", limit " << c.limit;
         EXPECT_EQ(cost.bytesAllocated, 0u) << c.file;
         EXPECT_EQ(cost.pixelsDecoded, 0) << c.file;
     }
@@ -639,8 +641,11 @@ TEST_P(BitmapTest, ColorKeySetMakesBlueTransparentForKeyedCopies) {
     EXPECT_EQ(Compare(dst, [&](int x, int) { return want[x]; }), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, BitmapTest, ::testing::Values(HeadlessDisplay::Rgb565, HeadlessDisplay::Rgb555),
-                         [](const auto& param) { return param.param == HeadlessDisplay::Rgb555 ? "555" : "565"; });
+INSTANTIATE_TEST_SUITE_P(Formats, BitmapTest,
+                         ::testing::Values(HeadlessDisplay::Rgb565, HeadlessDisplay::Rgb555),
+                         [](const auto& param) {
+                             return param.param == HeadlessDisplay::Rgb555 ? "555" : "565";
+                         });
 
 // The committed pictures keep the rules the demo relies on.
 TEST(Assets, PicturesHaveTheirSizesAndTheShipHasAClearBlueBorder) {

@@ -20,7 +20,8 @@ namespace {
 
 // The pixels of one surface as the input gives them, inside guard bytes.
 struct Picture : GuardedBytes {
-    Picture(std::int32_t w, std::int32_t h, std::int32_t padPixels, FuzzInput& in) : GuardedBytes(w, h, padPixels) {
+    Picture(std::int32_t w, std::int32_t h, std::int32_t padPixels, FuzzInput& in)
+        : GuardedBytes(w, h, padPixels) {
         for (std::int32_t y = 0; y < h; ++y)
             for (std::int32_t x = 0; x < w; ++x) {
                 const auto p = in.Take<std::uint16_t>();
@@ -77,7 +78,7 @@ Case Read(FuzzInput& in) {
     const std::int32_t dw = in.Range(1, 64), dh = in.Range(1, 64), dp = in.Range(0, 5);
     c.dst = std::make_unique<Picture>(dw, dh, dp, in);
     c.same = (in.Take<std::uint8_t>() & 15) == 0; // source and destination one surface
-    c.priorLevel = in.Range(0, 16); // last, so that older inputs keep their meaning
+    c.priorLevel = in.Range(0, 16);               // last, so that older inputs keep their meaning
     return c;
 }
 
@@ -102,7 +103,9 @@ template <class Blt> Outcome Run(const Case& c, const char* path, Blt&& blt) {
     return {result, std::move(src.bytes), std::move(dst.bytes)};
 }
 
-bool Same(const Outcome& a, const Outcome& b) { return a.result == b.result && a.src == b.src && a.dst == b.dst; }
+bool Same(const Outcome& a, const Outcome& b) {
+    return a.result == b.result && a.src == b.src && a.dst == b.dst;
+}
 
 void Quiet(const char*, const char*, std::uint32_t) {}
 
@@ -129,7 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Outcome scalar = Run(c, "scalar", classic);
     for (fx::FxPath path : fx::kFxPaths) {
         if (path == fx::FxPath::Scalar || fx::FxSetPath(path) != fx::DD_OK) continue;
-        if (!Same(Run(c, fx::FxPathName(path), classic), scalar)) Fail("differs from the scalar path", c, fx::FxPathName(path));
+        if (!Same(Run(c, fx::FxPathName(path), classic), scalar))
+            Fail("differs from the scalar path", c, fx::FxPathName(path));
     }
     fx::FxSetPath(start);
 
@@ -140,6 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fx::FxSetLevel(*ctx, c.priorLevel);
         return fx::FxBlt(*ctx, a);
     });
-    if (!Same(context, scalar)) Fail("a context differs from the classic interface", c, fx::FxPathName(start));
+    if (!Same(context, scalar))
+        Fail("a context differs from the classic interface", c, fx::FxPathName(start));
     return 0;
 }

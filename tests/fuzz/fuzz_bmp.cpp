@@ -40,8 +40,8 @@ constexpr std::int64_t kFuzzMaxPixels = 256 * 256;
 // memory (/dev/shm) where there is one; removed at a normal exit (a crash leaves it behind).
 struct Scratch {
     Scratch() {
-        const fs::path base =
-            std::getenv("TMPDIR") || !fs::exists("/dev/shm") ? fs::temp_directory_path() : fs::path("/dev/shm");
+        const fs::path base = std::getenv("TMPDIR") || !fs::exists("/dev/shm") ? fs::temp_directory_path()
+                                                                               : fs::path("/dev/shm");
         dir = base / ("lumora_fuzz_bmp_" + std::to_string(::getpid()));
         fs::create_directories(dir);
         file = (dir / "picture.bmp").string();
@@ -75,7 +75,8 @@ struct GuardedPixels : GuardedBytes {
 bool Describe(IDirectDrawSurface* surface, int& width, int& height) {
     DDSURFACEDESC desc;
     desc.dwSize = fx::kSurfaceDescSize;
-    if (surface->Lock(nullptr, &desc, fx::DDLOCK_WAIT, nullptr) != fx::DD_OK) Fail("loaded surface will not lock");
+    if (surface->Lock(nullptr, &desc, fx::DDLOCK_WAIT, nullptr) != fx::DD_OK)
+        Fail("loaded surface will not lock");
     width = static_cast<int>(desc.dwWidth);
     height = static_cast<int>(desc.dwHeight);
     const auto* base = static_cast<const std::uint8_t*>(desc.lpSurface);

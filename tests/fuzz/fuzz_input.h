@@ -6,7 +6,7 @@
 #include <cstring>
 
 class FuzzInput {
-public:
+  public:
     FuzzInput(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
     template <class T> T Take() {
@@ -38,7 +38,7 @@ public:
     }
     std::size_t remaining() const { return size_; }
 
-private:
+  private:
     const std::uint8_t* data_;
     std::size_t size_;
 };

@@ -18,12 +18,14 @@ int EffectiveLevel(FxMode mode, int level) {
 }
 
 FxMode RunsAs(FxMode mode, int format) {
-    const bool formatDependent = mode == 14 || mode == 31 || mode == 34 || mode == 35 || mode == 36 || mode == 51 ||
-                                 mode == 63 || mode == 64 || (mode >= 70 && mode <= 79);
+    const bool formatDependent = mode == 14 || mode == 31 || mode == 34 || mode == 35 || mode == 36 ||
+                                 mode == 51 || mode == 63 || mode == 64 || (mode >= 70 && mode <= 79);
     return format == 555 && formatDependent ? mode * 10 : mode;
 }
 
-int ArithmeticFormat(FxMode mode, int format) { return RunsAs(mode, format) >= 100 ? 555 : format; }
+int ArithmeticFormat(FxMode mode, int format) {
+    return RunsAs(mode, format) >= 100 ? 555 : format;
+}
 
 int TermsLevel(int effectiveLevel, int prevLevel) {
     const int t = (effectiveLevel < 0 || effectiveLevel > 16) ? prevLevel : effectiveLevel;
@@ -45,8 +47,12 @@ struct Rgb {
     int r, g, b, hi;
 };
 
-int RedShift(int format) { return format == 555 ? 10 : 11; }
-int GreenMax(int format) { return format == 555 ? 31 : 63; }
+int RedShift(int format) {
+    return format == 555 ? 10 : 11;
+}
+int GreenMax(int format) {
+    return format == 555 ? 31 : 63;
+}
 
 Rgb Split(std::uint16_t p, int format) {
     if (format == 555) return {(p >> 10) & 31, (p >> 5) & 31, p & 31, p >> 15};
@@ -60,14 +66,20 @@ std::uint16_t Join(int r, int g, int b, int hi, int format) {
     return static_cast<std::uint16_t>(v & 0xFFFFu);
 }
 
-bool Weight(int w) { return w >= 0 && w <= 32; }
+bool Weight(int w) {
+    return w >= 0 && w <= 32;
+}
 
-Outcome Draws(const Call&) { return {}; }
+Outcome Draws(const Call&) {
+    return {};
+}
 
 // ---- copies: 0 and 4 (the driver's copy), 5, 10 (the driver's keyed copy: the source surface's
 // own key), 12 and 13 (the state's key) -----------------------------------------------------------
 
-std::optional<std::uint16_t> Copy(std::uint16_t s, std::uint16_t, const Call&) { return s; }
+std::optional<std::uint16_t> Copy(std::uint16_t s, std::uint16_t, const Call&) {
+    return s;
+}
 
 std::optional<std::uint16_t> KeyedCopy(std::uint16_t s, std::uint16_t, const Call& c) {
     if (s == c.key) return std::nullopt;
@@ -107,7 +119,8 @@ std::optional<std::uint16_t> MaskPixel(std::uint16_t s, std::uint16_t d, const C
     case 32: { // the destination weighs about L/16; bit 15 of the source passes
         const int L = TermsLevel(EffectiveLevel(c.mode, c.level), c.prevLevel);
         const bool four = c.mode == 30;
-        return Join(a.r - Share(a.r, L, four) + Share(b.r, L, four), a.g - Share(a.g, L, four) + Share(b.g, L, four),
+        return Join(a.r - Share(a.r, L, four) + Share(b.r, L, four),
+                    a.g - Share(a.g, L, four) + Share(b.g, L, four),
                     a.b - Share(a.b, L, four) + Share(b.b, L, four), a.hi, c.format);
     }
     case 33: // one 16-bit integer sum
@@ -158,7 +171,8 @@ std::optional<std::uint16_t> MulPixel(std::uint16_t s, std::uint16_t d, const Ca
     switch (MulFamily(c)) { // bit 15 of every result is 0
     case 31: { // the destination weighs L/32, each product rounded down; 565 green at its top 5 bits
         const auto lut = [L](int x, int y) { return (32 - L) * x / 32 + L * y / 32; };
-        return Join(lut(a.r, b.r), f == 565 ? lut(a.g >> 1, b.g >> 1) << 1 : lut(a.g, b.g), lut(a.b, b.b), 0, f);
+        return Join(lut(a.r, b.r), f == 565 ? lut(a.g >> 1, b.g >> 1) << 1 : lut(a.g, b.g), lut(a.b, b.b), 0,
+                    f);
     }
     case 34: // the source weighs L/32; red rounds in each term, green and blue once
         return Join(L * a.r / 32 + (32 - L) * b.r / 32, (L * a.g + (32 - L) * b.g) / 32,
@@ -206,7 +220,8 @@ int LessShares(int c, int t) {
 
 Outcome DarkenOutcome(const Call& c) {
     const FxMode m = RunsAs(c.mode, c.format);
-    if ((m == 51 || m == 510) && !Weight(EffectiveLevel(c.mode, c.level))) return {DDERR_INVALIDPARAMS, false};
+    if ((m == 51 || m == 510) && !Weight(EffectiveLevel(c.mode, c.level)))
+        return {DDERR_INVALIDPARAMS, false};
     return {};
 }
 
@@ -217,9 +232,11 @@ std::optional<std::uint16_t> DarkenPixel(std::uint16_t s, std::uint16_t, const C
     const int f = ArithmeticFormat(c.mode, c.format);
     const Rgb p = Split(s, f);
     switch (m) {
-    case 40: return Join(p.r / 2, p.g / 2, p.b / 2, 0, f);
+    case 40:
+        return Join(p.r / 2, p.g / 2, p.b / 2, 0, f);
     case 41:
-    case 50: return Join(p.r / 4, p.g / 4, p.b / 4, 0, f);
+    case 50:
+        return Join(p.r / 4, p.g / 4, p.b / 4, 0, f);
     case 51:
     case 510: {
         const int L = EffectiveLevel(c.mode, c.level);
@@ -235,11 +252,12 @@ std::optional<std::uint16_t> DarkenPixel(std::uint16_t s, std::uint16_t, const C
 }
 
 std::vector<AllPixels> DarkenAllPixels(FxMode mode, int) {
-    const std::vector<int> levels = mode == 51 ? std::vector<int>{0, 1, 13, 16, 31, 32}
-                                  : mode == 52 ? std::vector<int>{0, 3, 9, 16, 22, 31, 32, 33}
-                                               : std::vector<int>{0};
+    const std::vector<int> levels = mode == 51   ? std::vector<int>{0, 1, 13, 16, 31, 32}
+                                    : mode == 52 ? std::vector<int>{0, 3, 9, 16, 22, 31, 32, 33}
+                                                 : std::vector<int>{0};
     std::vector<AllPixels> v;
-    for (int level : levels) v.push_back({level, 0, 0, true, 0x5A5A});
+    for (int level : levels)
+        v.push_back({level, 0, 0, true, 0x5A5A});
     return v;
 }
 
@@ -268,10 +286,13 @@ std::optional<std::uint16_t> ShadowPixel(std::uint16_t s, std::uint16_t d, const
         const int t = TermsLevel(EffectiveLevel(c.mode, c.level), c.prevLevel);
         return Join(LessShares(e.r, t), LessShares(e.g, t), LessShares(e.b, t), e.hi, f);
     }
-    case 61: return Join(e.r + e.r / 2, e.g + e.g / 2, e.b + e.b / 2, e.hi, f); // carries
-    case 62: return Join(e.r / 2, e.g / 2, e.b / 2, 0, f);
+    case 61:
+        return Join(e.r + e.r / 2, e.g + e.g / 2, e.b + e.b / 2, e.hi, f); // carries
+    case 62:
+        return Join(e.r / 2, e.g / 2, e.b / 2, 0, f);
     case 63:
-    case 630: return Join(std::min(2 * e.r, 31), std::min(2 * e.g, gmax), std::min(2 * e.b, 31), 0, f);
+    case 630:
+        return Join(std::min(2 * e.r, 31), std::min(2 * e.g, gmax), std::min(2 * e.b, 31), 0, f);
     case 64:
     case 640: {
         const int R = s >> RedShift(f); // 555: bit 15 counts as 32
@@ -292,12 +313,15 @@ std::vector<AllPixels> ShadowAllPixels(FxMode mode, int format) {
             sources.push_back(static_cast<std::uint16_t>(r << RedShift(f)));
             if (f == 555) sources.push_back(static_cast<std::uint16_t>(0x8000 | (r << 10) | 0x3FF));
         }
-    const std::vector<int> levels = mode == 60 ? std::vector<int>{0, 2, 8, 16, 22, 31, 32, 33} : std::vector<int>{0};
+    const std::vector<int> levels =
+        mode == 60 ? std::vector<int>{0, 2, 8, 16, 22, 31, 32, 33} : std::vector<int>{0};
     std::vector<AllPixels> v;
     for (int level : levels)
-        for (std::uint16_t s : sources) v.push_back({level, 0, 0, false, s});
+        for (std::uint16_t s : sources)
+            v.push_back({level, 0, 0, false, s});
     // And every source pixel over one destination: the key alone leaves it.
-    for (std::uint16_t d : {std::uint16_t{0x4A69}, std::uint16_t{0xFFFF}}) v.push_back({16, 0, 0, true, d});
+    for (std::uint16_t d : {std::uint16_t{0x4A69}, std::uint16_t{0xFFFF}})
+        v.push_back({16, 0, 0, true, d});
     return v;
 }
 
@@ -341,7 +365,8 @@ std::optional<std::uint16_t> ReplacePixel(std::uint16_t s, std::uint16_t, const 
 
 std::vector<AllPixels> ReplaceAllPixels(FxMode, int) {
     std::vector<AllPixels> v;
-    for (int level : {-3, 0, 15, 16, 32}) v.push_back({level, 0, 0, true, 0x5A5A});
+    for (int level : {-3, 0, 15, 16, 32})
+        v.push_back({level, 0, 0, true, 0x5A5A});
     return v;
 }
 
@@ -406,8 +431,12 @@ const ModeModel kModels[] = {
 
 // ---- the rotation's walk ------------------------------------------------------------------------
 
-int SinT(std::int64_t k) { return static_cast<int>(std::sin(static_cast<double>(k) * 0.01745277777777778) * 128); }
-int CosT(std::int64_t k) { return static_cast<int>(std::cos(static_cast<double>(k) * 0.01745277777777778) * 128); }
+int SinT(std::int64_t k) {
+    return static_cast<int>(std::sin(static_cast<double>(k) * 0.01745277777777778) * 128);
+}
+int CosT(std::int64_t k) {
+    return static_cast<int>(std::cos(static_cast<double>(k) * 0.01745277777777778) * 128);
+}
 
 // What one rotation call must do, from the description: angle, steps, start, tables of
 // whole-pixel steps, the 640 × 480 clamp, the walk from the top table index down, cropped to the
@@ -453,10 +482,14 @@ void RotationWalk(const ModeModel& m, const Call& c, const GuardedSurface& src, 
         if (stepLimit && a > Wp) a = static_cast<int>(Wp);
         const int b = std::abs(as / 128);
         int dx = 0, dy = 0;
-        if (ac > 128) dx = a, ac -= 128 * a;
-        else if (ac < -128) dx = -a, ac += 128 * a;
-        if (as > 128) dy = b, as -= 128 * b;
-        else if (as < -128) dy = -b, as += 128 * b;
+        if (ac > 128)
+            dx = a, ac -= 128 * a;
+        else if (ac < -128)
+            dx = -a, ac += 128 * a;
+        if (as > 128)
+            dy = b, as -= 128 * b;
+        else if (as < -128)
+            dy = -b, as += 128 * b;
         step[static_cast<std::size_t>(j)] = {dx, dy};
     }
     const std::int64_t Wc = c.x + Wp >= 640 ? 640 - static_cast<std::int64_t>(c.x) : Wp;
@@ -474,7 +507,8 @@ void RotationWalk(const ModeModel& m, const Call& c, const GuardedSurface& src, 
         for (std::int64_t k = 0; k < Wc; ++k) {
             const std::int64_t dx = c.x + k, dy = c.y + n;
             if (dx >= 0 && dy >= 0) {
-                if (px < 0 || py < 0 || px >= src.width() || py >= src.height()) outside = true;
+                if (px < 0 || py < 0 || px >= src.width() || py >= src.height())
+                    outside = true;
                 else if (dx < dst.width() && dy < dst.height())
                     draws.push_back({static_cast<std::size_t>(dy * dst.width() + dx), px, py});
             }
@@ -497,21 +531,28 @@ void RotationWalk(const ModeModel& m, const Call& c, const GuardedSurface& src, 
     }
 }
 
-bool OddAddress(const std::uint16_t* p) { return (reinterpret_cast<std::uintptr_t>(p) & 3u) != 0; }
+bool OddAddress(const std::uint16_t* p) {
+    return (reinterpret_cast<std::uintptr_t>(p) & 3u) != 0;
+}
 
-std::uint16_t SwapBytes(std::uint16_t p) { return static_cast<std::uint16_t>(((p & 0xFF) << 8) | (p >> 8)); }
+std::uint16_t SwapBytes(std::uint16_t p) {
+    return static_cast<std::uint16_t>(((p & 0xFF) << 8) | (p >> 8));
+}
 
 // Every pixel of the surface (not its guards) with its two bytes swapped.
 void SwapStored(GuardedSurface& s) {
     for (int y = 0; y < s.height(); ++y)
-        for (int x = 0; x < s.width(); ++x) s.at(x, y) = SwapBytes(s.at(x, y));
+        for (int x = 0; x < s.width(); ++x)
+            s.at(x, y) = SwapBytes(s.at(x, y));
 }
 
 } // namespace
 
 // ---- the registry and the prediction ------------------------------------------------------------
 
-std::span<const ModeModel> Models() { return kModels; }
+std::span<const ModeModel> Models() {
+    return kModels;
+}
 
 const ModeModel* FindModel(FxMode mode) {
     for (const ModeModel& m : kModels)
@@ -522,15 +563,16 @@ const ModeModel* FindModel(FxMode mode) {
 std::string CallText(const Call& c) {
     const RECT& r = c.rect;
     std::string s = "mode " + std::to_string(c.mode) + " format " + std::to_string(c.format) +
-                    (c.swapped ? " byte-swapped" : "") + " level " +
-                    std::to_string(c.level) + " destLevel " + std::to_string(c.destLevel) + " prevLevel " +
-                    std::to_string(c.prevLevel) + " key " + Hex(c.key) + " lowLevel " + std::to_string(c.lowLevel);
+                    (c.swapped ? " byte-swapped" : "") + " level " + std::to_string(c.level) + " destLevel " +
+                    std::to_string(c.destLevel) + " prevLevel " + std::to_string(c.prevLevel) + " key " +
+                    Hex(c.key) + " lowLevel " + std::to_string(c.lowLevel);
     if (c.surfaceKey != c.key) s += " source surface key " + Hex(c.surfaceKey);
     s += " path " + std::string(FxPathName(FxGetPath())) + " rect (" + std::to_string(r.left) + "," +
          std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," + std::to_string(r.bottom) + ") at (" +
          std::to_string(c.x) + "," + std::to_string(c.y) + ")";
     const ModeModel* m = FindModel(c.mode);
-    if (m && m->walk == Walk::Rotated) s += " angle " + std::to_string(c.angle) + " scale " + std::to_string(c.scale);
+    if (m && m->walk == Walk::Rotated)
+        s += " angle " + std::to_string(c.angle) + " scale " + std::to_string(c.scale);
     return s;
 }
 
@@ -575,8 +617,8 @@ Expected Predict(const ModeModel& m, const Call& c, const GuardedSurface& src, c
     return e;
 }
 
-::testing::AssertionResult CheckCall(const ModeModel& m, const Call& c, GuardedSurface& src, GuardedSurface& dst,
-                                     const std::string& what) {
+::testing::AssertionResult CheckCall(const ModeModel& m, const Call& c, GuardedSurface& src,
+                                     GuardedSurface& dst, const std::string& what) {
     const std::vector<std::uint16_t> srcBefore = src.Pixels();
     const std::vector<std::uint16_t> before = dst.Pixels();
     const Expected want = Predict(m, c, src, dst);
@@ -605,13 +647,14 @@ Expected Predict(const ModeModel& m, const Call& c, const GuardedSurface& src, c
     const std::string ctx = CallText(c) + ", " + what;
     const int f = ArithmeticFormat(c.mode, c.format);
     if (hr != want.result)
-        return ::testing::AssertionFailure() << ctx << ": result " << std::hex << "0x" << hr << ", expected 0x"
-                                             << want.result;
+        return ::testing::AssertionFailure()
+               << ctx << ": result " << std::hex << "0x" << hr << ", expected 0x" << want.result;
     const std::vector<std::uint16_t> got = dst.Pixels();
     for (std::size_t k = 0; k < got.size(); ++k) {
         const std::int64_t from = want.from[k];
         if (got[k] == want.image[k] || (!want.exact && from >= 0)) continue;
-        const auto px = k % static_cast<std::size_t>(dst.width()), py = k / static_cast<std::size_t>(dst.width());
+        const auto px = k % static_cast<std::size_t>(dst.width()),
+                   py = k / static_cast<std::size_t>(dst.width());
         auto fail = ::testing::AssertionFailure();
         fail << ctx << ": first difference at destination (" << px << ", " << py << "): ";
         if (from >= 0) {
@@ -626,7 +669,8 @@ Expected Predict(const ModeModel& m, const Call& c, const GuardedSurface& src, c
     if (src.Pixels() != srcBefore) return ::testing::AssertionFailure() << ctx << ": the source was written";
     if (auto g = dst.GuardsIntact(); !g)
         return ::testing::AssertionFailure() << ctx << ": destination " << g.message();
-    if (auto g = src.GuardsIntact(); !g) return ::testing::AssertionFailure() << ctx << ": source " << g.message();
+    if (auto g = src.GuardsIntact(); !g)
+        return ::testing::AssertionFailure() << ctx << ": source " << g.message();
     return ::testing::AssertionSuccess();
 }
 
@@ -689,16 +733,24 @@ void RandomRotations(const ModeModel& m, int setUp) {
         const int format = c.format;
         const int rw = 1 + static_cast<int>(rng.Uniform(90)), rh = 1 + static_cast<int>(rng.Uniform(90));
         const int margin = std::max(rw, rh) / 2 + 6;
-        const int left = margin + static_cast<int>(rng.Uniform(3)), top = margin + static_cast<int>(rng.Uniform(3));
+        const int left = margin + static_cast<int>(rng.Uniform(3)),
+                  top = margin + static_cast<int>(rng.Uniform(3));
         c.rect = RECT{left, top, left + rw, top + rh};
         GuardedSurface src(left + rw + margin + static_cast<int>(rng.Uniform(4)),
                            top + rh + margin + static_cast<int>(rng.Uniform(4)), setUp,
                            static_cast<int>(rng.Uniform(4)));
         switch (rng.Uniform(10)) {
-        case 0: c.scale = 1 + static_cast<int>(rng.Uniform(16)); break;
-        case 1: c.scale = -static_cast<int>(rng.Uniform(3)); break;
-        case 2: c.scale = 128 * 999 / std::max(rw, rh) + static_cast<int>(rng.Uniform(300)) - 150; break;
-        default: c.scale = 16 + static_cast<int>(rng.Uniform(400));
+        case 0:
+            c.scale = 1 + static_cast<int>(rng.Uniform(16));
+            break;
+        case 1:
+            c.scale = -static_cast<int>(rng.Uniform(3));
+            break;
+        case 2:
+            c.scale = 128 * 999 / std::max(rw, rh) + static_cast<int>(rng.Uniform(300)) - 150;
+            break;
+        default:
+            c.scale = 16 + static_cast<int>(rng.Uniform(400));
         }
         c.angle = rng.Uniform(10) == 0 ? static_cast<int>(rng.Uniform(0xFFFFFFFFu))
                                        : -360 + static_cast<int>(rng.Uniform(1440));
@@ -741,7 +793,8 @@ void EveryPixel(const ModeModel& m, int setUp) {
         c.prevLevel = p.prevLevel;
         c.rect = RECT{0, 0, 256, 256};
         const std::string what =
-            (p.sourceVaries ? "every source over destination " : "every destination under source ") + Hex(p.other);
+            (p.sourceVaries ? "every source over destination " : "every destination under source ") +
+            Hex(p.other);
         ASSERT_TRUE(CheckCall(m, c, src, dst, what));
     }
 }
@@ -756,8 +809,10 @@ std::uint16_t OnePixel(FxMode mode, int format, std::uint16_t s, std::uint16_t d
     DDFxBltArgs a = Args(src.surface(), dst.surface(), mode, RECT{0, 0, 1, 1}, 0, 0, level);
     a.destLevel = destLevel;
     const HRESULT hr = DDFxBlt(a);
-    if (result) *result = hr;
-    else EXPECT_EQ(hr, DD_OK) << "mode " << mode << " format " << format << " level " << level;
+    if (result)
+        *result = hr;
+    else
+        EXPECT_EQ(hr, DD_OK) << "mode " << mode << " format " << format << " level " << level;
     EXPECT_TRUE(dst.GuardsIntact());
     return dst.at(0, 0);
 }
@@ -781,10 +836,10 @@ std::uint16_t ModelPixel(const Call& c, std::uint16_t s, std::uint16_t d) {
     const std::uint16_t got = OnePixel(c.mode, c.format, s, d, c.level, c.destLevel);
     if (model == want && got == want) return ::testing::AssertionSuccess();
     const int f = ArithmeticFormat(c.mode, c.format);
-    return ::testing::AssertionFailure() << CallText(c) << ": source " << Channels(s, f) << " over "
-                                         << Channels(d, f) << ": the table says " << Channels(want, f)
-                                         << ", the model " << Channels(model, f) << ", DDFxBlt "
-                                         << Channels(got, f);
+    return ::testing::AssertionFailure()
+           << CallText(c) << ": source " << Channels(s, f) << " over " << Channels(d, f)
+           << ": the table says " << Channels(want, f) << ", the model " << Channels(model, f) << ", DDFxBlt "
+           << Channels(got, f);
 }
 
 } // namespace fxref

@@ -47,14 +47,14 @@ int TermsLevel(int effectiveLevel, int prevLevel);
 // ---- one call -----------------------------------------------------------------------------------
 
 struct Call {
-    FxMode mode = 0;               // as passed to DDFxBlt
-    int format = 565;              // the format DDFxInit was given (565 for a byte-swapped set-up)
-    bool swapped = false;          // the set-up is the byte-swapped 565: the surfaces store every pixel swapped
-    int level = 0;                 // as passed
-    int destLevel = 0;             // as passed
-    int prevLevel = 0;             // the level of the DDFxSetLevel call made just before (0..16)
-    std::uint16_t key = 31;        // the state's colour key
-    int lowLevel = 0;              // the state's lowLevel before the call
+    FxMode mode = 0;        // as passed to DDFxBlt
+    int format = 565;       // the format DDFxInit was given (565 for a byte-swapped set-up)
+    bool swapped = false;   // the set-up is the byte-swapped 565: the surfaces store every pixel swapped
+    int level = 0;          // as passed
+    int destLevel = 0;      // as passed
+    int prevLevel = 0;      // the level of the DDFxSetLevel call made just before (0..16)
+    std::uint16_t key = 31; // the state's colour key
+    int lowLevel = 0;       // the state's lowLevel before the call
     std::uint16_t surfaceKey = 31; // the source surface's own colour key (the driver's keyed copy)
     RECT rect{0, 0, 1, 1};         // the source rectangle
     int x = 0, y = 0;              // where its top-left corner goes
@@ -112,8 +112,9 @@ const ModeModel* FindModel(FxMode mode);
 struct Expected {
     HRESULT result = DD_OK;
     std::vector<std::uint16_t> image;
-    std::vector<std::int64_t> from; // per destination pixel: the source pixel (y × width + x) drawn onto it, or -1
-    bool exact = true;              // false: pixels with a source are left open
+    std::vector<std::int64_t>
+        from;          // per destination pixel: the source pixel (y × width + x) drawn onto it, or -1
+    bool exact = true; // false: pixels with a source are left open
 };
 Expected Predict(const ModeModel& m, const Call& c, const GuardedSurface& src, const GuardedSurface& dst);
 
@@ -122,8 +123,8 @@ Expected Predict(const ModeModel& m, const Call& c, const GuardedSurface& src, c
 // and the guards of both surfaces with the model. The set-up of c (InitSetUp) must have run. With
 // c.swapped the surfaces hold the models' pixels; they are stored swapped for the call only. `what`
 // names the case (e.g. the seed).
-::testing::AssertionResult CheckCall(const ModeModel& m, const Call& c, GuardedSurface& src, GuardedSurface& dst,
-                                     const std::string& what);
+::testing::AssertionResult CheckCall(const ModeModel& m, const Call& c, GuardedSurface& src,
+                                     GuardedSurface& dst, const std::string& what);
 
 // ---- drivers ------------------------------------------------------------------------------------
 
@@ -151,8 +152,8 @@ void EveryPixel(const ModeModel& m, int setUp);
 
 // Draws one source pixel s over one destination pixel d (a 1 × 1 rectangle at (0, 0)) in the
 // state as it is and returns the destination pixel afterwards.
-std::uint16_t OnePixel(FxMode mode, int format, std::uint16_t s, std::uint16_t d, int level, int destLevel = 0,
-                       HRESULT* result = nullptr);
+std::uint16_t OnePixel(FxMode mode, int format, std::uint16_t s, std::uint16_t d, int level,
+                       int destLevel = 0, HRESULT* result = nullptr);
 // A 1 × 1 call of `mode` at (0, 0) in a set-up of `format`, the state's key 31.
 inline Call OneCall(FxMode mode, int format, int level = 0, int destLevel = 0) {
     Call c;

@@ -12,7 +12,7 @@
 namespace {
 
 class PathEnvironment : public ::testing::Environment {
-public:
+  public:
     explicit PathEnvironment(std::string name) : name_(std::move(name)) {}
     void SetUp() override {
         if (name_.empty()) return;
@@ -28,7 +28,7 @@ public:
         ASSERT_EQ(fx::FxSetPath(path), fx::DD_OK);
     }
 
-private:
+  private:
     std::string name_;
 };
 
@@ -38,7 +38,9 @@ fx::FxPath startingPath = fx::FxPath::Scalar;
 
 namespace fxtest {
 // The path the library chose for itself on first use, before any test or option changed it.
-fx::FxPath StartingPath() { return startingPath; }
+fx::FxPath StartingPath() {
+    return startingPath;
+}
 } // namespace fxtest
 
 int main(int argc, char** argv) {

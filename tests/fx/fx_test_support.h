@@ -34,15 +34,17 @@ inline std::string Channels(std::uint16_t p, int format) {
 // A surface whose pixels sit inside a border of sentinel pixels, with padded rows, so a test can
 // prove that nothing outside the surface was touched.
 class GuardedSurface {
-public:
+  public:
     static constexpr std::uint16_t kSentinel = 0xA55A;
     static constexpr int kBorder = 8;
 
     GuardedSurface(int width, int height, int format = 565, int padPixels = 3)
         : width_(width), height_(height), format_(format), stride_(width + 2 * kBorder + padPixels),
-          store_(static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height + 2 * kBorder), kSentinel) {
+          store_(static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height + 2 * kBorder),
+                 kSentinel) {
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) at(x, y) = 0;
+            for (int x = 0; x < width; ++x)
+                at(x, y) = 0;
         surface_ = MemorySurface::Wrap(&store_[Index(0, 0)], width, height, stride_ * 2, format);
     }
 
@@ -58,7 +60,8 @@ public:
         // Any difference in a run of guard pixels (a plain loop, which the compiler vectorises).
         const auto differs = [](const std::uint16_t* p, int n) {
             unsigned diff = 0;
-            for (int i = 0; i < n; ++i) diff |= p[i] ^ kSentinel;
+            for (int i = 0; i < n; ++i)
+                diff |= p[i] ^ kSentinel;
             return diff != 0;
         };
         for (int y = -kBorder; y < height_ + kBorder; ++y) {
@@ -70,8 +73,8 @@ public:
             for (int i = 0; i < stride_; ++i) {
                 const int x = i - kBorder;
                 if ((!inner || x < 0 || x >= width_) && row[i] != kSentinel)
-                    return ::testing::AssertionFailure() << "guard pixel (" << x << ", " << y << ") changed to "
-                                                         << Channels(row[i], format_);
+                    return ::testing::AssertionFailure() << "guard pixel (" << x << ", " << y
+                                                         << ") changed to " << Channels(row[i], format_);
             }
         }
         return ::testing::AssertionSuccess();
@@ -80,11 +83,12 @@ public:
     std::vector<std::uint16_t> Pixels() const {
         std::vector<std::uint16_t> v;
         for (int y = 0; y < height_; ++y)
-            for (int x = 0; x < width_; ++x) v.push_back(at(x, y));
+            for (int x = 0; x < width_; ++x)
+                v.push_back(at(x, y));
         return v;
     }
 
-private:
+  private:
     std::size_t Index(int x, int y) const {
         return static_cast<std::size_t>((y + kBorder) * stride_ + x + kBorder);
     }
@@ -96,7 +100,7 @@ private:
 // SplitMix64 with 32-bit results: a generator whose seeding costs nothing, for sweeps that start a
 // new sequence for every case (so that each case is reproduced from its seed alone).
 class SplitMix32 {
-public:
+  public:
     using result_type = std::uint32_t;
     explicit SplitMix32(std::uint64_t seed) : state_(seed) {}
     static constexpr result_type min() { return 0; }
@@ -108,14 +112,14 @@ public:
         return static_cast<result_type>((z ^ (z >> 31)) >> 32);
     }
 
-private:
+  private:
     std::uint64_t state_;
 };
 
 // Random pixels biased toward the values where arithmetic goes wrong: 0, channel maxima, the
 // colour key, single channels and pixels one off them.
 class PixelSource {
-public:
+  public:
     explicit PixelSource(std::uint32_t seed) : rng_(seed) {}
     std::uint16_t Next(int format, std::uint16_t key = 0x1F) {
         static constexpr std::uint16_t kSpecial[2][10] = {
@@ -130,10 +134,11 @@ public:
     std::uint32_t Uniform(std::uint32_t n) { return static_cast<std::uint32_t>(rng_()) % n; }
     void Fill(GuardedSurface& s, std::uint16_t key = 0x1F) {
         for (int y = 0; y < s.height(); ++y)
-            for (int x = 0; x < s.width(); ++x) s.at(x, y) = Next(s.format(), key);
+            for (int x = 0; x < s.width(); ++x)
+                s.at(x, y) = Next(s.format(), key);
     }
 
-private:
+  private:
     SplitMix32 rng_;
 };
 
@@ -152,7 +157,8 @@ inline ::testing::AssertionResult SamePixels(const std::vector<std::uint16_t>& e
 }
 
 // Builds the arguments of one call.
-inline DDFxBltArgs Args(Surface* src, Surface* dst, FxMode mode, RECT r, int x = 0, int y = 0, int level = 0) {
+inline DDFxBltArgs Args(Surface* src, Surface* dst, FxMode mode, RECT r, int x = 0, int y = 0,
+                        int level = 0) {
     return {.srcSurface = src, .dstSurface = dst, .x = x, .y = y, .mode = mode, .level = level, .srcRect = r};
 }
 

@@ -22,20 +22,32 @@ TEST(MaskBlendExamplesPerPath, WorkedTable) {
         std::uint16_t expected;
     };
     const Row rows[] = {
-        {20, 565, 0xF800, 0x07E0, 0, 0x7BE0},  {37, 565, 0xF800, 0x07E0, 9, 0x7BE0},
-        {20, 555, 0x7C00, 0x03E0, 3, 0x3DE0},  {37, 555, 0x7C00, 0x03E0, 0, 0x3DE0},
-        {30, 565, 0xF800, 0x07E0, 0, 0xF800},  {30, 565, 0xF800, 0x07E0, 5, 0xBA40},
-        {30, 565, 0xF800, 0x07E0, 8, 0x83E0},  {30, 565, 0xF800, 0x07E0, 12, 0x4DC0},
-        {30, 565, 0xF800, 0x07E0, 15, 0x2F00}, {32, 565, 0xF800, 0x07E0, 3, 0xF800},
-        {32, 565, 0xF800, 0x07E0, 4, 0xC1E0},  {32, 565, 0xF800, 0x07E0, 13, 0x4DC0},
-        {33, 565, 0x0010, 0x0018, 0, 0x0028},  {33, 565, 0xF800, 0x0800, 0, 0x0000},
-        {30, 565, 0x001F, 0x07E0, 5, 0x07E0},  {32, 565, 0x001F, 0x07E0, 5, 0x07E0},
-        {33, 565, 0x001F, 0x07E0, 5, 0x07E0},  {37, 565, 0x001F, 0x07E0, 5, 0x07E0},
+        {20, 565, 0xF800, 0x07E0, 0, 0x7BE0},
+        {37, 565, 0xF800, 0x07E0, 9, 0x7BE0},
+        {20, 555, 0x7C00, 0x03E0, 3, 0x3DE0},
+        {37, 555, 0x7C00, 0x03E0, 0, 0x3DE0},
+        {30, 565, 0xF800, 0x07E0, 0, 0xF800},
+        {30, 565, 0xF800, 0x07E0, 5, 0xBA40},
+        {30, 565, 0xF800, 0x07E0, 8, 0x83E0},
+        {30, 565, 0xF800, 0x07E0, 12, 0x4DC0},
+        {30, 565, 0xF800, 0x07E0, 15, 0x2F00},
+        {32, 565, 0xF800, 0x07E0, 3, 0xF800},
+        {32, 565, 0xF800, 0x07E0, 4, 0xC1E0},
+        {32, 565, 0xF800, 0x07E0, 13, 0x4DC0},
+        {33, 565, 0x0010, 0x0018, 0, 0x0028},
+        {33, 565, 0xF800, 0x0800, 0, 0x0000},
+        {30, 565, 0x001F, 0x07E0, 5, 0x07E0},
+        {32, 565, 0x001F, 0x07E0, 5, 0x07E0},
+        {33, 565, 0x001F, 0x07E0, 5, 0x07E0},
+        {37, 565, 0x001F, 0x07E0, 5, 0x07E0},
         // 555: bit 15 of the source passes through 30 and 32, is cleared by 20 and 37, and a red
         // sum carries into it in 33; a source that is the key but for bit 15 is drawn.
-        {30, 555, 0xFC00, 0x03E0, 8, 0xC1E0},  {32, 555, 0xFC00, 0x83E0, 4, 0xE0E0},
-        {20, 555, 0xFC00, 0x83E0, 0, 0x3DE0},  {37, 555, 0x801F, 0x03E0, 0, 0x01EF},
-        {33, 555, 0x7C00, 0x0400, 0, 0x8000},  {30, 555, 0x801F, 0x0000, 0, 0x801F},
+        {30, 555, 0xFC00, 0x03E0, 8, 0xC1E0},
+        {32, 555, 0xFC00, 0x83E0, 4, 0xE0E0},
+        {20, 555, 0xFC00, 0x83E0, 0, 0x3DE0},
+        {37, 555, 0x801F, 0x03E0, 0, 0x01EF},
+        {33, 555, 0x7C00, 0x0400, 0, 0x8000},
+        {30, 555, 0x801F, 0x0000, 0, 0x801F},
     };
     for (const Row& r : rows) {
         ASSERT_EQ(DDFxInit(r.format, 31), DD_OK);
@@ -51,8 +63,10 @@ TEST(MaskBlendPairsPerPath, EveryPixelOfARowOnceAndOnlyTheKeyDiffersFrom37) {
     for (int w : {5, 1, 2})
         for (int shift : {0, 1}) {
             GuardedSurface src(5, 1), d20(8, 1), d37(8, 1);
-            for (int i = 0; i < 5; ++i) src.at(i, 0) = i == 2 ? 0x001F : 0xFFFF;
-            for (int i = 0; i < 8; ++i) d20.at(i, 0) = d37.at(i, 0) = 0xF81F;
+            for (int i = 0; i < 5; ++i)
+                src.at(i, 0) = i == 2 ? 0x001F : 0xFFFF;
+            for (int i = 0; i < 8; ++i)
+                d20.at(i, 0) = d37.at(i, 0) = 0xF81F;
             int x = 1;
             if (((reinterpret_cast<std::uintptr_t>(&d20.at(1, 0)) & 3u) != 0) != (shift == 1)) x = 2;
             ASSERT_EQ(DDFxBlt(Args(src.surface(), d20.surface(), 20, {0, 0, w, 1}, x, 0)), DD_OK);
@@ -60,10 +74,12 @@ TEST(MaskBlendPairsPerPath, EveryPixelOfARowOnceAndOnlyTheKeyDiffersFrom37) {
             for (int i = 0; i < 8; ++i) {
                 const bool inside = i >= x && i < x + w;
                 const bool key = inside && i - x == 2;
-                // half(0xFFFF) + half(0xF81F) = (15,31,15) + (15,0,15); half(0x001F) + half(0xF81F) = (15,0,30).
+                // half(0xFFFF) + half(0xF81F) = (15,31,15) + (15,0,15); half(0x001F) + half(0xF81F) =
+                // (15,0,30).
                 const std::uint16_t want20 = !inside ? 0xF81F : key ? 0x781E : 0xF3FE;
                 EXPECT_EQ(d20.at(i, 0), want20) << "mode 20 width " << w << " x " << x << " pixel " << i;
-                EXPECT_EQ(d37.at(i, 0), key ? 0xF81F : want20) << "mode 37 width " << w << " x " << x << " pixel " << i;
+                EXPECT_EQ(d37.at(i, 0), key ? 0xF81F : want20)
+                    << "mode 37 width " << w << " x " << x << " pixel " << i;
             }
             EXPECT_TRUE(d20.GuardsIntact());
             EXPECT_TRUE(d37.GuardsIntact());
@@ -94,10 +110,13 @@ TEST(MaskBlendLevelsPerPath, OutOfRangeLevelsBlendWithThePreviousTerms) {
 TEST(MaskBlendLevelsPerPath, Mode32HasFourSteps) {
     ASSERT_EQ(DDFxInit(565, 31), DD_OK);
     const std::uint16_t s = 0xF800, d = 0x07E0;
-    for (int L = 0; L <= 3; ++L) EXPECT_EQ(OnePixel(32, 565, s, d, 2 * L), s) << L;
-    for (int L = 12; L <= 16; ++L) EXPECT_EQ(OnePixel(32, 565, s, d, 2 * L), 0x4DC0) << L;
+    for (int L = 0; L <= 3; ++L)
+        EXPECT_EQ(OnePixel(32, 565, s, d, 2 * L), s) << L;
+    for (int L = 12; L <= 16; ++L)
+        EXPECT_EQ(OnePixel(32, 565, s, d, 2 * L), 0x4DC0) << L;
     // Mode 30 at effective level 16 draws nothing, and so do level arguments 32 and 33.
-    for (int level : {32, 33}) EXPECT_EQ(OnePixel(30, 565, s, d, level), d) << level;
+    for (int level : {32, 33})
+        EXPECT_EQ(OnePixel(30, 565, s, d, level), d) << level;
     EXPECT_EQ(OnePixel(30, 565, s, d, 31), 0x2F00); // effective 15
 }
 

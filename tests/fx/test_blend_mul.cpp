@@ -26,29 +26,46 @@ TEST(MulBlendExamplesPerPath, WorkedTable) {
     };
     const std::uint16_t r5 = 0xF800, g5 = 0x07E0, r4 = 0x7C00, g4 = 0x03E0;
     const Row rows[] = {
-        {31, 565, r5, g5, 0, 0, 0xF800},         {31, 555, r4, g4, 0, 0, 0x7C00},
-        {31, 565, r5, g5, 8, 0, 0xB9C0},         {31, 555, r4, g4, 8, 0, 0x5CE0},
-        {31, 565, r5, g5, 16, 0, 0x7BC0},        {31, 555, r4, g4, 16, 0, 0x3DE0},
-        {31, 565, r5, g5, 32, 0, 0x07C0},        {31, 555, r4, g4, 32, 0, 0x03E0},
+        {31, 565, r5, g5, 0, 0, 0xF800},
+        {31, 555, r4, g4, 0, 0, 0x7C00},
+        {31, 565, r5, g5, 8, 0, 0xB9C0},
+        {31, 555, r4, g4, 8, 0, 0x5CE0},
+        {31, 565, r5, g5, 16, 0, 0x7BC0},
+        {31, 555, r4, g4, 16, 0, 0x3DE0},
+        {31, 565, r5, g5, 32, 0, 0x07C0},
+        {31, 555, r4, g4, 32, 0, 0x03E0},
         {31, 565, 0x1234, g5, 0, 0, 0x1214},
-        {34, 565, r5, g5, 0, 0, 0x07E0},         {34, 555, r4, g4, 0, 0, 0x03E0},
-        {34, 565, r5, g5, 8, 0, 0x3DE0},         {34, 555, r4, g4, 8, 0, 0x1EE0},
-        {34, 565, r5, g5, 16, 0, 0x7BE0},        {34, 555, r4, g4, 16, 0, 0x3DE0},
-        {34, 565, r5, g5, 32, 0, 0xF800},        {34, 555, r4, g4, 32, 0, 0x7C00},
+        {34, 565, r5, g5, 0, 0, 0x07E0},
+        {34, 555, r4, g4, 0, 0, 0x03E0},
+        {34, 565, r5, g5, 8, 0, 0x3DE0},
+        {34, 555, r4, g4, 8, 0, 0x1EE0},
+        {34, 565, r5, g5, 16, 0, 0x7BE0},
+        {34, 555, r4, g4, 16, 0, 0x3DE0},
+        {34, 565, r5, g5, 32, 0, 0xF800},
+        {34, 555, r4, g4, 32, 0, 0x7C00},
         {34, 565, 0x0821, 0x0821, 16, 0, 0x0021},
-        {35, 565, r5, g5, 0, 0, 0xFFE0},         {35, 555, r4, g4, 0, 0, 0x7FE0},
-        {35, 565, 0x0010, 0x0018, 0, 0, 0x001F}, {35, 555, 0x0010, 0x0018, 0, 0, 0x001F},
+        {35, 565, r5, g5, 0, 0, 0xFFE0},
+        {35, 555, r4, g4, 0, 0, 0x7FE0},
+        {35, 565, 0x0010, 0x0018, 0, 0, 0x001F},
+        {35, 555, 0x0010, 0x0018, 0, 0, 0x001F},
         {35, 565, 0x8410, 0x8410, 0, 0, 0xFFFF},
-        {36, 565, r5, g5, 16, 20, 0x7CE0},       {36, 555, r4, g4, 16, 20, 0x3E60},
-        {36, 565, 0xFFFF, 0xFFFF, 32, 20, 0xFFFF}, {36, 555, 0x7FFF, 0x7FFF, 32, 20, 0x7FFF},
+        {36, 565, r5, g5, 16, 20, 0x7CE0},
+        {36, 555, r4, g4, 16, 20, 0x3E60},
+        {36, 565, 0xFFFF, 0xFFFF, 32, 20, 0xFFFF},
+        {36, 555, 0x7FFF, 0x7FFF, 32, 20, 0x7FFF},
         {36, 565, 0x0821, 0x0821, 16, 16, 0x0000},
         // The key leaves the destination in every mode; in 555 a source that is the key but for
         // bit 15 is drawn, and bit 15 of every result is clear.
-        {31, 565, 0x001F, g5, 8, 0, g5},         {34, 555, 0x001F, g4, 8, 0, g4},
-        {35, 565, 0x001F, g5, 0, 0, g5},         {36, 555, 0x001F, g4, 16, 20, g4},
-        {31, 555, 0x801F, 0x8000, 0, 0, 0x001F}, {34, 555, 0x801F, 0x8000, 32, 0, 0x001F},
-        {35, 555, 0x801F, 0x8000, 0, 0, 0x001F}, {36, 555, 0x801F, 0x8000, 32, 0, 0x001F},
-        {31, 555, 0xD5AB, 0xAAAA, 0, 0, 0x55AB}, {31, 555, 0xD5AB, 0xAAAA, 32, 0, 0x2AAA},
+        {31, 565, 0x001F, g5, 8, 0, g5},
+        {34, 555, 0x001F, g4, 8, 0, g4},
+        {35, 565, 0x001F, g5, 0, 0, g5},
+        {36, 555, 0x001F, g4, 16, 20, g4},
+        {31, 555, 0x801F, 0x8000, 0, 0, 0x001F},
+        {34, 555, 0x801F, 0x8000, 32, 0, 0x001F},
+        {35, 555, 0x801F, 0x8000, 0, 0, 0x001F},
+        {36, 555, 0x801F, 0x8000, 32, 0, 0x001F},
+        {31, 555, 0xD5AB, 0xAAAA, 0, 0, 0x55AB},
+        {31, 555, 0xD5AB, 0xAAAA, 32, 0, 0x2AAA},
     };
     for (const Row& r : rows) {
         ASSERT_EQ(DDFxInit(r.format, 31), DD_OK);
@@ -66,11 +83,13 @@ TEST(MulBlendEdgesPerPath, ModesAgreeWhereTheirWeightsMeet) {
         const std::uint16_t lutMask = format == 555 ? 0x7FFF : 0xFFDF;
         GuardedSurface src(256, 256, format);
         for (int y = 0; y < 256; ++y)
-            for (int x = 0; x < 256; ++x) src.at(x, y) = static_cast<std::uint16_t>(y * 256 + x);
+            for (int x = 0; x < 256; ++x)
+                src.at(x, y) = static_cast<std::uint16_t>(y * 256 + x);
         const auto run = [&](FxMode mode, int level, int destLevel, std::uint16_t d) {
             GuardedSurface dst(256, 256, format);
             for (int y = 0; y < 256; ++y)
-                for (int x = 0; x < 256; ++x) dst.at(x, y) = static_cast<std::uint16_t>(d ^ (x * 0x0101));
+                for (int x = 0; x < 256; ++x)
+                    dst.at(x, y) = static_cast<std::uint16_t>(d ^ (x * 0x0101));
             DDFxBltArgs a = Args(src.surface(), dst.surface(), mode, RECT{0, 0, 256, 256}, 0, 0, level);
             a.destLevel = destLevel;
             EXPECT_EQ(DDFxBlt(a), DD_OK);
@@ -79,7 +98,8 @@ TEST(MulBlendEdgesPerPath, ModesAgreeWhereTheirWeightsMeet) {
         };
         for (std::uint16_t d : {std::uint16_t{0x0000}, std::uint16_t{0xFFFF}, std::uint16_t{0x8421}}) {
             const auto base = run(35, 0, 0, d); // mode 35's sums
-            std::vector<std::uint16_t> dstOnly(base.size()), srcOnly(base.size()), dstLut(base.size()), srcLut(base.size());
+            std::vector<std::uint16_t> dstOnly(base.size()), srcOnly(base.size()), dstLut(base.size()),
+                srcLut(base.size());
             for (std::size_t k = 0; k < base.size(); ++k) {
                 const auto s = static_cast<std::uint16_t>(k);
                 const auto dk = static_cast<std::uint16_t>(d ^ ((k % 256) * 0x0101));
@@ -117,7 +137,8 @@ TEST(LutBlendPerPath, EveryChannelEqualsBlendLutEntryForEntry) {
     const auto dest = [](int k) { return Pairs{k % 32, k / 32, (k % 32) ^ 10}; };
     // A pixel of five-bit channels in the arithmetic's format, with `extra` in the bits they leave.
     const auto pixel = [](const Pairs& c, int arithmetic, bool extra) {
-        if (arithmetic == 555) return static_cast<std::uint16_t>((extra ? 0x8000 : 0) | c.r << 10 | c.g << 5 | c.b);
+        if (arithmetic == 555)
+            return static_cast<std::uint16_t>((extra ? 0x8000 : 0) | c.r << 10 | c.g << 5 | c.b);
         return static_cast<std::uint16_t>(c.r << 11 | c.g << 6 | (extra ? 0x20 : 0) | c.b);
     };
     for (const int setUp : {565, 555, 5650})
@@ -135,11 +156,13 @@ TEST(LutBlendPerPath, EveryChannelEqualsBlendLutEntryForEntry) {
                 used[src[static_cast<std::size_t>(k)]] = true;
             }
             std::uint16_t key = 0;
-            while (used[key]) ++key;
+            while (used[key])
+                ++key;
             ASSERT_EQ(swapped ? FxInit(fxState, FxFormat::Rgb565Swapped, key) : DDFxInit(setUp, key), DD_OK);
             ASSERT_NE(fxState.blendLut, nullptr);
             const auto entry = [](int L, int s, int d) {
-                return static_cast<int>(fxState.blendLut[static_cast<std::size_t>(L * kBlendLevelSize + s * 32 + d)]);
+                return static_cast<int>(
+                    fxState.blendLut[static_cast<std::size_t>(L * kBlendLevelSize + s * 32 + d)]);
             };
             for (int L = 0; L < kBlendLevels; ++L) {
                 GuardedSurface gs(kPairs, 1, setUp), gd(kPairs, 1, setUp);
@@ -149,10 +172,13 @@ TEST(LutBlendPerPath, EveryChannelEqualsBlendLutEntryForEntry) {
                     gs.at(k, 0) = stored(src[i]);
                     gd.at(k, 0) = stored(dst[i]);
                     const Pairs a = source(k), b = dest(k);
-                    want[i] = stored(pixel({entry(L, a.r, b.r), entry(L, a.g, b.g), entry(L, a.b, b.b)}, arithmetic, false));
+                    want[i] = stored(pixel({entry(L, a.r, b.r), entry(L, a.g, b.g), entry(L, a.b, b.b)},
+                                           arithmetic, false));
                 }
                 const int passed = mode == 310 ? 2 * L : L;
-                ASSERT_EQ(DDFxBlt(Args(gs.surface(), gd.surface(), mode, RECT{0, 0, kPairs, 1}, 0, 0, passed)), DD_OK);
+                ASSERT_EQ(
+                    DDFxBlt(Args(gs.surface(), gd.surface(), mode, RECT{0, 0, kPairs, 1}, 0, 0, passed)),
+                    DD_OK);
                 const std::string ctx = "mode " + std::to_string(mode) + " set-up " + std::to_string(setUp) +
                                         " level " + std::to_string(L);
                 ASSERT_TRUE(gd.GuardsIntact()) << ctx;
@@ -173,17 +199,28 @@ TEST(MulBlendLimits, WeightsOutside0To32AreRefusedUntouched) {
         HRESULT expected;
     };
     const Row rows[] = {
-        {31, 565, -1, 0, DDERR_INVALIDPARAMS},        {31, 565, 33, 0, DDERR_INVALIDPARAMS},
-        {31, 555, INT_MAX, 0, DDERR_INVALIDPARAMS},   {31, 555, INT_MIN, 0, DDERR_INVALIDPARAMS},
-        {310, 565, 66, 0, DDERR_INVALIDPARAMS},       {310, 565, -2, 0, DDERR_INVALIDPARAMS},
-        {34, 565, 33, 0, DDERR_INVALIDPARAMS},        {34, 555, -1, 0, DDERR_INVALIDPARAMS},
-        {340, 565, 67, 0, DDERR_INVALIDPARAMS},       {34, 565, INT_MIN, 0, DDERR_INVALIDPARAMS},
-        {36, 565, 33, 20, DDERR_INVALIDPARAMS},       {36, 555, -1, 20, DDERR_INVALIDPARAMS},
-        {36, 565, 16, 33, DDERR_INVALIDPARAMS},       {36, 555, 16, -1, DDERR_INVALIDPARAMS},
-        {360, 565, 32, INT_MIN, DDERR_INVALIDPARAMS}, {360, 565, 66, 20, DDERR_INVALIDPARAMS},
-        {31, 565, 32, INT_MIN, DD_OK},                {310, 565, 65, 0, DD_OK},
-        {34, 555, 0, INT_MAX, DD_OK},                 {36, 565, 32, 32, DD_OK},
-        {35, 565, INT_MIN, INT_MIN, DD_OK},           {350, 565, INT_MAX, 99, DD_OK},
+        {31, 565, -1, 0, DDERR_INVALIDPARAMS},
+        {31, 565, 33, 0, DDERR_INVALIDPARAMS},
+        {31, 555, INT_MAX, 0, DDERR_INVALIDPARAMS},
+        {31, 555, INT_MIN, 0, DDERR_INVALIDPARAMS},
+        {310, 565, 66, 0, DDERR_INVALIDPARAMS},
+        {310, 565, -2, 0, DDERR_INVALIDPARAMS},
+        {34, 565, 33, 0, DDERR_INVALIDPARAMS},
+        {34, 555, -1, 0, DDERR_INVALIDPARAMS},
+        {340, 565, 67, 0, DDERR_INVALIDPARAMS},
+        {34, 565, INT_MIN, 0, DDERR_INVALIDPARAMS},
+        {36, 565, 33, 20, DDERR_INVALIDPARAMS},
+        {36, 555, -1, 20, DDERR_INVALIDPARAMS},
+        {36, 565, 16, 33, DDERR_INVALIDPARAMS},
+        {36, 555, 16, -1, DDERR_INVALIDPARAMS},
+        {360, 565, 32, INT_MIN, DDERR_INVALIDPARAMS},
+        {360, 565, 66, 20, DDERR_INVALIDPARAMS},
+        {31, 565, 32, INT_MIN, DD_OK},
+        {310, 565, 65, 0, DD_OK},
+        {34, 555, 0, INT_MAX, DD_OK},
+        {36, 565, 32, 32, DD_OK},
+        {35, 565, INT_MIN, INT_MIN, DD_OK},
+        {350, 565, INT_MAX, 99, DD_OK},
     };
     for (const Row& r : rows) {
         ASSERT_EQ(DDFxInit(r.format, 31), DD_OK);
@@ -193,7 +230,9 @@ TEST(MulBlendLimits, WeightsOutside0To32AreRefusedUntouched) {
         PixelSource rng(7);
         rng.Fill(gs);
         for (int y = 0; y < 3; ++y)
-            for (int x = 0; x < 4; ++x) gd.at(x, y) = static_cast<std::uint16_t>(0x9234 + x + 16 * y); // bit 15 set: 555 results clear it
+            for (int x = 0; x < 4; ++x)
+                gd.at(x, y) =
+                    static_cast<std::uint16_t>(0x9234 + x + 16 * y); // bit 15 set: 555 results clear it
         const auto srcBefore = gs.Pixels(), dstBefore = gd.Pixels();
         const auto call = [&](Surface* s, Surface* d) {
             DDFxBltArgs a = Args(s, d, r.mode, RECT{0, 0, 4, 3}, 0, 0, r.level);
@@ -201,13 +240,15 @@ TEST(MulBlendLimits, WeightsOutside0To32AreRefusedUntouched) {
             return DDFxBlt(a);
         };
         const std::string ctx = "mode " + std::to_string(r.mode) + " format " + std::to_string(r.format) +
-                                " level " + std::to_string(r.level) + " destLevel " + std::to_string(r.destLevel);
+                                " level " + std::to_string(r.level) + " destLevel " +
+                                std::to_string(r.destLevel);
         EXPECT_EQ(call(&src, &dst), r.expected) << ctx;
         EXPECT_EQ(call(gs.surface(), gd.surface()), r.expected) << ctx;
         EXPECT_TRUE(gd.GuardsIntact()) << ctx;
         EXPECT_EQ(gs.Pixels(), srcBefore) << ctx;
         if (r.expected != DD_OK) {
-            EXPECT_EQ(journal, std::vector<std::string>{"src.GetSurfaceDesc"}) << ctx << ": nothing may be locked";
+            EXPECT_EQ(journal, std::vector<std::string>{"src.GetSurfaceDesc"})
+                << ctx << ": nothing may be locked";
             EXPECT_EQ(gd.Pixels(), dstBefore) << ctx;
         } else {
             EXPECT_EQ(src.locks, 1) << ctx;

@@ -11,10 +11,14 @@ using namespace fx;
 using namespace fxtest;
 
 TEST(Prologue, EffectiveLevelHalvesTowardZeroExceptFullLevelModes) {
-    struct Row { FxMode mode; int level, want; };
-    const Row rows[] = {{30, 33, 16}, {30, 32, 16}, {30, 31, 15}, {5, 1, 0},  {5, -1, 0}, {5, -3, -1},
+    struct Row {
+        FxMode mode;
+        int level, want;
+    };
+    const Row rows[] = {{30, 33, 16},  {30, 32, 16}, {30, 31, 15}, {5, 1, 0},    {5, -1, 0}, {5, -3, -1},
                         {140, 33, 16}, {36, 33, 33}, {14, 31, 31}, {31, -3, -3}, {34, 7, 7}, {51, 40, 40}};
-    for (const Row& r : rows) EXPECT_EQ(FxEffectiveLevel(r.mode, r.level), r.want) << r.mode << " " << r.level;
+    for (const Row& r : rows)
+        EXPECT_EQ(FxEffectiveLevel(r.mode, r.level), r.want) << r.mode << " " << r.level;
 }
 
 TEST(Prologue, RenumbersOnlyTheFormatDependentModesIn555) {
@@ -28,7 +32,7 @@ TEST(Prologue, RenumbersOnlyTheFormatDependentModesIn555) {
 }
 
 class FrameTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_EQ(DDFxInit(565, 31), DD_OK); }
     Journal journal;
     JournalingSurface src{"src", &journal};
@@ -77,7 +81,8 @@ TEST_F(FrameTest, NullPixelPointerDrawsNothingAndUnlocksBoth) {
         s->nullPixels = true;
         src.unlockResult = DDERR_GENERIC;
         EXPECT_EQ(Blt(5), DDERR_GENERIC) << "the source's Unlock result";
-        EXPECT_EQ(journal, (Journal{"src.GetSurfaceDesc", "src.Lock", "dst.Lock", "dst.Unlock", "src.Unlock"}));
+        EXPECT_EQ(journal,
+                  (Journal{"src.GetSurfaceDesc", "src.Lock", "dst.Lock", "dst.Unlock", "src.Unlock"}));
         EXPECT_EQ(dst.inner().row(2)[2], 0);
         s->nullPixels = false;
         src.unlockResult = DD_OK;
@@ -116,8 +121,12 @@ TEST_F(FrameTest, Mode30AtEffectiveLevel16TouchesNothing) {
 }
 
 TEST_F(FrameTest, DriverModesNeverLockAndReturnBltFastsResult) {
-    struct Row { FxMode mode; std::uint32_t flags; };
-    for (Row r : {Row{0, DDBLTFAST_WAIT}, Row{4, DDBLTFAST_WAIT}, Row{10, DDBLTFAST_WAIT | DDBLTFAST_SRCCOLORKEY}}) {
+    struct Row {
+        FxMode mode;
+        std::uint32_t flags;
+    };
+    for (Row r :
+         {Row{0, DDBLTFAST_WAIT}, Row{4, DDBLTFAST_WAIT}, Row{10, DDBLTFAST_WAIT | DDBLTFAST_SRCCOLORKEY}}) {
         journal.clear();
         dst.bltFlags.clear();
         dst.bltResult = DDERR_SURFACELOST;
@@ -129,7 +138,11 @@ TEST_F(FrameTest, DriverModesNeverLockAndReturnBltFastsResult) {
 }
 
 TEST_F(FrameTest, LowLevelFollowsTheEffectiveLevelOfModes70To79Only) {
-    struct Row { FxMode mode; int level; std::uint8_t want; };
+    struct Row {
+        FxMode mode;
+        int level;
+        std::uint8_t want;
+    };
     const Row rows[] = {{70, 15, 1}, {70, 16, 0}, {77, -1, 1}, {79, 40, 0}, {75, 0, 1}};
     for (const Row& r : rows) {
         Blt(r.mode, {0, 0, 4, 4}, r.level);
@@ -164,21 +177,24 @@ TEST_F(FrameTest, NullSurfacesAreRefused) {
 // Rectangles that do not fit: a source rectangle outside its surface is refused; the
 // destination is clipped, moving the source start along.
 class BoundsTest : public ::testing::TestWithParam<FxMode> {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_EQ(DDFxInit(565, 31), DD_OK);
         for (int y = 0; y < 6; ++y)
-            for (int x = 0; x < 6; ++x) src.at(x, y) = static_cast<std::uint16_t>(0x100 * (y + 1) + x + 1);
+            for (int x = 0; x < 6; ++x)
+                src.at(x, y) = static_cast<std::uint16_t>(0x100 * (y + 1) + x + 1);
         for (int y = 0; y < 5; ++y)
-            for (int x = 0; x < 5; ++x) dst.at(x, y) = 0x7777;
+            for (int x = 0; x < 5; ++x)
+                dst.at(x, y) = 0x7777;
     }
     GuardedSurface src{6, 6};
     GuardedSurface dst{5, 5};
 };
 
 TEST_P(BoundsTest, SourceOutsideItsSurfaceIsRefusedUnchanged) {
-    for (RECT r : {RECT{-1, 0, 3, 3}, RECT{0, -2, 3, 3}, RECT{4, 0, 7, 3}, RECT{0, 4, 3, 7}, RECT{0, 0, 1 << 30, 2},
-                   RECT{-1886416961, 0, 1620021182, 2}}) { // the width overflows 32 bits
+    for (RECT r :
+         {RECT{-1, 0, 3, 3}, RECT{0, -2, 3, 3}, RECT{4, 0, 7, 3}, RECT{0, 4, 3, 7}, RECT{0, 0, 1 << 30, 2},
+          RECT{-1886416961, 0, 1620021182, 2}}) { // the width overflows 32 bits
         const auto before = dst.Pixels();
         EXPECT_EQ(DDFxBlt(Args(src.surface(), dst.surface(), GetParam(), r, 1, 1)), DDERR_INVALIDRECT);
         EXPECT_EQ(dst.Pixels(), before);
@@ -190,17 +206,22 @@ TEST_P(BoundsTest, SourceOutsideItsSurfaceIsRefusedUnchanged) {
 }
 
 TEST_P(BoundsTest, DestinationIsClippedAndSourceStartMovesAlong) {
-    struct Row { int x, y; };
+    struct Row {
+        int x, y;
+    };
     for (Row pos : {Row{-2, -3}, Row{3, 4}, Row{-5, 0}, Row{5, 5}, Row{-2147483647 - 1, 2147483647}}) {
         for (int y = 0; y < 5; ++y)
-            for (int x = 0; x < 5; ++x) dst.at(x, y) = 0x7777;
+            for (int x = 0; x < 5; ++x)
+                dst.at(x, y) = 0x7777;
         EXPECT_EQ(DDFxBlt(Args(src.surface(), dst.surface(), GetParam(), {1, 1, 5, 5}, pos.x, pos.y)), DD_OK);
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < 5; ++x) {
                 const std::int64_t sx = std::int64_t{x} - pos.x + 1, sy = std::int64_t{y} - pos.y + 1;
                 const bool covered = sx >= 1 && sx < 5 && sy >= 1 && sy < 5;
-                const std::uint16_t want = covered ? src.at(static_cast<int>(sx), static_cast<int>(sy)) : 0x7777;
-                ASSERT_EQ(dst.at(x, y), want) << "at " << x << "," << y << " placed at " << pos.x << "," << pos.y;
+                const std::uint16_t want =
+                    covered ? src.at(static_cast<int>(sx), static_cast<int>(sy)) : 0x7777;
+                ASSERT_EQ(dst.at(x, y), want)
+                    << "at " << x << "," << y << " placed at " << pos.x << "," << pos.y;
             }
         EXPECT_TRUE(dst.GuardsIntact());
     }

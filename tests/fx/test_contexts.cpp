@@ -33,9 +33,10 @@ std::vector<FxMode> DrawingModes() {
 DDFxBltArgs CallArgs(Surface* src, Surface* dst, FxMode mode, std::uint32_t n) {
     const FxModeEntry* e = FxModeFind(mode);
     const bool rotates = e && e->Rotates();
-    DDFxBltArgs a = rotates ? Args(src, dst, mode, {40, 40, 88, 88}, static_cast<int>(n % 5), 2)
-                            : Args(src, dst, mode, {static_cast<int>(n % 7), 1, 70 + static_cast<int>(n % 9), 40},
-                                   static_cast<int>(n % 3), static_cast<int>(n % 4));
+    DDFxBltArgs a = rotates
+                        ? Args(src, dst, mode, {40, 40, 88, 88}, static_cast<int>(n % 5), 2)
+                        : Args(src, dst, mode, {static_cast<int>(n % 7), 1, 70 + static_cast<int>(n % 9), 40},
+                               static_cast<int>(n % 3), static_cast<int>(n % 4));
     a.level = static_cast<int>((n * 7) % 35);
     a.destLevel = static_cast<int>((n * 3) % 33);
     a.angle = static_cast<int>((n * 37) % 360);
@@ -44,7 +45,9 @@ DDFxBltArgs CallArgs(Surface* src, Surface* dst, FxMode mode, std::uint32_t n) {
 }
 
 // FNV-1a over the destination's pixels.
-std::size_t At(int i) { return static_cast<std::size_t>(i); }
+std::size_t At(int i) {
+    return static_cast<std::size_t>(i);
+}
 
 std::uint64_t Hash(const GuardedSurface& s) {
     std::uint64_t h = 1469598103934665603ull;
@@ -95,19 +98,22 @@ TEST(FxContexts, ThreadsWithTheirOwnContextsDrawWhatTheSameCallsDrawOneAfterAnot
     };
 
     std::vector<Worker> alone = workers();
-    for (Worker& w : alone) w.Run(modes, kCalls);
+    for (Worker& w : alone)
+        w.Run(modes, kCalls);
 
     std::vector<Worker> together = workers();
     std::vector<std::thread> threads;
-    for (Worker& w : together) threads.emplace_back([&w, &modes] { w.Run(modes, kCalls); });
-    for (std::thread& t : threads) t.join();
+    for (Worker& w : together)
+        threads.emplace_back([&w, &modes] { w.Run(modes, kCalls); });
+    for (std::thread& t : threads)
+        t.join();
 
     for (std::size_t t = 0; t < kThreads; ++t) {
         ASSERT_EQ(together[t].results, alone[t].results) << "thread " << t;
         for (std::uint32_t n = 0; n < kCalls; ++n)
             ASSERT_EQ(together[t].hashes[n], alone[t].hashes[n])
-                << "thread " << t << " format " << static_cast<int>(together[t].format) << " call " << n << " mode "
-                << modes[(n + together[t].seed) % modes.size()];
+                << "thread " << t << " format " << static_cast<int>(together[t].format) << " call " << n
+                << " mode " << modes[(n + together[t].seed) % modes.size()];
     }
 }
 
@@ -123,17 +129,21 @@ TEST(FxContexts, LevelTermsOfOneContextDoNotReachAnother) {
             ASSERT_EQ(FxInit(ctx, FxFormat::Rgb565, kKey), DD_OK);
             GuardedSurface src(16, 4), dst(16, 4);
             for (int y = 0; y < 4; ++y)
-                for (int x = 0; x < 16; ++x) src.at(x, y) = 0xFFFF;
+                for (int x = 0; x < 16; ++x)
+                    src.at(x, y) = 0xFFFF;
             for (int n = 0; n < kCalls; ++n) {
-                ASSERT_EQ(FxBlt(ctx, Args(src.surface(), dst.surface(), 52, {0, 0, 16, 4}, 0, 0, 8 * t)), DD_OK);
+                ASSERT_EQ(FxBlt(ctx, Args(src.surface(), dst.surface(), 52, {0, 0, 16, 4}, 0, 0, 8 * t)),
+                          DD_OK);
                 got[At(t)].push_back(dst.at(n % 16, n % 4));
             }
         });
-    for (std::thread& t : threads) t.join();
+    for (std::thread& t : threads)
+        t.join();
     // White darkened by the effective levels 0, 4, 8, 12: c − c/4, c − c/2, c − c/2 − c/4 per channel.
     const std::uint16_t want[kThreads] = {0xFFFF, 0xC618, 0x8410, 0x4A29};
     for (int t = 0; t < kThreads; ++t)
-        for (int n = 0; n < kCalls; ++n) ASSERT_EQ(got[At(t)][At(n)], want[t]) << "thread " << t << " call " << n;
+        for (int n = 0; n < kCalls; ++n)
+            ASSERT_EQ(got[At(t)][At(n)], want[t]) << "thread " << t << " call " << n;
 }
 
 // A source and destination filled from their own seeds, the source carrying the key as its own
@@ -159,11 +169,13 @@ TEST(FxContexts, AContextDrawsWhatTheClassicInterfaceDraws) {
         for (FxMode mode : DrawingModes())
             for (std::uint32_t n : {0u, 5u, 13u}) {
                 const std::uint32_t seed = static_cast<std::uint32_t>(mode) * 31 + n;
-                const std::string what = "mode " + std::to_string(mode) + " format " + std::to_string(f) + " call " +
-                                         std::to_string(n);
+                const std::string what = "mode " + std::to_string(mode) + " format " + std::to_string(f) +
+                                         " call " + std::to_string(n);
                 fxState = FxState{}; // as fresh as the context
                 // DDFxInit takes 565 and 555; the byte-swapped format comes to fxState through FxInit.
-                ASSERT_EQ(format == FxFormat::Rgb565Swapped ? FxInit(fxState, format, kKey) : DDFxInit(f, kKey), DD_OK);
+                ASSERT_EQ(format == FxFormat::Rgb565Swapped ? FxInit(fxState, format, kKey)
+                                                            : DDFxInit(f, kKey),
+                          DD_OK);
                 Pair classic(f, seed);
                 const HRESULT classicResult = DDFxBlt(classic.Call(mode, n));
                 const FxState after = fxState;
@@ -174,17 +186,23 @@ TEST(FxContexts, AContextDrawsWhatTheClassicInterfaceDraws) {
                 ASSERT_EQ(FxBlt(*ctx, context.Call(mode, n)), classicResult) << what;
                 ASSERT_TRUE(SamePixels(classic.dst.Pixels(), context.dst.Pixels(), 96, f, what));
                 EXPECT_TRUE(context.dst.GuardsIntact()) << what;
-                const std::int32_t fields[][2] = {{ctx->blitWidth, after.blitWidth},   {ctx->blitHeight, after.blitHeight},
-                                                  {ctx->srcLeft, after.srcLeft},       {ctx->srcTop, after.srcTop},
-                                                  {ctx->lowLevel, after.lowLevel},
-                                                  {static_cast<std::int32_t>(ctx->levelHalf), static_cast<std::int32_t>(after.levelHalf)},
-                                                  {static_cast<std::int32_t>(ctx->levelSixteenth),
-                                                   static_cast<std::int32_t>(after.levelSixteenth)}};
-                for (const auto& field : fields) EXPECT_EQ(field[0], field[1]) << what;
-                const bool untouched = fxState.blitWidth == after.blitWidth && fxState.blitHeight == after.blitHeight &&
-                                       fxState.srcLeft == after.srcLeft && fxState.lowLevel == after.lowLevel &&
-                                       fxState.levelHalf == after.levelHalf &&
-                                       std::memcmp(fxState.rotColumnSteps, after.rotColumnSteps, sizeof after.rotColumnSteps) == 0;
+                const std::int32_t fields[][2] = {
+                    {ctx->blitWidth, after.blitWidth},
+                    {ctx->blitHeight, after.blitHeight},
+                    {ctx->srcLeft, after.srcLeft},
+                    {ctx->srcTop, after.srcTop},
+                    {ctx->lowLevel, after.lowLevel},
+                    {static_cast<std::int32_t>(ctx->levelHalf), static_cast<std::int32_t>(after.levelHalf)},
+                    {static_cast<std::int32_t>(ctx->levelSixteenth),
+                     static_cast<std::int32_t>(after.levelSixteenth)}};
+                for (const auto& field : fields)
+                    EXPECT_EQ(field[0], field[1]) << what;
+                const bool untouched =
+                    fxState.blitWidth == after.blitWidth && fxState.blitHeight == after.blitHeight &&
+                    fxState.srcLeft == after.srcLeft && fxState.lowLevel == after.lowLevel &&
+                    fxState.levelHalf == after.levelHalf &&
+                    std::memcmp(fxState.rotColumnSteps, after.rotColumnSteps, sizeof after.rotColumnSteps) ==
+                        0;
                 EXPECT_TRUE(untouched) << what << ": the context call changed fxState";
             }
     }
@@ -213,8 +231,10 @@ TEST(FxContexts, Draws565And555SurfacesSideBySide) {
         ASSERT_EQ(DDFxInit(f, kKey), DD_OK);
         Pair alone(f, i == 0 ? 1 : 3);
         for (std::uint32_t n = 0; n < 2 * modes.size(); ++n) {
-            ASSERT_EQ(DDFxBlt(alone.Call(modes[n % modes.size()], n)), results[i][n]) << "format " << f << " call " << n;
-            ASSERT_EQ(Hash(alone.dst), hashes[i][n]) << "format " << f << " call " << n << " mode " << modes[n % modes.size()];
+            ASSERT_EQ(DDFxBlt(alone.Call(modes[n % modes.size()], n)), results[i][n])
+                << "format " << f << " call " << n;
+            ASSERT_EQ(Hash(alone.dst), hashes[i][n])
+                << "format " << f << " call " << n << " mode " << modes[n % modes.size()];
         }
     }
 }
@@ -228,19 +248,21 @@ TEST(FxContexts, ByteSwappedFormatDrawsBigEndianBytes) {
         std::uint16_t src, dst, want; // 565 values; the buffers hold them high byte first
     };
     const Row rows[] = {
-        {12, 0, 0xF800, 0x1234, 0xF800}, // keyed copy: red arrives as 0xF8 0x00
-        {12, 0, 0x001F, 0x1234, 0x1234}, // the key (blue) leaves the destination
-        {40, 0, 0xF81F, 0x0000, 0x780F}, // darken 50%: each channel halved
+        {12, 0, 0xF800, 0x1234, 0xF800},  // keyed copy: red arrives as 0xF8 0x00
+        {12, 0, 0x001F, 0x1234, 0x1234},  // the key (blue) leaves the destination
+        {40, 0, 0xF81F, 0x0000, 0x780F},  // darken 50%: each channel halved
         {34, 16, 0xF800, 0x07E0, 0x7BE0}, // half red, half green
-        {35, 0, 0x8410, 0x8410, 0xFFFF}, // addition saturating every channel
+        {35, 0, 0x8410, 0x8410, 0xFFFF},  // addition saturating every channel
         {70, 16, 0xF800, 0x0000, 0x001F}, // replace blue: the red brightness in blue
     };
     FxContext ctx;
     ASSERT_EQ(FxInit(ctx, FxFormat::Rgb565Swapped, 0x001F), DD_OK);
     for (const Row& r : rows) {
         std::uint16_t srcWord, dstWord;
-        const std::uint8_t srcBytes[2] = {static_cast<std::uint8_t>(r.src >> 8), static_cast<std::uint8_t>(r.src)};
-        const std::uint8_t dstBytes[2] = {static_cast<std::uint8_t>(r.dst >> 8), static_cast<std::uint8_t>(r.dst)};
+        const std::uint8_t srcBytes[2] = {static_cast<std::uint8_t>(r.src >> 8),
+                                          static_cast<std::uint8_t>(r.src)};
+        const std::uint8_t dstBytes[2] = {static_cast<std::uint8_t>(r.dst >> 8),
+                                          static_cast<std::uint8_t>(r.dst)};
         std::memcpy(&srcWord, srcBytes, 2);
         std::memcpy(&dstWord, dstBytes, 2);
         auto src = MemorySurface::Wrap(&srcWord, 1, 1, 2, 5650);

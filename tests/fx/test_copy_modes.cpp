@@ -33,15 +33,19 @@ TEST(DriverModesPerPath, Modes0And4CopyAndMode10UsesTheSurfacesOwnKey) {
     src.at(1, 0) = 0x001F; // the library's colorKey
     src.at(2, 0) = 0xF800;
     for (FxMode m : {0, 4}) {
-        for (int x = 0; x < 5; ++x) dst.at(x, 1) = 0x5555;
+        for (int x = 0; x < 5; ++x)
+            dst.at(x, 1) = 0x5555;
         ASSERT_EQ(DDFxBlt(Args(src.surface(), dst.surface(), m, {0, 0, 3, 1}, 1, 1)), DD_OK);
-        EXPECT_EQ(dst.Pixels(), (std::vector<std::uint16_t>{0, 0, 0, 0, 0, 0x5555, 0x0000, 0x001F, 0xF800, 0x5555}));
+        EXPECT_EQ(dst.Pixels(),
+                  (std::vector<std::uint16_t>{0, 0, 0, 0, 0, 0x5555, 0x0000, 0x001F, 0xF800, 0x5555}));
     }
     const DDCOLORKEY black{0, 0};
     ASSERT_EQ(src.surface()->SetColorKey(DDCKEY_SRCBLT, &black), DD_OK);
-    for (int x = 0; x < 5; ++x) dst.at(x, 1) = 0x5555;
+    for (int x = 0; x < 5; ++x)
+        dst.at(x, 1) = 0x5555;
     ASSERT_EQ(DDFxBlt(Args(src.surface(), dst.surface(), 10, {0, 0, 3, 1}, 1, 1)), DD_OK);
-    EXPECT_EQ(dst.Pixels(), (std::vector<std::uint16_t>{0, 0, 0, 0, 0, 0x5555, 0x5555, 0x001F, 0xF800, 0x5555}));
+    EXPECT_EQ(dst.Pixels(),
+              (std::vector<std::uint16_t>{0, 0, 0, 0, 0, 0x5555, 0x5555, 0x001F, 0xF800, 0x5555}));
     // BltFast fits nothing: a rectangle past the destination is refused and draws nothing.
     EXPECT_EQ(DDFxBlt(Args(src.surface(), dst.surface(), 0, {0, 0, 3, 1}, 3, 1)), DDERR_INVALIDRECT);
     EXPECT_EQ(dst.at(3, 1), 0xF800);

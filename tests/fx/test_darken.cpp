@@ -34,8 +34,8 @@ TEST(DarkenExamplesPerPath, Table) {
             FxMode mode;
             int level;
             std::uint16_t want;
-        } cells[] = {{40, 0, r.m40},  {41, 0, r.m41},  {50, 0, r.m41},  {51, 8, r.l8},   {51, 16, r.l16},
-                     {51, 24, r.l24}, {51, 32, r.l32}, {52, 8, r.e4},   {52, 16, r.e8},  {52, 30, r.e15},
+        } cells[] = {{40, 0, r.m40},  {41, 0, r.m41},  {50, 0, r.m41}, {51, 8, r.l8},  {51, 16, r.l16},
+                     {51, 24, r.l24}, {51, 32, r.l32}, {52, 8, r.e4},  {52, 16, r.e8}, {52, 30, r.e15},
                      {52, 31, r.e15}, {52, 32, r.e15}, {52, 33, r.e15}};
         for (const auto& cell : cells)
             EXPECT_TRUE(PixelIs(OneCall(cell.mode, r.format, cell.level), r.s, 0x1234, cell.want));
@@ -56,9 +56,9 @@ TEST(DarkenExamplesPerPath, KeyBit15AndTheEndsOfTheLevels) {
         {51, 555, 1, 0x7FFF, 0x0000},  // floor(31 / 32) = 0 in every channel
         {51, 555, 32, 0xFFFF, 0x7FFF}, // bit 15 is not a channel: the pack clears it
         {51, 565, 0, 0xFFFF, 0x0000},
-        {52, 555, 0, 0xFFFF, 0xFFFF},  // effective level 0 copies, bit 15 included
-        {52, 555, 16, 0xFFFF, 0xC210}, // ceil(c / 2) = 16, bit 15 passes through
-        {40, 555, 0, 0xFFFF, 0x3DEF},  // a shift and mask clear bit 15
+        {52, 555, 0, 0xFFFF, 0xFFFF},   // effective level 0 copies, bit 15 included
+        {52, 555, 16, 0xFFFF, 0xC210},  // ceil(c / 2) = 16, bit 15 passes through
+        {40, 555, 0, 0xFFFF, 0x3DEF},   // a shift and mask clear bit 15
         {510, 565, 64, 0xFFFF, 0x7FFF}, // 510 named directly: the 555 rule at the halved level 32
         // The ends of 51's range draw: 0 gives black, 32 the source itself.
         {51, 565, 0, 0x8410, 0x0000},
@@ -77,8 +77,8 @@ TEST(DarkenLevels, Mode51RefusesLevelsOutside0To32BeforeLocking) {
     struct Case {
         FxMode mode;
         int format, level;
-    } cases[] = {{51, 565, -1}, {51, 565, 33}, {51, 555, -3}, {51, 555, 35}, {51, 565, INT_MIN},
-                 {51, 555, INT_MAX}, {510, 565, 66}, {510, 555, -2}};
+    } cases[] = {{51, 565, -1},      {51, 565, 33},      {51, 555, -3},  {51, 555, 35},
+                 {51, 565, INT_MIN}, {51, 555, INT_MAX}, {510, 565, 66}, {510, 555, -2}};
     for (const Case& c : cases) {
         ASSERT_EQ(DDFxInit(c.format, kKey), DD_OK);
         std::vector<std::string> journal;

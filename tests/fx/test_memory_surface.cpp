@@ -15,8 +15,8 @@ TEST(MemorySurface, RefusesBadSizesFormatsAndPitches) {
     EXPECT_EQ(MemorySurface::Create(4, -1), nullptr);
     EXPECT_EQ(MemorySurface::Create(4, 4, 888), nullptr);
     EXPECT_EQ(MemorySurface::Wrap(nullptr, 4, 4, 8), nullptr);
-    EXPECT_EQ(MemorySurface::Wrap(px, 4, 4, 6), nullptr);  // pitch shorter than a row
-    EXPECT_EQ(MemorySurface::Wrap(px, 4, 4, 9), nullptr);  // odd pitch
+    EXPECT_EQ(MemorySurface::Wrap(px, 4, 4, 6), nullptr); // pitch shorter than a row
+    EXPECT_EQ(MemorySurface::Wrap(px, 4, 4, 9), nullptr); // odd pitch
     EXPECT_NE(MemorySurface::Wrap(px, 4, 4, 16), nullptr);
 }
 
@@ -85,10 +85,11 @@ TEST(MemorySurface, DescribesEveryFormatByTheMasksOfItsStoredWords) {
 }
 
 class DriverCopy : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 4; ++x) src.at(x, y) = static_cast<std::uint16_t>(0x10 * y + x + 1);
+            for (int x = 0; x < 4; ++x)
+                src.at(x, y) = static_cast<std::uint16_t>(0x10 * y + x + 1);
     }
     GuardedSurface src{4, 4};
     GuardedSurface dst{6, 6};
@@ -96,10 +97,15 @@ protected:
 
 TEST_F(DriverCopy, BltFastRefusesWhatDoesNotFitAndLeavesTheDestination) {
     const RECT all{0, 0, 4, 4};
-    struct Row { int x, y; RECT r; };
-    for (Row bad : {Row{3, 0, all}, Row{0, 3, all}, Row{-1, 0, all}, Row{0, 0, RECT{0, 0, 5, 4}},
-                    Row{0, 0, RECT{-1, 0, 2, 2}}, Row{0, 0, RECT{2, 2, 2, 3}}, Row{2147483647, 0, RECT{0, 0, 1, 1}}}) {
-        EXPECT_EQ(dst.surface()->BltFast(bad.x, bad.y, src.surface(), &bad.r, DDBLTFAST_WAIT), DDERR_INVALIDRECT);
+    struct Row {
+        int x, y;
+        RECT r;
+    };
+    for (Row bad :
+         {Row{3, 0, all}, Row{0, 3, all}, Row{-1, 0, all}, Row{0, 0, RECT{0, 0, 5, 4}},
+          Row{0, 0, RECT{-1, 0, 2, 2}}, Row{0, 0, RECT{2, 2, 2, 3}}, Row{2147483647, 0, RECT{0, 0, 1, 1}}}) {
+        EXPECT_EQ(dst.surface()->BltFast(bad.x, bad.y, src.surface(), &bad.r, DDBLTFAST_WAIT),
+                  DDERR_INVALIDRECT);
     }
     EXPECT_EQ(dst.Pixels(), std::vector<std::uint16_t>(36, 0));
     EXPECT_FALSE(src.surface()->locked());
@@ -120,10 +126,13 @@ TEST_F(DriverCopy, BltFastRefusesWhatDoesNotFitAndLeavesTheDestination) {
 TEST_F(DriverCopy, BltStretchesNearestNeighbourAndHonoursTheKey) {
     const RECT s{0, 0, 2, 2}, d{0, 0, 6, 4};
     ASSERT_EQ(dst.surface()->Blt(&d, src.surface(), &s, DDBLT_WAIT, nullptr), DD_OK);
-    const std::uint16_t want[4][6] = {{1, 1, 1, 2, 2, 2}, {1, 1, 1, 2, 2, 2}, {0x11, 0x11, 0x11, 0x12, 0x12, 0x12},
+    const std::uint16_t want[4][6] = {{1, 1, 1, 2, 2, 2},
+                                      {1, 1, 1, 2, 2, 2},
+                                      {0x11, 0x11, 0x11, 0x12, 0x12, 0x12},
                                       {0x11, 0x11, 0x11, 0x12, 0x12, 0x12}};
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 6; ++x) ASSERT_EQ(dst.at(x, y), want[y][x]) << x << "," << y;
+        for (int x = 0; x < 6; ++x)
+            ASSERT_EQ(dst.at(x, y), want[y][x]) << x << "," << y;
     // Shrinking takes every other pixel.
     const RECT half{0, 0, 2, 2};
     ASSERT_EQ(dst.surface()->Blt(&half, src.surface(), nullptr, DDBLT_WAIT, nullptr), DD_OK);

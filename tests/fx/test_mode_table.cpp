@@ -12,11 +12,14 @@ namespace {
 
 using namespace fx;
 
-std::string Row(const FxModeEntry& e) { return "mode " + std::to_string(e.mode); }
+std::string Row(const FxModeEntry& e) {
+    return "mode " + std::to_string(e.mode);
+}
 
 TEST(FxModeTableShape, NumbersAscendAndRenumberingIsOneStepToAVariantOfTheSameEffect) {
     const auto modes = FxModes();
-    for (std::size_t i = 1; i < modes.size(); ++i) ASSERT_LT(modes[i - 1].mode, modes[i].mode);
+    for (std::size_t i = 1; i < modes.size(); ++i)
+        ASSERT_LT(modes[i - 1].mode, modes[i].mode);
     for (const FxModeEntry& e : modes) {
         ASSERT_EQ(FxModeFind(e.mode), &e);
         for (FxFormat f : kFxFormats) {
@@ -39,7 +42,8 @@ TEST(FxModeTableShape, NumbersAscendAndRenumberingIsOneStepToAVariantOfTheSameEf
         }
         if (e.FixedFormat()) {
             EXPECT_EQ(e.name, nullptr) << Row(e);
-            for (FxFormat f : kFxFormats) EXPECT_EQ(e.RunsAs(f), e.mode) << Row(e);
+            for (FxFormat f : kFxFormats)
+                EXPECT_EQ(e.RunsAs(f), e.mode) << Row(e);
         }
         EXPECT_EQ(e.RunsAs(FxFormat::Rgb565Swapped), e.RunsAs(FxFormat::Rgb565))
             << Row(e) << ": the byte-swapped 565 runs what 565 runs";
@@ -53,16 +57,20 @@ TEST(FxModeTableShape, TermsAndLevelRangesFitTheKernel) {
         const bool sets = e.kernel < FxKernel::Count && kFxKernelTermSets[static_cast<std::size_t>(e.kernel)];
         const bool readsTerms = e.terms == FxTerms::Levels || e.terms == FxTerms::LevelsTwo;
         EXPECT_EQ(sets, readsTerms) << Row(e) << ": a kernel over level terms reads them";
-        EXPECT_EQ(e.levelRule == FxLevelRule::HalvedTerms, readsTerms) << Row(e) << ": the terms are chosen where read";
+        EXPECT_EQ(e.levelRule == FxLevelRule::HalvedTerms, readsTerms)
+            << Row(e) << ": the terms are chosen where read";
         if (readsTerms) {
             EXPECT_EQ(e.level.max, 16) << Row(e) << ": the level terms cover 0..16";
         }
         EXPECT_EQ(e.check == FxCheck::LevelAndLut, e.kernel == FxKernel::Lut) << Row(e);
-        if (e.check == FxCheck::Level || e.check == FxCheck::LevelAndDest || e.check == FxCheck::LevelAndLut) {
+        if (e.check == FxCheck::Level || e.check == FxCheck::LevelAndDest ||
+            e.check == FxCheck::LevelAndLut) {
             EXPECT_EQ(e.level.max, 32) << Row(e) << ": a checked level is a weight in 32nds";
         }
-        EXPECT_EQ(e.destLevel.Limited(), e.kernel == FxKernel::TwoWeights) << Row(e) << ": destLevel is a kernel's weight";
-        EXPECT_TRUE(!e.level.Limited() || e.level.meaning) << Row(e) << ": a limited level says what it means";
+        EXPECT_EQ(e.destLevel.Limited(), e.kernel == FxKernel::TwoWeights)
+            << Row(e) << ": destLevel is a kernel's weight";
+        EXPECT_TRUE(!e.level.Limited() || e.level.meaning)
+            << Row(e) << ": a limited level says what it means";
         EXPECT_TRUE(!e.Has(kFxModeStepLimit) || e.Rotates()) << Row(e);
         EXPECT_TRUE(!e.Has(kFxModeReadsLowLevel) || e.family == FxFamily::Replace)
             << Row(e) << ": reads lowLevel with a kernel that cannot";
@@ -82,7 +90,8 @@ template <class Check> void ForEachBodyRow(Check&& check) {
         ASSERT_EQ(FxSetPath(path), DD_OK);
         const FxBodyTable& bodies = FxActiveBodies();
         for (const FxModeEntry& e : FxModes())
-            if (e.Draws() && e.kernel != FxKernel::BltFast) check(path, bodies, e, static_cast<std::size_t>(e.kernel));
+            if (e.Draws() && e.kernel != FxKernel::BltFast)
+                check(path, bodies, e, static_cast<std::size_t>(e.kernel));
     }
     FxSetPath(saved);
 }
@@ -102,9 +111,11 @@ TEST(FxModeTableShape, EveryDrawingRowHasABodyOnEveryPathInEveryFormat) {
 // set-up's column. The copies (d = s) move the bytes as they are: one body serves both byte orders.
 // Every other kernel has a body of its own for the swapped pixels.
 TEST(FxModeTableShape, BodyColumnsPerFormatAndByteOrder) {
-    for (FxFormat f : kFxFormats) EXPECT_EQ(FxBodyColumn(f, f), FxFormatIndex(f)) << static_cast<int>(f);
+    for (FxFormat f : kFxFormats)
+        EXPECT_EQ(FxBodyColumn(f, f), FxFormatIndex(f)) << static_cast<int>(f);
     const int swapped555 = FxBodyColumn(FxFormat::Rgb555, FxFormat::Rgb565Swapped);
-    for (FxFormat f : kFxFormats) EXPECT_NE(swapped555, FxFormatIndex(f));
+    for (FxFormat f : kFxFormats)
+        EXPECT_NE(swapped555, FxFormatIndex(f));
     EXPECT_EQ(FxBodyColumn(FxFormat::Rgb555, FxFormat::Rgb565), FxFormatIndex(FxFormat::Rgb555));
     EXPECT_EQ(FxBodyColumn(FxFormat::None, FxFormat::None), 0);
     EXPECT_EQ(FxStoredKey(FxFormat::Rgb565Swapped, 0xF81F), 0x1FF8);
@@ -121,10 +132,12 @@ TEST(FxModeTableShape, BodyColumnsPerFormatAndByteOrder) {
 }
 
 TEST(FxModeTableShape, EveryFamilyHasNamedMembers) {
-    for (FxFamily family : {FxFamily::Copy, FxFamily::KeyedCopy, FxFamily::HalfBlend, FxFamily::Blend, FxFamily::Darken,
-                            FxFamily::KeyedDarken, FxFamily::ShadowLighten, FxFamily::Replace}) {
+    for (FxFamily family :
+         {FxFamily::Copy, FxFamily::KeyedCopy, FxFamily::HalfBlend, FxFamily::Blend, FxFamily::Darken,
+          FxFamily::KeyedDarken, FxFamily::ShadowLighten, FxFamily::Replace}) {
         int named = 0;
-        for (const FxModeEntry& e : FxModes()) named += e.family == family && e.name && e.Draws() ? 1 : 0;
+        for (const FxModeEntry& e : FxModes())
+            named += e.family == family && e.name && e.Draws() ? 1 : 0;
         EXPECT_GT(named, 0) << "family " << static_cast<int>(family);
     }
 }

@@ -36,21 +36,33 @@ struct PathGuard {
 };
 
 // The processor checks of the path list's Check column, asked here without the library.
-bool HasAlways() { return true; }
+bool HasAlways() {
+    return true;
+}
 #if defined(__x86_64__) || defined(_M_X64)
-bool HasAvx2() { return __builtin_cpu_supports("avx2") != 0; }
-bool HasAvx512() { return __builtin_cpu_supports("avx512bw") != 0; }
+bool HasAvx2() {
+    return __builtin_cpu_supports("avx2") != 0;
+}
+bool HasAvx512() {
+    return __builtin_cpu_supports("avx512bw") != 0;
+}
 #elif defined(__aarch64__)
-bool HasNeon() { return true; }
+bool HasNeon() {
+    return true;
+}
 #elif defined(__arm__) && defined(__linux__)
-bool HasNeon() { return (getauxval(AT_HWCAP) & HWCAP_NEON) != 0; }
+bool HasNeon() {
+    return (getauxval(AT_HWCAP) & HWCAP_NEON) != 0;
+}
 #elif defined(__riscv) && defined(__linux__)
-[[maybe_unused]] bool HasRvv() { return (getauxval(AT_HWCAP) & (1ul << ('V' - 'A'))) != 0; }
+[[maybe_unused]] bool HasRvv() {
+    return (getauxval(AT_HWCAP) & (1ul << ('V' - 'A'))) != 0;
+}
 #endif
 
 // Whether this target builds `path` and this processor runs it.
 bool ProcessorHas(FxPath path) {
-#define FX_PATH_CASE(name, path_, value, target, flags, check) \
+#define FX_PATH_CASE(name, path_, value, target, flags, check)                                               \
     if (path == FxPath::path_) return FX_PATH_IF_BUILT(target, Has##check() ||) false;
     FX_PATH_LIST(FX_PATH_CASE)
 #undef FX_PATH_CASE
@@ -66,14 +78,16 @@ struct PathUnderTest {
 
 TEST(FxPathApi, ScalarAlwaysAndVectorPathsWhereTheProcessorHasThem) {
     PathGuard guard;
-    for (FxPath p : kPaths) EXPECT_EQ(FxPathSupported(p), ProcessorHas(p)) << FxPathName(p);
+    for (FxPath p : kPaths)
+        EXPECT_EQ(FxPathSupported(p), ProcessorHas(p)) << FxPathName(p);
     for (FxPath p : kPaths) {
         ASSERT_EQ(FxSetPath(FxPath::Scalar), DD_OK);
         EXPECT_EQ(FxSetPath(p), FxPathSupported(p) ? DD_OK : DDERR_INVALIDPARAMS);
         EXPECT_EQ(FxGetPath(), FxPathSupported(p) ? p : FxPath::Scalar); // a refused path changes nothing
     }
     std::int32_t pastLast = 0;
-    for (FxPath p : kPaths) pastLast = std::max(pastLast, static_cast<std::int32_t>(p) + 1);
+    for (FxPath p : kPaths)
+        pastLast = std::max(pastLast, static_cast<std::int32_t>(p) + 1);
     EXPECT_EQ(FxSetPath(static_cast<FxPath>(pastLast)), DDERR_INVALIDPARAMS);
 }
 
@@ -83,7 +97,8 @@ TEST(FxPathApi, TheLibraryStartsOnTheFastestPathTheProcessorHas) {
     FxPath fastest = FxPath::Scalar;
     for (FxPath p : kPaths)
         if (ProcessorHas(p)) fastest = p;
-    EXPECT_EQ(fxtest::StartingPath(), fastest) << FxPathName(fxtest::StartingPath()) << ", not " << FxPathName(fastest);
+    EXPECT_EQ(fxtest::StartingPath(), fastest)
+        << FxPathName(fxtest::StartingPath()) << ", not " << FxPathName(fastest);
 }
 
 constexpr std::uint16_t kKey = 0x1F;
@@ -112,7 +127,8 @@ TEST(FxPathsPerPath, EveryModeDrawsTheScalarPixels) {
     const PathUnderTest tested;
     for (FxFormat f : kFxFormats) { // the byte-swapped 565 stores the key with its bytes swapped
         const int format = static_cast<int>(f);
-        const std::uint16_t storedKey = f == FxFormat::Rgb565Swapped ? static_cast<std::uint16_t>(kKey << 8) : kKey;
+        const std::uint16_t storedKey =
+            f == FxFormat::Rgb565Swapped ? static_cast<std::uint16_t>(kKey << 8) : kKey;
         ASSERT_EQ(FxInit(fxState, f, kKey), DD_OK);
         for (const FxModeEntry& e : FxModes()) {
             if (!e.Draws()) continue;
@@ -124,10 +140,12 @@ TEST(FxPathsPerPath, EveryModeDrawsTheScalarPixels) {
                     GuardedSurface src(240, 120, format), dst(240, 120, format, 5);
                     FillSprite(src, rng, storedKey);
                     rng.Fill(dst, storedKey);
-                    const DDCOLORKEY key{storedKey, storedKey}; // the source's own key, for the driver's keyed copy (10)
+                    const DDCOLORKEY key{storedKey,
+                                         storedKey}; // the source's own key, for the driver's keyed copy (10)
                     EXPECT_EQ(src.surface()->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
-                    DDFxBltArgs a = rotation ? Args(src.surface(), dst.surface(), e.mode, {90, 30, 150, 90}, 4, 3, level)
-                                             : Args(src.surface(), dst.surface(), e.mode, {5, 3, 226, 117}, 21, 1, level);
+                    DDFxBltArgs a =
+                        rotation ? Args(src.surface(), dst.surface(), e.mode, {90, 30, 150, 90}, 4, 3, level)
+                                 : Args(src.surface(), dst.surface(), e.mode, {5, 3, 226, 117}, 21, 1, level);
                     a.destLevel = 12;
                     a.angle = level == 20 ? 300 : 30;
                     a.scale = level == 32 ? 181 : 128;
@@ -140,8 +158,9 @@ TEST(FxPathsPerPath, EveryModeDrawsTheScalarPixels) {
                 };
                 const Drawn want = run(FxPath::Scalar);
                 const Drawn got = run(tested.path);
-                const std::string ctx = "mode " + std::to_string(e.mode) + " format " + std::to_string(format) +
-                                        " level " + std::to_string(level) + " path " + tested.name;
+                const std::string ctx = "mode " + std::to_string(e.mode) + " format " +
+                                        std::to_string(format) + " level " + std::to_string(level) +
+                                        " path " + tested.name;
                 ASSERT_EQ(got.result, want.result) << ctx;
                 ASSERT_TRUE(SamePixels(want.pixels, got.pixels, 240, format, ctx.c_str()));
             }

@@ -28,7 +28,8 @@ template <class Rows, class Keep> std::vector<ModeFormat> InEverySetUp(const Row
     std::vector<ModeFormat> v;
     for (const auto& row : rows)
         if (keep(row))
-            for (int setUp : kSetUps) v.push_back({row.mode, setUp});
+            for (int setUp : kSetUps)
+                v.push_back({row.mode, setUp});
     return v;
 }
 
@@ -49,9 +50,12 @@ TEST_P(ReferencePerPath, RandomCalls) {
     const ModeModel* m = FindModel(mode);
     ASSERT_NE(m, nullptr) << "mode " << mode << " draws but has no model in the reference registry";
     const bool rotates = FxModeFind(mode)->Rotates();
-    ASSERT_EQ(m->walk == Walk::Rotated, rotates) << "mode " << mode << ": the model's walk and the table disagree";
-    if (rotates) RandomRotations(*m, format);
-    else RandomSurfaces(*m, format);
+    ASSERT_EQ(m->walk == Walk::Rotated, rotates)
+        << "mode " << mode << ": the model's walk and the table disagree";
+    if (rotates)
+        RandomRotations(*m, format);
+    else
+        RandomSurfaces(*m, format);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ReferencePerPath, ::testing::ValuesIn(DrawingNumbers()), Name);
@@ -84,8 +88,9 @@ TEST(ReferenceRegistry, LevelNumberingAndTermsRules) {
         FxMode mode;
         int level, effective;
     };
-    for (const Row& r : {Row{14, 31, 31}, Row{31, -3, -3}, Row{34, 7, 7}, Row{36, 33, 33}, Row{51, 40, 40},
-                         Row{30, 33, 16}, Row{5, -3, -1}, Row{140, 33, 16}, Row{310, 65, 32}, Row{510, -1, 0}})
+    for (const Row& r :
+         {Row{14, 31, 31}, Row{31, -3, -3}, Row{34, 7, 7}, Row{36, 33, 33}, Row{51, 40, 40}, Row{30, 33, 16},
+          Row{5, -3, -1}, Row{140, 33, 16}, Row{310, 65, 32}, Row{510, -1, 0}})
         EXPECT_EQ(EffectiveLevel(r.mode, r.level), r.effective) << r.mode << " " << r.level;
     for (FxMode m : {14, 31, 34, 35, 36, 51, 63, 64, 70, 77, 78, 79}) {
         EXPECT_EQ(RunsAs(m, 555), m * 10) << m;
@@ -106,7 +111,8 @@ TEST(TestSupport, GuardsNoticeEveryPixelChangedOutsideTheSurface) {
     GuardedSurface s(3, 2, 565, 2);
     EXPECT_TRUE(s.GuardsIntact());
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x) s.at(x, y) = GuardedSurface::kSentinel ^ 0xFFFF;
+        for (int x = 0; x < 3; ++x)
+            s.at(x, y) = GuardedSurface::kSentinel ^ 0xFFFF;
     EXPECT_TRUE(s.GuardsIntact());
     const int stride = 3 + 2 * GuardedSurface::kBorder + 2;
     for (int y = -GuardedSurface::kBorder; y < 2 + GuardedSurface::kBorder; ++y)

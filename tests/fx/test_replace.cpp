@@ -13,7 +13,8 @@ using namespace fxref;
 
 constexpr std::uint16_t kKey = 0x1F;
 
-constexpr const char* kHues[8] = {"blue", "green", "red", "blue green", "blue red", "red green", "grey", "orange"};
+constexpr const char* kHues[8] = {"blue",     "green",     "red",  "blue green",
+                                  "blue red", "red green", "grey", "orange"};
 
 // The worked examples: 565 at any level (run at 0 and at 32), 555 at level 16 (lowLevel 0) and 15
 // (lowLevel 1), modes named 70..77 and run as 700..770.
@@ -40,7 +41,8 @@ TEST(ReplaceExamplesPerPath, Tables) {
     };
     for (const Row& r : rows) {
         ASSERT_EQ(DDFxInit(r.format, kKey), DD_OK);
-        const std::vector<int> levels = r.format == 565 ? std::vector<int>{0, 32} : std::vector<int>{r.lowLevel ? 15 : 16};
+        const std::vector<int> levels =
+            r.format == 565 ? std::vector<int>{0, 32} : std::vector<int>{r.lowLevel ? 15 : 16};
         for (int i = 0; i < 8; ++i)
             for (int level : levels)
                 EXPECT_TRUE(PixelIs(OneCall(70 + i, r.format, level), r.s, 0x5A5A, r.want[i])) << kHues[i];
@@ -53,16 +55,14 @@ TEST(ReplaceExamplesPerPath, KeyLevelsAndBit15) {
         int format, level;
         std::uint16_t s, want; // destination before: 0x5A5A
     } cases[] = {
-        {70, 565, 0, 0x001F, 0x5A5A},  // the key leaves the destination, in every format
-        {760, 555, 32, 0x001F, 0x5A5A},
-        {76, 565, 0, 0xFFFF, 0xFFDF},  // green 62 of 63
-        {77, 565, 0, 0xF800, 0xFBC0},  // red 31, green 30 of 63
+        {70, 565, 0, 0x001F, 0x5A5A}, // the key leaves the destination, in every format
+        {760, 555, 32, 0x001F, 0x5A5A}, {76, 565, 0, 0xFFFF, 0xFFDF}, // green 62 of 63
+        {77, 565, 0, 0xF800, 0xFBC0},                                 // red 31, green 30 of 63
         {77, 565, 0, 0x8410, 0x8200},  // orange followed through: red 16, green (16 >> 1) × 2
         {77, 555, 15, 0x7C00, 0x3CE0}, // q = 15: red 15, green 7
-        {77, 555, 16, 0x7C00, 0x7DE0},
-        {76, 555, 15, 0x7C00, 0x3DEF}, // effective level 7: half brightness
-        {76, 555, 16, 0x7C00, 0x7FFF}, // 8: full
-        {76, 555, -3, 0x7C00, 0x3DEF}, // negative levels halve too
+        {77, 555, 16, 0x7C00, 0x7DE0},  {76, 555, 15, 0x7C00, 0x3DEF}, // effective level 7: half brightness
+        {76, 555, 16, 0x7C00, 0x7FFF},                                 // 8: full
+        {76, 555, -3, 0x7C00, 0x3DEF},                                 // negative levels halve too
         {76, 555, 16, 0xFC00, 0x041F}, // bit 15 enters q: 63, the copies overlap
         {76, 555, 15, 0xFC00, 0x7FFF}, // q = 31
         {72, 555, 16, 0x8000, 0x8000}, // q = 32: red 32 << 10 is bit 15

@@ -46,7 +46,8 @@ DDSURFACEDESC Described(std::int32_t pitch, std::uint32_t width, std::uint32_t h
 // and no walk of the sprite rectangle comes near it.
 void FillCoordinates(GuardedSurface& s) {
     for (int y = 0; y < s.height(); ++y)
-        for (int x = 0; x < s.width(); ++x) s.at(x, y) = static_cast<std::uint16_t>(y * 256 + x);
+        for (int x = 0; x < s.width(); ++x)
+            s.at(x, y) = static_cast<std::uint16_t>(y * 256 + x);
 }
 
 // ---- preparation -------------------------------------------------------------------------------
@@ -58,9 +59,10 @@ TEST(RotationStart, IsTheCornerTurnedAboutTheCentreWhateverTheScale) {
         std::int64_t x0, y0;
     };
     const Case cases[] = {
-        {360, 360, 63, 64}, {90, 90, 191, 63}, {180, 180, 192, 191}, {270, 270, 64, 192}, {45, 45, 128, 37},
-        {0, 360, 63, 64},   {720, 360, 63, 64}, {-360, 0, 64, 63},   {361, 1, 0, 0},      {1079, 719, 0, 0},
-        {-359, 1, 0, 0},    {-1, 359, 0, 0},    {1080, 360, 63, 64}, {-361, 359, 0, 0},   {INT_MIN, 232, 0, 0},
+        {360, 360, 63, 64},  {90, 90, 191, 63}, {180, 180, 192, 191}, {270, 270, 64, 192},
+        {45, 45, 128, 37},   {0, 360, 63, 64},  {720, 360, 63, 64},   {-360, 0, 64, 63},
+        {361, 1, 0, 0},      {1079, 719, 0, 0}, {-359, 1, 0, 0},      {-1, 359, 0, 0},
+        {1080, 360, 63, 64}, {-361, 359, 0, 0}, {INT_MIN, 232, 0, 0},
     };
     const DDSURFACEDESC desc = Described(512, 256, 256);
     for (const Case& c : cases)
@@ -76,12 +78,15 @@ TEST(RotationStart, IsTheCornerTurnedAboutTheCentreWhateverTheScale) {
         }
     // A = 0 steps by cosTable[0] = 128 exactly per pixel.
     FxRotateWalk w;
-    ASSERT_EQ(FxRotatePrepare(fxState, Rotation(nullptr, nullptr, 13, kSprite, 0, 0, -360, 128), true, desc, w), DD_OK);
+    ASSERT_EQ(
+        FxRotatePrepare(fxState, Rotation(nullptr, nullptr, 13, kSprite, 0, 0, -360, 128), true, desc, w),
+        DD_OK);
     EXPECT_EQ(w.cosStep, 128);
     EXPECT_EQ(w.sinStep, 0);
     // The accumulator stands at exactly 128 after every other entry, which does not move: the
     // whole-pixel steps alternate 0 and 2.
-    for (int j = 0; j < 128; ++j) EXPECT_EQ(fxState.rotColumnSteps[j], j % 2 ? 4 : 0) << j;
+    for (int j = 0; j < 128; ++j)
+        EXPECT_EQ(fxState.rotColumnSteps[j], j % 2 ? 4 : 0) << j;
 }
 
 // Entry j of both tables as whole pixels, read back from the byte offsets of a 4096-byte pitch.
@@ -97,21 +102,29 @@ TEST(RotationSteps, TablesForAngle30AndAngle200) {
         std::vector<std::pair<int, int>> head; // column steps from entry 0
     };
     const Case cases[] = {
-        {30, 128, 110, 63, 128, {{0, 0}, {1, 0}, {1, 1}, {1, 0}, {1, 1}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {1, 0}}},
+        {30,
+         128,
+         110,
+         63,
+         128,
+         {{0, 0}, {1, 0}, {1, 1}, {1, 0}, {1, 1}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {1, 0}}},
         {200, 64, -240, -86, 64, {{-1, 0}, {-2, -1}, {-2, -1}, {-2, 0}, {-2, -1}, {-2, -1}}},
     };
     const DDSURFACEDESC desc = Described(4096, 100000, 100000);
     for (const Case& c : cases)
         for (bool limit : {true, false}) {
             FxRotateWalk w;
-            ASSERT_EQ(FxRotatePrepare(fxState, Rotation(nullptr, nullptr, 13, RECT{5000, 5000, 5128, 5128}, 0, 0, c.angle, c.scale),
+            ASSERT_EQ(FxRotatePrepare(fxState,
+                                      Rotation(nullptr, nullptr, 13, RECT{5000, 5000, 5128, 5128}, 0, 0,
+                                               c.angle, c.scale),
                                       limit, desc, w),
                       DD_OK);
             EXPECT_EQ(w.cosStep, c.cS);
             EXPECT_EQ(w.sinStep, c.sS);
             EXPECT_EQ(fxState.blitWidth, c.W);
             for (std::size_t j = 0; j < c.head.size(); ++j) {
-                EXPECT_EQ(Decode(fxState.rotColumnSteps[j]), c.head[j]) << "angle " << c.angle << " entry " << j;
+                EXPECT_EQ(Decode(fxState.rotColumnSteps[j]), c.head[j])
+                    << "angle " << c.angle << " entry " << j;
                 EXPECT_EQ(Decode(fxState.rotRowSteps[j]), std::make_pair(-c.head[j].second, c.head[j].first))
                     << "angle " << c.angle << " row entry " << j;
             }
@@ -149,19 +162,23 @@ TEST(RotationSteps, DemoRectangleReachAndTheStepLimit) {
             }
             if (scale > 24) continue;
             const int used = std::max(w.width, w.height);
-            for (int j = 1; j <= used; ++j) limited[static_cast<std::size_t>(j)] = columns[j];
+            for (int j = 1; j <= used; ++j)
+                limited[static_cast<std::size_t>(j)] = columns[j];
             FxRotateWalk free;
             ASSERT_EQ(FxRotatePrepare(fxState, args, false, desc, free), DD_OK);
             bool same = true;
-            for (int j = 1; j <= used; ++j) same = same && limited[static_cast<std::size_t>(j)] == columns[j];
+            for (int j = 1; j <= used; ++j)
+                same = same && limited[static_cast<std::size_t>(j)] == columns[j];
             if (!same) ++differing;
             if (scale >= 4) {
                 lo = std::min({lo, free.minX, free.minY});
                 hi = std::max({hi, free.maxX, free.maxY});
             }
         }
-        if (scale < 12) EXPECT_GT(differing, 0) << "scale " << scale;
-        else ASSERT_EQ(differing, 0) << "scale " << scale;
+        if (scale < 12)
+            EXPECT_GT(differing, 0) << "scale " << scale;
+        else
+            ASSERT_EQ(differing, 0) << "scale " << scale;
     }
     EXPECT_EQ(lo, 37);
     EXPECT_EQ(hi, 218);
@@ -195,12 +212,13 @@ TEST(RotationDrawPerPath, Mode13AtAngle0SamplesAndSquaresAndScreenClamps) {
         int scale, x, y;
         int width, height; // the drawn square, top-left at (x, y)
     };
-    const Case cases[] = {{128, 100, 100, 128, 128}, {64, 10, 20, 64, 64},  {256, 30, 40, 256, 256},
+    const Case cases[] = {{128, 100, 100, 128, 128}, {64, 10, 20, 64, 64},   {256, 30, 40, 256, 256},
                           {128, 600, 5, 40, 128},    {128, 5, 400, 128, 80}, {128, 600, 400, 40, 80}};
     for (const Case& c : cases) {
         GuardedSurface dst(640, 480);
         for (int y = 0; y < 480; ++y)
-            for (int x = 0; x < 640; ++x) dst.at(x, y) = 31;
+            for (int x = 0; x < 640; ++x)
+                dst.at(x, y) = 31;
         ASSERT_EQ(DDFxBlt(Rotation(src.surface(), dst.surface(), 13, kSprite, c.x, c.y, 0, c.scale)), DD_OK);
         const Drawn d = Changed(dst);
         EXPECT_EQ(d.left, c.x) << "scale " << c.scale;
@@ -222,7 +240,8 @@ TEST(RotationDrawPerPath, Mode13AtAngle0SamplesAndSquaresAndScreenClamps) {
 }
 
 TEST(RotationDrawPerPath, EquivalentAnglesDrawTheSameImage) {
-    const std::vector<std::vector<int>> groups = {{0, 360, 720, 1080}, {361, 1, -359}, {-1, 359, -361}, {1079, 719}};
+    const std::vector<std::vector<int>> groups = {
+        {0, 360, 720, 1080}, {361, 1, -359}, {-1, 359, -361}, {1079, 719}};
     for (int format : {565, 555})
         for (FxMode mode : {13, 14, 140}) {
             ASSERT_EQ(DDFxInit(format, 31), DD_OK);
@@ -234,14 +253,18 @@ TEST(RotationDrawPerPath, EquivalentAnglesDrawTheSameImage) {
                 for (int angle : group) {
                     GuardedSurface dst(200, 200, format);
                     for (int y = 0; y < 200; ++y)
-                        for (int x = 0; x < 200; ++x) dst.at(x, y) = 0x1234;
-                    ASSERT_EQ(DDFxBlt(Rotation(src.surface(), dst.surface(), mode, kSprite, 20, 30, angle, 100, 40, 20)),
+                        for (int x = 0; x < 200; ++x)
+                            dst.at(x, y) = 0x1234;
+                    ASSERT_EQ(DDFxBlt(Rotation(src.surface(), dst.surface(), mode, kSprite, 20, 30, angle,
+                                               100, 40, 20)),
                               DD_OK);
-                    if (first.empty()) first = dst.Pixels();
+                    if (first.empty())
+                        first = dst.Pixels();
                     else
                         ASSERT_TRUE(SamePixels(first, dst.Pixels(), 200, format,
-                                               "mode " + std::to_string(mode) + " angle " + std::to_string(angle) +
-                                                   " against " + std::to_string(group[0])));
+                                               "mode " + std::to_string(mode) + " angle " +
+                                                   std::to_string(angle) + " against " +
+                                                   std::to_string(group[0])));
                 }
             }
         }
@@ -254,10 +277,12 @@ HRESULT BlendOnePixel(FxMode mode, std::uint16_t s, std::uint16_t& d, int level,
     GuardedSurface src(8, 8, format), dst(4, 3, format);
     src.at(5, 5) = s;
     dst.at(2, 1) = d;
-    const HRESULT hr = DDFxBlt(Rotation(src.surface(), dst.surface(), mode, RECT{5, 5, 6, 6}, 2, 1, 77, 128, level, destLevel));
+    const HRESULT hr = DDFxBlt(
+        Rotation(src.surface(), dst.surface(), mode, RECT{5, 5, 6, 6}, 2, 1, 77, 128, level, destLevel));
     d = dst.at(2, 1);
     dst.at(2, 1) = 0;
-    for (std::uint16_t p : dst.Pixels()) EXPECT_EQ(p, 0);
+    for (std::uint16_t p : dst.Pixels())
+        EXPECT_EQ(p, 0);
     EXPECT_TRUE(dst.GuardsIntact());
     return hr;
 }
@@ -283,7 +308,8 @@ TEST(RotationBlendPerPath, WorkedTable) {
         std::uint16_t d = c.d;
         ASSERT_EQ(BlendOnePixel(14, c.s, d, c.level, c.destLevel, format), DD_OK);
         EXPECT_EQ(d, c.want) << "mode " << c.mode << " s " << Channels(c.s, format);
-        EXPECT_EQ(ModelPixel(OneCall(14, format, c.level, c.destLevel), c.s, c.d), c.want) << "model, mode " << c.mode;
+        EXPECT_EQ(ModelPixel(OneCall(14, format, c.level, c.destLevel), c.s, c.d), c.want)
+            << "model, mode " << c.mode;
         if (c.mode == 140) {
             ASSERT_EQ(DDFxInit(565, 31), DD_OK);
             d = c.d;
@@ -302,7 +328,8 @@ TEST(RotationBlendPerPath, EverySourcePixelMatchesTheChannelFormula) {
         ASSERT_EQ(DDFxInit(format, 31), DD_OK);
         GuardedSurface src(256, 256, format), dst(1, 1, format);
         for (int y = 0; y < 256; ++y)
-            for (int x = 0; x < 256; ++x) src.at(x, y) = static_cast<std::uint16_t>(y * 256 + x);
+            for (int x = 0; x < 256; ++x)
+                src.at(x, y) = static_cast<std::uint16_t>(y * 256 + x);
         PixelSource rng(static_cast<std::uint32_t>(format));
         for (auto [level, destLevel] : weights)
             for (int v = 0; v < 65536; ++v) {
@@ -310,10 +337,13 @@ TEST(RotationBlendPerPath, EverySourcePixelMatchesTheChannelFormula) {
                 const std::uint16_t d = rng.Next(format);
                 dst.at(0, 0) = d;
                 const RECT r{v & 255, v >> 8, (v & 255) + 1, (v >> 8) + 1};
-                ASSERT_EQ(DDFxBlt(Rotation(src.surface(), dst.surface(), 14, r, 0, 0, 0, 128, level, destLevel)), DD_OK);
+                ASSERT_EQ(
+                    DDFxBlt(Rotation(src.surface(), dst.surface(), 14, r, 0, 0, 0, 128, level, destLevel)),
+                    DD_OK);
                 const std::uint16_t want = ModelPixel(OneCall(14, format, level, destLevel), s, d);
-                ASSERT_EQ(dst.at(0, 0), want) << "format " << format << " level " << level << " destLevel " << destLevel
-                                              << " s " << Channels(s, format) << " d " << Channels(d, format);
+                ASSERT_EQ(dst.at(0, 0), want)
+                    << "format " << format << " level " << level << " destLevel " << destLevel << " s "
+                    << Channels(s, format) << " d " << Channels(d, format);
             }
         EXPECT_TRUE(dst.GuardsIntact());
     }
@@ -328,20 +358,28 @@ TEST(RotationBlendPerPath, FullSourceWeightIsMode13AndFullDestinationWeightKeeps
         // The 555 arithmetic packs with bit 15 clear: sources and destinations here have it clear.
         const std::uint16_t bits = format == 555 ? 0x7FFF : 0xFFFF;
         for (int y = 0; y < 256; ++y)
-            for (int x = 0; x < 256; ++x) src.at(x, y) &= bits;
+            for (int x = 0; x < 256; ++x)
+                src.at(x, y) &= bits;
         for (int angle : {0, 17, 90, 200, 333})
             for (int scale : {12, 64, 128, 300}) {
                 GuardedSurface copy(300, 300, format), blend(300, 300, format), keep(300, 300, format);
                 rng.Fill(copy);
                 for (int y = 0; y < 300; ++y)
-                    for (int x = 0; x < 300; ++x) blend.at(x, y) = keep.at(x, y) = copy.at(x, y) &= bits;
+                    for (int x = 0; x < 300; ++x)
+                        blend.at(x, y) = keep.at(x, y) = copy.at(x, y) &= bits;
                 const auto before = keep.Pixels();
-                const std::string ctx = "format " + std::to_string(format) + " angle " + std::to_string(angle) +
-                                        " scale " + std::to_string(scale);
-                ASSERT_EQ(DDFxBlt(Rotation(src.surface(), copy.surface(), 13, kSprite, 3, 4, angle, scale)), DD_OK);
-                ASSERT_EQ(DDFxBlt(Rotation(src.surface(), blend.surface(), 14, kSprite, 3, 4, angle, scale, 32, 0)), DD_OK);
-                ASSERT_EQ(DDFxBlt(Rotation(src.surface(), keep.surface(), 14, kSprite, 3, 4, angle, scale, 0, 32)), DD_OK);
-                ASSERT_TRUE(SamePixels(copy.Pixels(), blend.Pixels(), 300, format, ctx + " level 32/0 vs mode 13"));
+                const std::string ctx = "format " + std::to_string(format) + " angle " +
+                                        std::to_string(angle) + " scale " + std::to_string(scale);
+                ASSERT_EQ(DDFxBlt(Rotation(src.surface(), copy.surface(), 13, kSprite, 3, 4, angle, scale)),
+                          DD_OK);
+                ASSERT_EQ(
+                    DDFxBlt(Rotation(src.surface(), blend.surface(), 14, kSprite, 3, 4, angle, scale, 32, 0)),
+                    DD_OK);
+                ASSERT_EQ(
+                    DDFxBlt(Rotation(src.surface(), keep.surface(), 14, kSprite, 3, 4, angle, scale, 0, 32)),
+                    DD_OK);
+                ASSERT_TRUE(
+                    SamePixels(copy.Pixels(), blend.Pixels(), 300, format, ctx + " level 32/0 vs mode 13"));
                 ASSERT_TRUE(SamePixels(before, keep.Pixels(), 300, format, ctx + " level 0/32"));
             }
     }
@@ -393,12 +431,24 @@ TEST(RotationLimitsPerPath, RefusalsClipsAndEmptyCallsTouchNothingOutside) {
         {"y beyond the destination", {13, kSprite, 10, 200, 30, 128, 0, 0}, DD_OK, false},
         {"last destination row", {13, kSprite, 10, 199, 30, 128, 0, 0}, DD_OK, true},
         {"destination narrower than the image", {13, kSprite, 150, 120, 45, 200, 0, 0}, DD_OK, true},
-        {"source reach left of the surface", {13, RECT{0, 64, 128, 192}, 10, 10, 45, 128, 0, 0}, DDERR_INVALIDRECT, false},
-        {"source reach below the surface", {14, RECT{64, 150, 192, 278}, 10, 10, 10, 128, 20, 20}, DDERR_INVALIDRECT, false},
+        {"source reach left of the surface",
+         {13, RECT{0, 64, 128, 192}, 10, 10, 45, 128, 0, 0},
+         DDERR_INVALIDRECT,
+         false},
+        {"source reach below the surface",
+         {14, RECT{64, 150, 192, 278}, 10, 10, 10, 128, 20, 20},
+         DDERR_INVALIDRECT,
+         false},
         {"140 at scale 3", {140, kSprite, 10, 10, 30, 3, 40, 20}, DD_OK, true},
-        {"rectangle of 2^31 - 1 pixels", {13, RECT{0, 0, INT_MAX, INT_MAX}, 10, 10, 30, 1, 0, 0}, DDERR_INVALIDPARAMS, false},
+        {"rectangle of 2^31 - 1 pixels",
+         {13, RECT{0, 0, INT_MAX, INT_MAX}, 10, 10, 30, 1, 0, 0},
+         DDERR_INVALIDPARAMS,
+         false},
         {"rectangle of W' 999", {13, RECT{0, 0, 999, 999}, 10, 10, 30, 128, 0, 0}, DDERR_INVALIDRECT, false},
-        {"rectangle far outside", {13, RECT{INT_MAX - 100, 64, INT_MAX, 164}, 10, 10, 30, 128, 0, 0}, DDERR_INVALIDRECT, false},
+        {"rectangle far outside",
+         {13, RECT{INT_MAX - 100, 64, INT_MAX, 164}, 10, 10, 30, 128, 0, 0},
+         DDERR_INVALIDRECT,
+         false},
         {"empty rectangle", {13, RECT{64, 64, 64, 192}, 10, 10, 30, 128, 0, 0}, DD_OK, false},
         {"inverted rectangle", {14, RECT{192, 192, 64, 64}, 10, 10, 30, 128, 32, 0}, DD_OK, false},
         {"levels out of range", {14, kSprite, 10, 10, 30, 128, 99, -7}, DD_OK, true},
@@ -428,7 +478,7 @@ TEST(RotationLimitsPerPath, RefusalsClipsAndEmptyCallsTouchNothingOutside) {
 
 // A surface whose description promises more than its lock gives.
 class ShrinkingSurface final : public ForwardingSurface {
-public:
+  public:
     ShrinkingSurface(GuardedSurface& inner, int extraWidth, int extraPitch)
         : ForwardingSurface(*inner.surface()), extraWidth_(extraWidth), extraPitch_(extraPitch) {}
     HRESULT GetSurfaceDesc(DDSURFACEDESC* d) override {
@@ -439,7 +489,7 @@ public:
         return hr;
     }
 
-private:
+  private:
     int extraWidth_, extraPitch_;
 };
 
@@ -450,8 +500,8 @@ TEST(RotationLimits, TheLockedSourceIsAuthoritative) {
         int extraWidth, extraPitch;
         bool draws;
     };
-    const Case cases[] = {{"as described", 0, 0, true}, {"smaller than described", 60, 0, false},
-                          {"other pitch", 0, 2, false}};
+    const Case cases[] = {
+        {"as described", 0, 0, true}, {"smaller than described", 60, 0, false}, {"other pitch", 0, 2, false}};
     for (const Case& c : cases) {
         GuardedSurface src(200, 200), dst(160, 160);
         PixelSource rng(5);
@@ -515,10 +565,11 @@ TEST(RotationLimits, AReachTouchingTheLastColumnAndRowDrawsAndOnePastIsRefused) 
 // Source pixels between two inaccessible pages: a read before the first pixel or after the last
 // one faults. The surface starts at the first accessible byte (front) or ends at the last (back).
 class FencedSource {
-public:
+  public:
     FencedSource(int width, int height, std::int32_t pitch, bool back) {
         const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-        const std::size_t bytes = static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height - 1) + 2 * static_cast<std::size_t>(width);
+        const std::size_t bytes = static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height - 1) +
+                                  2 * static_cast<std::size_t>(width);
         inner_ = (bytes + page - 1) / page * page;
         size_ = inner_ + 2 * page;
         void* m = mmap(nullptr, size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -528,7 +579,8 @@ public:
         auto* first = reinterpret_cast<std::uint16_t*>(base_ + page + (back ? inner_ - bytes : 0));
         PixelSource rng(static_cast<std::uint32_t>(width * 7 + height));
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) first[static_cast<std::ptrdiff_t>(y) * (pitch / 2) + x] = rng.Next(565);
+            for (int x = 0; x < width; ++x)
+                first[static_cast<std::ptrdiff_t>(y) * (pitch / 2) + x] = rng.Next(565);
         surface_ = MemorySurface::Wrap(first, width, height, pitch);
     }
     ~FencedSource() {
@@ -539,7 +591,7 @@ public:
     FencedSource& operator=(const FencedSource&) = delete;
     MemorySurface* surface() { return surface_.get(); }
 
-private:
+  private:
     std::uint8_t* base_ = nullptr;
     std::size_t size_ = 0, inner_ = 0;
     std::unique_ptr<MemorySurface> surface_;
@@ -554,8 +606,10 @@ TEST(RotationEdgesPerPath, ReachesTouchingTheSourceEndsDrawAsTheScalarPath) {
         bool atFirst, atLast, back;
     };
     const Case cases[] = {
-        {"last pixel, fenced behind", false, true, true},  {"first pixel, fenced in front", true, false, false},
-        {"both, fenced in front", true, true, false},       {"both, fenced behind", true, true, true},
+        {"last pixel, fenced behind", false, true, true},
+        {"first pixel, fenced in front", true, false, false},
+        {"both, fenced in front", true, true, false},
+        {"both, fenced behind", true, true, true},
         {"neither, fenced behind", false, false, true},
     };
     const FxPath path = FxGetPath();
@@ -568,22 +622,25 @@ TEST(RotationEdgesPerPath, ReachesTouchingTheSourceEndsDrawAsTheScalarPath) {
                         ASSERT_EQ(DDFxInit(format, 31), DD_OK);
                         const RECT r0{40, 40, 168, 168};
                         FxRotateWalk reach;
-                        ASSERT_EQ(FxRotatePrepare(fxState, Rotation(nullptr, nullptr, e.mode, r0, 0, 0, angle, 100), true,
-                                                  Described(1 << 20, 1 << 16, 1 << 16), reach),
+                        ASSERT_EQ(FxRotatePrepare(fxState,
+                                                  Rotation(nullptr, nullptr, e.mode, r0, 0, 0, angle, 100),
+                                                  true, Described(1 << 20, 1 << 16, 1 << 16), reach),
                                   DD_OK);
                         const int shiftX = c.atFirst ? static_cast<int>(reach.minX) : 0;
                         const int shiftY = c.atFirst ? static_cast<int>(reach.minY) : 0;
-                        const RECT r{r0.left - shiftX, r0.top - shiftY, r0.right - shiftX, r0.bottom - shiftY};
+                        const RECT r{r0.left - shiftX, r0.top - shiftY, r0.right - shiftX,
+                                     r0.bottom - shiftY};
                         const int width = static_cast<int>(reach.maxX) - shiftX + (c.atLast ? 1 : 4);
                         const int height = static_cast<int>(reach.maxY) - shiftY + (c.atLast ? 1 : 4);
                         const std::int32_t pitch = 2 * (width + pad);
                         FencedSource src(width, height, pitch, c.back);
                         ASSERT_NE(src.surface(), nullptr);
-                        const std::string what = std::string(c.what) + " mode " + std::to_string(e.mode) + " format " +
-                                                 std::to_string(format) + " pad " + std::to_string(pad) + " angle " +
-                                                 std::to_string(angle);
+                        const std::string what = std::string(c.what) + " mode " + std::to_string(e.mode) +
+                                                 " format " + std::to_string(format) + " pad " +
+                                                 std::to_string(pad) + " angle " + std::to_string(angle);
                         std::vector<std::uint16_t> got;
-                        // The path with each way of reading a run (a gather, scalar loads), then the scalar path.
+                        // The path with each way of reading a run (a gather, scalar loads), then the scalar
+                        // path.
                         for (const FxRotationReads reads :
                              {FxRotationReads::Gather, FxRotationReads::Loads, FxRotationReads::Measured}) {
                             const FxPath run = reads == FxRotationReads::Measured ? FxPath::Scalar : path;
@@ -593,8 +650,8 @@ TEST(RotationEdgesPerPath, ReachesTouchingTheSourceEndsDrawAsTheScalarPath) {
                             PixelSource rng(5);
                             rng.Fill(dst);
                             const auto before = dst.Pixels();
-                            const HRESULT hr =
-                                DDFxBlt(Rotation(src.surface(), dst.surface(), e.mode, r, 0, 0, angle, 100, 20, 12));
+                            const HRESULT hr = DDFxBlt(
+                                Rotation(src.surface(), dst.surface(), e.mode, r, 0, 0, angle, 100, 20, 12));
                             ASSERT_EQ(FxSetPath(path), DD_OK);
                             ASSERT_EQ(hr, DD_OK) << what;
                             EXPECT_TRUE(dst.GuardsIntact()) << what;
@@ -602,7 +659,8 @@ TEST(RotationEdgesPerPath, ReachesTouchingTheSourceEndsDrawAsTheScalarPath) {
                                 EXPECT_NE(dst.Pixels(), before) << what;
                                 got = dst.Pixels();
                             } else {
-                                EXPECT_EQ(got, dst.Pixels()) << what << (reads == FxRotationReads::Loads ? ", loads" : "");
+                                EXPECT_EQ(got, dst.Pixels())
+                                    << what << (reads == FxRotationReads::Loads ? ", loads" : "");
                             }
                         }
                     }

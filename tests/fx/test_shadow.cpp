@@ -41,15 +41,21 @@ TEST(ShadowExamplesPerPath, Tables) {
             int level;
             std::uint16_t s, want;
         } cells[] = {
-            {60, 2, anySource, r.l1},   {60, 8, anySource, r.l4},   {60, 16, anySource, r.l8},
-            {60, 32, anySource, r.l16}, {60, 30, anySource, r.l16}, {61, 0, anySource, r.m61},
-            {62, 0, anySource, r.m62},  {63, 0, anySource, r.m63},
+            {60, 2, anySource, r.l1},
+            {60, 8, anySource, r.l4},
+            {60, 16, anySource, r.l8},
+            {60, 32, anySource, r.l16},
+            {60, 30, anySource, r.l16},
+            {61, 0, anySource, r.m61},
+            {62, 0, anySource, r.m62},
+            {63, 0, anySource, r.m63},
             {64, 0, static_cast<std::uint16_t>(f5 ? 0x7C00 : 0xF800), r.m32},
             {64, 0, static_cast<std::uint16_t>(f5 ? 0x4000 : 0x8000), r.m20},
             {64, 0, static_cast<std::uint16_t>(f5 ? 0x2000 : 0x4000), r.m14},
             {64, 0, 0x0000, r.m8},
         };
-        for (const auto& c : cells) EXPECT_TRUE(PixelIs(OneCall(c.mode, r.format, c.level), c.s, r.d, c.want));
+        for (const auto& c : cells)
+            EXPECT_TRUE(PixelIs(OneCall(c.mode, r.format, c.level), c.s, r.d, c.want));
     }
 }
 

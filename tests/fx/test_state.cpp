@@ -54,7 +54,9 @@ TEST(FxInit, MasksForEachFormat) {
 }
 
 std::string lastMessage;
-void CaptureMessage(const char* text, const char*, std::uint32_t) { lastMessage = text; }
+void CaptureMessage(const char* text, const char*, std::uint32_t) {
+    lastMessage = text;
+}
 
 TEST(FxInit, UnsupportedFormatShowsBoxAndKeepsMasks) {
     FxSetMessageBox(CaptureMessage);
@@ -84,7 +86,9 @@ TEST(FxInit, UnsupportedFormatShowsBoxAndKeepsMasks) {
 
 TEST(FxInit, BlendLutMatchesFormulaAndExamples) {
     ASSERT_EQ(DDFxInit(565, 31), DD_OK);
-    const auto lut = [](int L, int s, int d) { return fxState.blendLut[static_cast<std::size_t>(L * 1024 + s * 32 + d)]; };
+    const auto lut = [](int L, int s, int d) {
+        return fxState.blendLut[static_cast<std::size_t>(L * 1024 + s * 32 + d)];
+    };
     EXPECT_EQ(lut(0, 31, 0), 31);
     EXPECT_EQ(lut(32, 31, 0), 0);
     EXPECT_EQ(lut(32, 0, 31), 31);
@@ -104,9 +108,12 @@ TEST(FxInit, BlendLutMatchesFormulaAndExamples) {
 
 TEST(FxInit, SineAndCosineTables) {
     ASSERT_EQ(DDFxInit(565, 31), DD_OK);
-    struct Row { int k, sin, cos; };
-    const Row rows[] = {{0, 0, 128},   {1, 2, 127},     {30, 63, 110}, {45, 90, 90},   {60, 110, 64},  {90, 127, 0},
-                        {180, 0, -127}, {270, -127, 0}, {360, 0, 127}, {450, 127, 0}, {719, -2, 127}};
+    struct Row {
+        int k, sin, cos;
+    };
+    const Row rows[] = {{0, 0, 128},   {1, 2, 127},   {30, 63, 110},  {45, 90, 90},
+                        {60, 110, 64}, {90, 127, 0},  {180, 0, -127}, {270, -127, 0},
+                        {360, 0, 127}, {450, 127, 0}, {719, -2, 127}};
     for (const Row& r : rows) {
         EXPECT_EQ(fxState.sinTable[r.k], r.sin) << r.k;
         EXPECT_EQ(fxState.cosTable[r.k], r.cos) << r.k;
@@ -121,8 +128,11 @@ TEST(FxSetLevel, TermsPerBitAndOutOfRangeKeepsPrevious) {
     ASSERT_EQ(DDFxInit(565, 31), DD_OK);
     const std::uint32_t H = fxState.halfMask, Q = fxState.quarterMask, E = fxState.eighthMask,
                         S = fxState.sixteenthMask;
-    struct Row { int level; std::uint32_t h, q, e, s; };
-    const Row rows[] = {{0, 0, 0, 0, 0}, {1, 0, 0, 0, S}, {4, 0, Q, 0, 0},  {8, H, 0, 0, 0},
+    struct Row {
+        int level;
+        std::uint32_t h, q, e, s;
+    };
+    const Row rows[] = {{0, 0, 0, 0, 0},  {1, 0, 0, 0, S},  {4, 0, Q, 0, 0}, {8, H, 0, 0, 0},
                         {11, H, 0, E, S}, {15, H, Q, E, S}, {16, H, Q, E, S}};
     for (const Row& r : rows) {
         DDFxSetLevel(r.level);
@@ -172,16 +182,22 @@ template <class F> void CheckConversionsExhaustively() {
     }
 }
 
-TEST(SpreadLayout, ExhaustiveOverAllPixels565) { CheckConversionsExhaustively<Fmt565>(); }
-TEST(SpreadLayout, ExhaustiveOverAllPixels555) { CheckConversionsExhaustively<Fmt555>(); }
+TEST(SpreadLayout, ExhaustiveOverAllPixels565) {
+    CheckConversionsExhaustively<Fmt565>();
+}
+TEST(SpreadLayout, ExhaustiveOverAllPixels555) {
+    CheckConversionsExhaustively<Fmt555>();
+}
 
 TEST(SpreadLayout, WorkedExamples) {
     EXPECT_EQ(Fmt565::Spread(0x8410), 0x02008010u);
     EXPECT_EQ(Fmt565::Spread(0x8410) * 2, 0x04010020u);
     EXPECT_EQ(FxSaturate<Fmt565>(0x04010020u), 0x07E1FC3Fu);
     EXPECT_EQ(Fmt565::Pack(0x07E1FC3Fu), 0xFFFF);
-    for (auto [sat, pack] : {std::pair{FxSaturate<Fmt565>(Fmt565::Spread(0x10) * 2), Fmt565::Pack(FxSaturate<Fmt565>(Fmt565::Spread(0x10) * 2))},
-                             std::pair{FxSaturate<Fmt555>(Fmt555::Spread(0x10) * 2), Fmt555::Pack(FxSaturate<Fmt555>(Fmt555::Spread(0x10) * 2))}}) {
+    for (auto [sat, pack] : {std::pair{FxSaturate<Fmt565>(Fmt565::Spread(0x10) * 2),
+                                       Fmt565::Pack(FxSaturate<Fmt565>(Fmt565::Spread(0x10) * 2))},
+                             std::pair{FxSaturate<Fmt555>(Fmt555::Spread(0x10) * 2),
+                                       Fmt555::Pack(FxSaturate<Fmt555>(Fmt555::Spread(0x10) * 2))}}) {
         EXPECT_EQ(sat, 0x07E00000u); // the carry left in bit 26 does not reach green
         EXPECT_EQ(pack, 0x001F);
     }
@@ -203,7 +219,8 @@ TEST(FxModeTable, NamesAndVariants) {
     EXPECT_STREQ(FxModeName(50), "Darken 50%+ Color Keying");
     EXPECT_STREQ(FxModeName(77), "Replace Orange");
     EXPECT_STREQ(FxModeName(1), "Asm Blit");
-    for (FxMode unnamed : {2, 15, 78, 79, 140, 310, 770, -1, 1000}) EXPECT_EQ(FxModeName(unnamed), nullptr) << unnamed;
+    for (FxMode unnamed : {2, 15, 78, 79, 140, 310, 770, -1, 1000})
+        EXPECT_EQ(FxModeName(unnamed), nullptr) << unnamed;
     // The named numbers are the classic ones the title shows: below 100, each with a title of its
     // own, never a 555 variant, and each reaching a row in the 555 set-up.
     std::set<std::string> titles;

@@ -22,8 +22,12 @@ using namespace fx;
 // in double, std::sin / std::cos, × 128, truncated toward zero. The step is read through a volatile
 // so that the compiler cannot fold the calls; these are the C library's results.
 volatile double runtimeDegree = 0.01745277777777778;
-std::int32_t RuntimeSin(int k) { return static_cast<std::int32_t>(std::sin(k * runtimeDegree) * 128); }
-std::int32_t RuntimeCos(int k) { return static_cast<std::int32_t>(std::cos(k * runtimeDegree) * 128); }
+std::int32_t RuntimeSin(int k) {
+    return static_cast<std::int32_t>(std::sin(k * runtimeDegree) * 128);
+}
+std::int32_t RuntimeCos(int k) {
+    return static_cast<std::int32_t>(std::cos(k * runtimeDegree) * 128);
+}
 
 TEST(FxTables, SineAndCosineEqualTheRuntimeFormulaForEveryEntry) {
     ASSERT_EQ(kFxDegree, static_cast<double>(runtimeDegree));
@@ -49,8 +53,10 @@ TEST(FxTables, CompileTimeSineAndCosineFollowTheLibraryFunctions) {
 // Entries next to a whole number: the quarter turns fall just short of ±128 and must truncate to
 // ±127, never round to ±128 (only cosine 0 is exactly 128).
 TEST(FxTables, QuarterTurnsTruncateBelow128) {
-    for (int k : {90, 270, 450, 630}) EXPECT_EQ(std::abs(kFxSinTable[static_cast<std::size_t>(k)]), 127) << k;
-    for (int k : {180, 360, 540}) EXPECT_EQ(std::abs(kFxCosTable[static_cast<std::size_t>(k)]), 127) << k;
+    for (int k : {90, 270, 450, 630})
+        EXPECT_EQ(std::abs(kFxSinTable[static_cast<std::size_t>(k)]), 127) << k;
+    for (int k : {180, 360, 540})
+        EXPECT_EQ(std::abs(kFxCosTable[static_cast<std::size_t>(k)]), 127) << k;
     EXPECT_EQ(kFxCosTable[0], 128);
     EXPECT_EQ(kFxSinTable[0], 0);
 }

@@ -8,8 +8,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <functional>
+#include <new>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -43,14 +43,15 @@ FxContext& Ready(FxContext& ctx, int format) {
 
 TEST(FxViewNames, EveryResultHasATextOfItsOwnInCAndCpp) {
     std::set<std::string> texts;
-#define FX_TEST_RESULT(name, cname, number, text)                                            \
-    EXPECT_STREQ(FxResultName(FxResult::name), text);                                         \
-    EXPECT_STREQ(fx_result_text(FX_##cname), FxResultName(FxResult::name));                   \
+#define FX_TEST_RESULT(name, cname, number, text)                                                            \
+    EXPECT_STREQ(FxResultName(FxResult::name), text);                                                        \
+    EXPECT_STREQ(fx_result_text(FX_##cname), FxResultName(FxResult::name));                                  \
     EXPECT_TRUE(texts.insert(FxResultName(FxResult::name)).second) << "a text twice: " << text;
     FX_RESULT_LIST(FX_TEST_RESULT)
 #undef FX_TEST_RESULT
     EXPECT_STREQ(FxResultName(static_cast<FxResult>(-1)), "unknown result");
-    for (int32_t outside : {-1, 17, 1000, INT32_MIN}) EXPECT_STREQ(fx_result_text(outside), "unknown result") << outside;
+    for (int32_t outside : {-1, 17, 1000, INT32_MIN})
+        EXPECT_STREQ(fx_result_text(outside), "unknown result") << outside;
 }
 
 // ---- views draw what the surfaces draw --------------------------------------------------------------
@@ -73,9 +74,11 @@ void SameAsSurfaces(int format) {
             px.Fill(src, kKey);
             px.Fill(dstA, kKey);
             for (int y = 0; y < dstA.height(); ++y)
-                for (int x = 0; x < dstA.width(); ++x) dstB.at(x, y) = dstA.at(x, y);
+                for (int x = 0; x < dstA.width(); ++x)
+                    dstB.at(x, y) = dstA.at(x, y);
             // A surface's own key is in its pixel format (stored bytes); the context's is a 565 value.
-            const std::uint16_t stored = format == 5650 ? static_cast<std::uint16_t>(kKey << 8 | kKey >> 8) : kKey;
+            const std::uint16_t stored =
+                format == 5650 ? static_cast<std::uint16_t>(kKey << 8 | kKey >> 8) : kKey;
             const DDCOLORKEY surfaceKey{stored, stored};
             src.surface()->SetColorKey(DDCKEY_SRCBLT, &surfaceKey);
 
@@ -83,9 +86,11 @@ void SameAsSurfaces(int format) {
             const int w = 1 + static_cast<int>(px.Uniform(driver ? 30 : rotates ? 14 : 40));
             const int h = 1 + static_cast<int>(px.Uniform(driver ? 20 : rotates ? 10 : 30));
             // A turned rectangle reads around itself: away from the source's edges it mostly fits.
-            const FxRect r = rotates ? FxRect{12 + static_cast<int>(px.Uniform(12)), 9 + static_cast<int>(px.Uniform(8)), w, h}
-                                     : FxRect{static_cast<int>(px.Uniform(static_cast<std::uint32_t>(41 - w))),
-                                              static_cast<int>(px.Uniform(static_cast<std::uint32_t>(31 - h))), w, h};
+            const FxRect r =
+                rotates
+                    ? FxRect{12 + static_cast<int>(px.Uniform(12)), 9 + static_cast<int>(px.Uniform(8)), w, h}
+                    : FxRect{static_cast<int>(px.Uniform(static_cast<std::uint32_t>(41 - w))),
+                             static_cast<int>(px.Uniform(static_cast<std::uint32_t>(31 - h))), w, h};
             const int x = driver ? static_cast<int>(px.Uniform(static_cast<std::uint32_t>(38 - w)))
                                  : static_cast<int>(px.Uniform(60)) - 12;
             const int y = driver ? static_cast<int>(px.Uniform(static_cast<std::uint32_t>(24 - h)))
@@ -98,15 +103,16 @@ void SameAsSurfaces(int format) {
                 p.scale = std::vector<int>{64, 128, 200}[seed % 3];
             }
 
-            DDFxBltArgs a = Args(src.surface(), dstA.surface(), e.mode, {r.x, r.y, r.x + r.width, r.y + r.height}, x, y,
-                                 p.level);
+            DDFxBltArgs a = Args(src.surface(), dstA.surface(), e.mode,
+                                 {r.x, r.y, r.x + r.width, r.y + r.height}, x, y, p.level);
             a.destLevel = p.destLevel;
             a.angle = p.angle;
             a.scale = p.scale;
             const std::string what = "mode " + std::to_string(e.mode) + " format " + std::to_string(format) +
                                      " seed " + std::to_string(seed);
             const std::vector<std::uint16_t> before = dstB.Pixels();
-            const FxResult got = FxBlt(viewed, ViewOf(src), r, ViewOf(dstB), x, y, static_cast<Mode>(e.mode), p);
+            const FxResult got =
+                FxBlt(viewed, ViewOf(src), r, ViewOf(dstB), x, y, static_cast<Mode>(e.mode), p);
             if (!runs || !runs->Draws() || (runs->FixedFormat() && runs->format != f)) {
                 // A number that draws nothing, or the 555 arithmetic on other views: refused.
                 EXPECT_EQ(got, runs && runs->Draws() ? FxResult::ModeFormat : FxResult::Mode) << what;
@@ -116,21 +122,28 @@ void SameAsSurfaces(int format) {
             const HRESULT want = FxBlt(classic, a);
             ++compared;
             drawn += got == FxResult::Ok ? 1 : 0;
-            EXPECT_EQ(got == FxResult::Ok, want == DD_OK) << what << ": view " << FxResultName(got) << ", surface " << want;
+            EXPECT_EQ(got == FxResult::Ok, want == DD_OK)
+                << what << ": view " << FxResultName(got) << ", surface " << want;
             if (want == DDERR_INVALIDRECT) {
                 EXPECT_EQ(got, FxResult::Rect) << what;
             }
             ASSERT_TRUE(SamePixels(dstA.Pixels(), dstB.Pixels(), dstA.width(), format, what));
             ASSERT_TRUE(dstB.GuardsIntact()) << what;
         }
-        EXPECT_TRUE(compared == 0 || drawn >= compared / 2) << "mode " << e.mode << " drew in " << drawn << " of "
-                                                           << compared << " cases";
+        EXPECT_TRUE(compared == 0 || drawn >= compared / 2)
+            << "mode " << e.mode << " drew in " << drawn << " of " << compared << " cases";
     }
 }
 
-TEST(FxViewPerPath, EveryModeDrawsOnViewsWhatItDrawsOnSurfaces565) { SameAsSurfaces(565); }
-TEST(FxViewPerPath, EveryModeDrawsOnViewsWhatItDrawsOnSurfaces555) { SameAsSurfaces(555); }
-TEST(FxViewPerPath, EveryModeDrawsOnViewsWhatItDrawsOnSurfaces565Swapped) { SameAsSurfaces(5650); }
+TEST(FxViewPerPath, EveryModeDrawsOnViewsWhatItDrawsOnSurfaces565) {
+    SameAsSurfaces(565);
+}
+TEST(FxViewPerPath, EveryModeDrawsOnViewsWhatItDrawsOnSurfaces555) {
+    SameAsSurfaces(555);
+}
+TEST(FxViewPerPath, EveryModeDrawsOnViewsWhatItDrawsOnSurfaces565Swapped) {
+    SameAsSurfaces(5650);
+}
 
 TEST(FxViewPerPath, AConstSpriteDrawsFromReadOnlyMemory) {
     static constexpr std::uint16_t kSprite[2 * 3] = {0x001F, 0xFFFF, 0x001F, 0x8410, 0x001F, 0xF800};
@@ -163,9 +176,12 @@ struct BadCase {
 };
 
 // Both views in another format (the pixels stay what they are: nothing reads them).
-void InFormat(ViewCall& c, FxFormat f) { c.src.format = c.dst.format = f; }
+void InFormat(ViewCall& c, FxFormat f) {
+    c.src.format = c.dst.format = f;
+}
 template <class V> void OddAddress(V& v) {
-    using Byte = std::conditional_t<std::is_const_v<std::remove_pointer_t<decltype(v.pixels)>>, const std::uint8_t, std::uint8_t>;
+    using Byte = std::conditional_t<std::is_const_v<std::remove_pointer_t<decltype(v.pixels)>>,
+                                    const std::uint8_t, std::uint8_t>;
     v.pixels = static_cast<Byte*>(v.pixels) + 1;
 }
 
@@ -198,8 +214,10 @@ TEST(FxViewBadInput, EachIsRefusedWithItsOwnResultAndNothingIsTouched) {
         {"null destination pixels", [](ViewCall& c) { c.dst.pixels = nullptr; }, FxResult::NullView},
         {"negative source width", [](ViewCall& c) { c.src.width = -1; }, FxResult::ViewSize},
         {"negative destination height", [](ViewCall& c) { c.dst.height = -4; }, FxResult::ViewSize},
-        {"source pitch one pixel short", [](ViewCall& c) { c.src.pitch = 2 * c.src.width - 2; }, FxResult::Pitch},
-        {"destination pitch one byte short", [](ViewCall& c) { c.dst.pitch = 2 * c.dst.width - 1; }, FxResult::Pitch},
+        {"source pitch one pixel short", [](ViewCall& c) { c.src.pitch = 2 * c.src.width - 2; },
+         FxResult::Pitch},
+        {"destination pitch one byte short", [](ViewCall& c) { c.dst.pitch = 2 * c.dst.width - 1; },
+         FxResult::Pitch},
         {"negative pitch", [](ViewCall& c) { c.dst.pitch = -c.dst.pitch; }, FxResult::Pitch},
         {"odd source pitch", [](ViewCall& c) { c.src.pitch += 1; }, FxResult::Alignment},
         {"odd destination pitch", [](ViewCall& c) { c.dst.pitch += 1; }, FxResult::Alignment},
@@ -207,10 +225,12 @@ TEST(FxViewBadInput, EachIsRefusedWithItsOwnResultAndNothingIsTouched) {
         {"destination pixels at an odd address", [](ViewCall& c) { OddAddress(c.dst); }, FxResult::Alignment},
         {"odd address, plain copy", [](ViewCall& c) { OddAddress(c.dst), c.mode = 5; }, FxResult::Alignment},
         {"source view format 0", [](ViewCall& c) { c.src.format = FxFormat::None; }, FxResult::ViewFormat},
-        {"destination view format 0", [](ViewCall& c) { c.dst.format = FxFormat::None; }, FxResult::ViewFormat},
-        {"views in a format the library does not draw", [](ViewCall& c) { InFormat(c, static_cast<FxFormat>(123)); },
+        {"destination view format 0", [](ViewCall& c) { c.dst.format = FxFormat::None; },
          FxResult::ViewFormat},
-        {"source in another format", [](ViewCall& c) { c.src.format = FxFormat::Rgb555; }, FxResult::FormatMismatch},
+        {"views in a format the library does not draw",
+         [](ViewCall& c) { InFormat(c, static_cast<FxFormat>(123)); }, FxResult::ViewFormat},
+        {"source in another format", [](ViewCall& c) { c.src.format = FxFormat::Rgb555; },
+         FxResult::FormatMismatch},
         {"both views in another format than the context", [](ViewCall& c) { InFormat(c, FxFormat::Rgb555); },
          FxResult::FormatMismatch},
         {"the 555 arithmetic on 565 views", [](ViewCall& c) { c.mode = 340; }, FxResult::ModeFormat},
@@ -223,32 +243,46 @@ TEST(FxViewBadInput, EachIsRefusedWithItsOwnResultAndNothingIsTouched) {
         {"a number that only records lowLevel", [](ViewCall& c) { c.mode = 78; }, FxResult::Mode},
         {"level above 32", [](ViewCall& c) { c.params.level = 33; }, FxResult::Level},
         {"negative level", [](ViewCall& c) { c.params.level = -1; }, FxResult::Level},
-        {"level terms: level/2 above 16", [](ViewCall& c) { c.mode = 30, c.params.level = 34; }, FxResult::Level},
-        {"level terms: negative level", [](ViewCall& c) { c.mode = 60, c.params.level = -2; }, FxResult::Level},
-        {"lookup table level above 32", [](ViewCall& c) { c.mode = 31, c.params.level = 40; }, FxResult::Level},
-        {"darkening level above 32", [](ViewCall& c) { c.mode = 51, c.params.level = 1000; }, FxResult::Level},
+        {"level terms: level/2 above 16", [](ViewCall& c) { c.mode = 30, c.params.level = 34; },
+         FxResult::Level},
+        {"level terms: negative level", [](ViewCall& c) { c.mode = 60, c.params.level = -2; },
+         FxResult::Level},
+        {"lookup table level above 32", [](ViewCall& c) { c.mode = 31, c.params.level = 40; },
+         FxResult::Level},
+        {"darkening level above 32", [](ViewCall& c) { c.mode = 51, c.params.level = 1000; },
+         FxResult::Level},
         {"rotation weight above 32", [](ViewCall& c) { c.mode = 14, c.params.level = 33; }, FxResult::Level},
         {"destination level above 32", [](ViewCall& c) { c.params.destLevel = 33; }, FxResult::DestLevel},
         {"rotation destination level negative", [](ViewCall& c) { c.mode = 14, c.params.destLevel = -1; },
          FxResult::DestLevel},
         {"negative scale", [](ViewCall& c) { c.mode = 14, c.params.scale = -128; }, FxResult::Scale},
-        {"scaled size above 999", [](ViewCall& c) { c.mode = 13, c.params.scale = 128 * 200; }, FxResult::Scale},
+        {"scaled size above 999", [](ViewCall& c) { c.mode = 13, c.params.scale = 128 * 200; },
+         FxResult::Scale},
         {"rectangle past the source's right edge", [](ViewCall& c) { c.rect.x = 5; }, FxResult::Rect},
         {"rectangle past the source's bottom edge", [](ViewCall& c) { c.rect.y = 3; }, FxResult::Rect},
         {"rectangle above the source", [](ViewCall& c) { c.rect.y = -1; }, FxResult::Rect},
         {"negative rectangle width", [](ViewCall& c) { c.rect.width = -3; }, FxResult::Rect},
-        {"rectangle end past the int range", [](ViewCall& c) { c.rect = {0x7FFFFFF0, 0, 0x20, 6}; }, FxResult::Rect},
+        {"rectangle end past the int range",
+         [](ViewCall& c) {
+             c.rect = {0x7FFFFFF0, 0, 0x20, 6};
+         },
+         FxResult::Rect},
         {"a turn that reads outside the source", [](ViewCall& c) { c.mode = 13, c.params.angle = 45; },
          FxResult::Rect},
         // Refusals after the numbering has found what the call would record in the state.
         {"replacement in 555 outside the source (would record lowLevel)",
-         [](ViewCall& c) { c.contextFormat = 555, InFormat(c, FxFormat::Rgb555), c.mode = 70, c.params.level = 0,
-                           c.rect.x = 6; },
+         [](ViewCall& c) {
+             c.contextFormat = 555, InFormat(c, FxFormat::Rgb555), c.mode = 70, c.params.level = 0,
+             c.rect.x = 6;
+         },
          FxResult::Rect},
         {"level terms outside the source (would set the terms)",
          [](ViewCall& c) { c.mode = 30, c.params.level = 6, c.rect.y = 4; }, FxResult::Rect},
         {"a turn outside the source (would fill the step tables)",
-         [](ViewCall& c) { c.mode = 14, c.params = {16, 16, 200, 90}, c.rect = {2, 2, 8, 6}; }, FxResult::Rect},
+         [](ViewCall& c) {
+             c.mode = 14, c.params = {16, 16, 200, 90}, c.rect = {2, 2, 8, 6};
+         },
+         FxResult::Rect},
         {"context not set up", [](ViewCall& c) { c.contextFormat = 0; }, FxResult::Context},
     };
     for (const BadCase& bad : cases) {
@@ -266,7 +300,8 @@ TEST(FxViewBadInput, EachIsRefusedWithItsOwnResultAndNothingIsTouched) {
         if (call.contextFormat) UsedContext(ctx, call.contextFormat);
         const std::vector<unsigned char> ctxBefore = Bytes(ctx);
         const std::vector<std::uint16_t> srcBefore = src.Pixels(), dstBefore = dst.Pixels();
-        EXPECT_EQ(FxBlt(ctx, call.src, call.rect, call.dst, call.x, call.y, static_cast<Mode>(call.mode), call.params),
+        EXPECT_EQ(FxBlt(ctx, call.src, call.rect, call.dst, call.x, call.y, static_cast<Mode>(call.mode),
+                        call.params),
                   bad.result)
             << bad.what;
         EXPECT_EQ(dst.Pixels(), dstBefore) << bad.what;
@@ -282,7 +317,8 @@ TEST(FxViewBadInput, EachIsRefusedWithItsOwnResultAndNothingIsTouched) {
     FxContext ctx;
     Ready(ctx, 565);
     const ViewCall call;
-    EXPECT_EQ(FxBlt(ctx, ViewOf(src), call.rect, ViewOf(dst), call.x, call.y, static_cast<Mode>(call.mode), call.params),
+    EXPECT_EQ(FxBlt(ctx, ViewOf(src), call.rect, ViewOf(dst), call.x, call.y, static_cast<Mode>(call.mode),
+                    call.params),
               FxResult::Ok);
     EXPECT_NE(dst.Pixels(), std::vector<std::uint16_t>(70, 0));
 }
@@ -295,10 +331,12 @@ TEST(FxViewBadInput, ARefusedReplacementLeavesTheNextOneAsItWas) {
     Ready(refused, 555);
     Ready(clean, 555);
     for (FxContext* ctx : {&refused, &clean})
-        ASSERT_EQ(FxBlt(*ctx, ViewOf(src), {0, 0, 4, 4}, ViewOf(scratch), 0, 0, Mode::ReplaceBlue, {20, 0, 0, 128}),
-                  FxResult::Ok);
-    EXPECT_EQ(FxBlt(refused, ViewOf(src), {6, 0, 8, 6}, ViewOf(scratch), 0, 0, Mode::ReplaceBlue, {0, 0, 0, 128}),
-              FxResult::Rect);
+        ASSERT_EQ(
+            FxBlt(*ctx, ViewOf(src), {0, 0, 4, 4}, ViewOf(scratch), 0, 0, Mode::ReplaceBlue, {20, 0, 0, 128}),
+            FxResult::Ok);
+    EXPECT_EQ(
+        FxBlt(refused, ViewOf(src), {6, 0, 8, 6}, ViewOf(scratch), 0, 0, Mode::ReplaceBlue, {0, 0, 0, 128}),
+        FxResult::Rect);
     const FxRect r{0, 0, 8, 6};
     ASSERT_EQ(FxBlt(refused, ViewOf(src), r, ViewOf(dstA), 1, 1, Mode::ReplaceBlue555), FxResult::Ok);
     ASSERT_EQ(FxBlt(clean, ViewOf(src), r, ViewOf(dstB), 1, 1, Mode::ReplaceBlue555), FxResult::Ok);
@@ -312,7 +350,8 @@ TEST(FxViewPerPath, ScaleZeroIsNaturalSize) {
     FxContext ctx;
     Ready(ctx, 565);
     for (Mode m : {Mode::RotateKeyed, Mode::RotateBlend}) {
-        EXPECT_EQ(FxBlt(ctx, ViewOf(src), {10, 8, 16, 12}, ViewOf(zero), 2, 3, m, {20, 12, 30, 0}), FxResult::Ok);
+        EXPECT_EQ(FxBlt(ctx, ViewOf(src), {10, 8, 16, 12}, ViewOf(zero), 2, 3, m, {20, 12, 30, 0}),
+                  FxResult::Ok);
         EXPECT_EQ(FxBlt(ctx, ViewOf(src), {10, 8, 16, 12}, ViewOf(natural), 2, 3, m, {20, 12, 30, 128}),
                   FxResult::Ok);
         EXPECT_EQ(zero.Pixels(), natural.Pixels());
@@ -349,7 +388,8 @@ TEST(FxCInterface, ContextsInCallerMemoryAndOnTheHeap) {
         EXPECT_EQ(fx_context_init(ctx, FX_FORMAT_RGB565, kKey), FX_OK);
         EXPECT_EQ(fx_context_init(ctx, FX_FORMAT_RGB555, kKey), FX_OK);
         EXPECT_EQ(fx_context_init(ctx, FX_FORMAT_NONE, kKey), FX_ERROR_FORMAT);
-        for (int32_t bad : {123, 12345, -1, INT32_MIN}) EXPECT_EQ(fx_context_init(ctx, bad, kKey), FX_ERROR_FORMAT) << bad;
+        for (int32_t bad : {123, 12345, -1, INT32_MIN})
+            EXPECT_EQ(fx_context_init(ctx, bad, kKey), FX_ERROR_FORMAT) << bad;
         EXPECT_EQ(fx_context_init(ctx, FX_FORMAT_RGB565_SWAPPED, kKey) == FX_OK,
                   FxFormatSupported(static_cast<FxFormat>(FX_FORMAT_RGB565_SWAPPED)));
     }
@@ -364,7 +404,8 @@ TEST(FxCInterface, TheCBlitIsTheViewBlit) {
     px.Fill(src, kKey);
     px.Fill(dstC, kKey);
     for (int y = 0; y < 6; ++y)
-        for (int x = 0; x < 11; ++x) dstCpp.at(x, y) = dstC.at(x, y);
+        for (int x = 0; x < 11; ++x)
+            dstCpp.at(x, y) = dstC.at(x, y);
     const View s = ViewOf(src), dc = ViewOf(dstC), dcpp = ViewOf(dstCpp);
     const fx_const_view cs{s.pixels, s.width, s.height, s.pitch, FX_FORMAT_RGB565};
     const fx_view cd{dc.pixels, dc.width, dc.height, dc.pitch, FX_FORMAT_RGB565};
@@ -395,8 +436,10 @@ TEST(FxCInterface, TheCBlitIsTheViewBlit) {
     const fx_rect turned{12, 9, 14, 10};
     const fx_params rotation{20, 12, 100, 150};
     EXPECT_EQ(fx_blit(ctx, &cb, &turned, &ctc, 3, 2, FX_MODE_ROTATE_BLEND, &rotation), FX_OK);
-    EXPECT_EQ(FxBlt(cpp, b, {12, 9, 14, 10}, ViewOf(turnCpp), 3, 2, Mode::RotateBlend, {20, 12, 100, 150}), FxResult::Ok);
-    EXPECT_EQ(FxBlt(cpp, b, {12, 9, 14, 10}, ViewOf(swapped), 3, 2, Mode::RotateBlend, {20, 12, 150, 100}), FxResult::Ok);
+    EXPECT_EQ(FxBlt(cpp, b, {12, 9, 14, 10}, ViewOf(turnCpp), 3, 2, Mode::RotateBlend, {20, 12, 100, 150}),
+              FxResult::Ok);
+    EXPECT_EQ(FxBlt(cpp, b, {12, 9, 14, 10}, ViewOf(swapped), 3, 2, Mode::RotateBlend, {20, 12, 150, 100}),
+              FxResult::Ok);
     EXPECT_TRUE(SamePixels(turnCpp.Pixels(), turnC.Pixels(), 30, 565, "C against C++, turned"));
     EXPECT_NE(swapped.Pixels(), turnC.Pixels());
     EXPECT_NE(turnC.Pixels(), std::vector<std::uint16_t>(30 * 24, 0));
@@ -412,7 +455,8 @@ TEST(FxCInterface, TheCBlitIsTheViewBlit) {
     for (int32_t format : {12345, -1, 0, INT32_MAX}) {
         fx_const_view bad = cs;
         bad.format = format;
-        EXPECT_EQ(fx_blit(ctx, &bad, nullptr, &cd, 0, 0, FX_MODE_COPY, nullptr), FX_ERROR_VIEW_FORMAT) << format;
+        EXPECT_EQ(fx_blit(ctx, &bad, nullptr, &cd, 0, 0, FX_MODE_COPY, nullptr), FX_ERROR_VIEW_FORMAT)
+            << format;
     }
     fx_view odd = cd;
     odd.pitch += 1;
@@ -434,24 +478,25 @@ TEST(FxCInterface, TheCBlitIsTheViewBlit) {
 // refused for its level, one step outside it is.
 TEST(FxCInterface, ModeFactsAreWhatTheBlitTakes) {
     int listed = 0;
-#define FX_TEST_FACTS(id, cname, number)                                                     \
-    {                                                                                          \
-        fx_mode_facts f;                                                                       \
-        ASSERT_EQ(fx_mode_info(FX_MODE_##cname, &f), FX_OK) << number;                         \
-        EXPECT_EQ(f.mode, number);                                                             \
-        EXPECT_STREQ(f.name, #id);                                                           \
-        FxModeFacts cpp;                                                                       \
-        ASSERT_EQ(FxModeInfo(Mode::id, cpp), FxResult::Ok);                                  \
-        EXPECT_STREQ(cpp.name, f.name);                                                        \
-        EXPECT_EQ(cpp.levelMax, f.level_max);                                                  \
-        EXPECT_EQ(f.title, FxModeName(number));                                                \
-        ++listed;                                                                              \
+#define FX_TEST_FACTS(id, cname, number)                                                                     \
+    {                                                                                                        \
+        fx_mode_facts f;                                                                                     \
+        ASSERT_EQ(fx_mode_info(FX_MODE_##cname, &f), FX_OK) << number;                                       \
+        EXPECT_EQ(f.mode, number);                                                                           \
+        EXPECT_STREQ(f.name, #id);                                                                           \
+        FxModeFacts cpp;                                                                                     \
+        ASSERT_EQ(FxModeInfo(Mode::id, cpp), FxResult::Ok);                                                  \
+        EXPECT_STREQ(cpp.name, f.name);                                                                      \
+        EXPECT_EQ(cpp.levelMax, f.level_max);                                                                \
+        EXPECT_EQ(f.title, FxModeName(number));                                                              \
+        ++listed;                                                                                            \
     }
     FX_MODE_LIST(FX_TEST_FACTS)
 #undef FX_TEST_FACTS
     EXPECT_GT(listed, 0);
     fx_mode_facts untouched{};
-    for (int32_t outside : {-1, 2, 99, 780, 100000}) EXPECT_EQ(fx_mode_info(outside, &untouched), FX_ERROR_MODE) << outside;
+    for (int32_t outside : {-1, 2, 99, 780, 100000})
+        EXPECT_EQ(fx_mode_info(outside, &untouched), FX_ERROR_MODE) << outside;
     EXPECT_EQ(untouched.name, nullptr);
     EXPECT_EQ(fx_mode_info(FX_MODE_COPY, nullptr), FX_ERROR_MODE);
 
@@ -488,7 +533,8 @@ TEST(FxCInterface, ModeFactsAreWhatTheBlitTakes) {
             EXPECT_EQ(blit(level, f.dest_level_max + 1), FxResult::DestLevel) << e.mode;
             EXPECT_EQ(blit(level, f.dest_level_min - 1), FxResult::DestLevel) << e.mode;
         } else {
-            EXPECT_EQ(blit(f.level_meaning ? f.level_min : 0, -1000), FxResult::Ok) << e.mode << ": destLevel unread";
+            EXPECT_EQ(blit(f.level_meaning ? f.level_min : 0, -1000), FxResult::Ok)
+                << e.mode << ": destLevel unread";
         }
     }
 }
@@ -506,7 +552,8 @@ TEST(FxCInterface, PathsByNumberAndName) {
     }
     ASSERT_EQ(fx_path_set(saved), FX_OK);
     int32_t pastLast = 0;
-    for (FxPath path : kFxPaths) pastLast = std::max(pastLast, static_cast<int32_t>(path) + 1);
+    for (FxPath path : kFxPaths)
+        pastLast = std::max(pastLast, static_cast<int32_t>(path) + 1);
     for (int32_t bad : {-1, pastLast, 1000}) {
         EXPECT_EQ(fx_path_set(bad), FX_ERROR_PATH) << bad;
         EXPECT_EQ(fx_path_get(), saved) << bad;

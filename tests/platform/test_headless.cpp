@@ -32,7 +32,7 @@ LRESULT RecordingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 }
 
 class Headless : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         HeadlessReset();
         gSeen.clear();
@@ -88,22 +88,28 @@ TEST_F(Headless, WindowHasACentredClientAreaOfTheAskedSize) {
 TEST_F(Headless, ScriptedInputReachesTheWindowInOrderAndCloseEndsTheLoop) {
     HWND w = MakeWindow();
     ShowWindow(w, SW_SHOW);
-    HeadlessSetInput({HeadlessKey(VK_F1), HeadlessKey(VK_F1, 0, true), HeadlessKey(VK_F5, 3),
-                      {WM_ACTIVATEAPP, 0, 0, 3}, HeadlessKey(VK_ESCAPE, 5)});
+    HeadlessSetInput({HeadlessKey(VK_F1),
+                      HeadlessKey(VK_F1, 0, true),
+                      HeadlessKey(VK_F5, 3),
+                      {WM_ACTIVATEAPP, 0, 0, 3},
+                      HeadlessKey(VK_ESCAPE, 5)});
     int frames = 0;
     // A "frame" presents nothing here, so the script's frame counts are passed by waiting for
     // messages: every entry after the first idle turn arrives through the starved queue.
     const WPARAM code = Loop([&] {
         ++frames;
-        if (frames > 20) PostMessage(w, WM_CLOSE, 0, 0);
-        else WaitMessage();
+        if (frames > 20)
+            PostMessage(w, WM_CLOSE, 0, 0);
+        else
+            WaitMessage();
     });
     EXPECT_EQ(code, 7u);
     std::vector<std::pair<UINT, WPARAM>> got;
-    for (const MSG& m : gSeen) got.emplace_back(m.message, m.wParam);
+    for (const MSG& m : gSeen)
+        got.emplace_back(m.message, m.wParam);
     const std::vector<std::pair<UINT, WPARAM>> want = {
-        {WM_ACTIVATEAPP, 1}, {WM_KEYDOWN, VK_F1}, {WM_KEYDOWN, VK_F1}, {WM_KEYDOWN, VK_F5},
-        {WM_ACTIVATEAPP, 0}, {WM_KEYDOWN, VK_ESCAPE}, {WM_CLOSE, 0}, {WM_DESTROY, 0}};
+        {WM_ACTIVATEAPP, 1}, {WM_KEYDOWN, VK_F1},     {WM_KEYDOWN, VK_F1}, {WM_KEYDOWN, VK_F5},
+        {WM_ACTIVATEAPP, 0}, {WM_KEYDOWN, VK_ESCAPE}, {WM_CLOSE, 0},       {WM_DESTROY, 0}};
     EXPECT_EQ(got, want);
     EXPECT_EQ(gSeen[2].lParam & (LPARAM{1} << 30), LPARAM{1} << 30); // the auto-repeat
     EXPECT_FALSE(IsWindow(w));
@@ -119,7 +125,9 @@ TEST_F(Headless, DialogAnswersFollowTheScript) {
         {{IDOK}, 1, {}},
         {{IDCANCEL}, 0, {}},
         {{kCheckBackBufferInVideo, IDOK}, 1, {kCheckBackBufferInVideo}},
-        {{kCheckSpritesInVideo, kCheckBackBufferInVideo, kCheckSpritesInVideo, IDOK}, 1, {kCheckBackBufferInVideo}},
+        {{kCheckSpritesInVideo, kCheckBackBufferInVideo, kCheckSpritesInVideo, IDOK},
+         1,
+         {kCheckBackBufferInVideo}},
         {{kCheckSpritesInVideo}, 0, {kCheckSpritesInVideo}}, // script used up: Escape
     };
     static std::vector<std::pair<UINT, int>> seen;
@@ -246,9 +254,10 @@ HRESULT StartUp(HWND w, Objects& o) {
 }
 
 TEST_F(Headless, EachStartUpStepCanBeMadeToFail) {
-    const HeadlessOp ops[] = {HeadlessOp::DirectDrawCreate, HeadlessOp::QueryInterface, HeadlessOp::SetCooperativeLevel,
-                              HeadlessOp::GetCaps,          HeadlessOp::CreateSurface,  HeadlessOp::CreateClipper,
-                              HeadlessOp::SetHWnd,          HeadlessOp::SetClipper};
+    const HeadlessOp ops[] = {
+        HeadlessOp::DirectDrawCreate, HeadlessOp::QueryInterface, HeadlessOp::SetCooperativeLevel,
+        HeadlessOp::GetCaps,          HeadlessOp::CreateSurface,  HeadlessOp::CreateClipper,
+        HeadlessOp::SetHWnd,          HeadlessOp::SetClipper};
     for (HeadlessOp op : ops) {
         HeadlessReset();
         HWND w = MakeWindow();
@@ -274,7 +283,8 @@ TEST_F(Headless, DisplayFormatIsWhatThePrimaryReports) {
     struct Case {
         HeadlessDisplay display;
         std::uint32_t bits, green;
-    } cases[] = {{HeadlessDisplay::Rgb565, 16, 0x07E0}, {HeadlessDisplay::Rgb555, 16, 0x03E0},
+    } cases[] = {{HeadlessDisplay::Rgb565, 16, 0x07E0},
+                 {HeadlessDisplay::Rgb555, 16, 0x03E0},
                  {HeadlessDisplay::Rgb32, 32, 0xFF00}};
     for (const Case& c : cases) {
         HeadlessReset();
@@ -338,7 +348,8 @@ TEST_F(Headless, BltToThePrimaryIsClippedToTheClientAreaAndPresented) {
     ASSERT_EQ(o.back->Lock(nullptr, &d, fx::DDLOCK_WAIT, nullptr), fx::DD_OK);
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)
-            static_cast<std::uint16_t*>(d.lpSurface)[y * d.lPitch / 2 + x] = static_cast<std::uint16_t>(x + 640 * y);
+            static_cast<std::uint16_t*>(d.lpSurface)[y * d.lPitch / 2 + x] =
+                static_cast<std::uint16_t>(x + 640 * y);
     o.back->Unlock(d.lpSurface);
     // Moved 100 pixels left and 50 up of the client area: the cut parts fall outside it.
     RECT dst{192 - 100, 144 - 50, 192 - 100 + 640, 144 - 50 + 480};

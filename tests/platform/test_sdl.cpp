@@ -15,10 +15,12 @@ using namespace platform;
 
 namespace {
 
-LRESULT Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
+LRESULT Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    return DefWindowProc(w, m, wp, lp);
+}
 
 class Sdl : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         PlatformInit();
@@ -46,8 +48,11 @@ TEST_F(Sdl, KeysAndCloseArriveAsMessages) {
         SDL_Keycode key;
         Uint8 repeat;
         WPARAM vk;
-    } cases[] = {{SDLK_F1, 0, VK_F1}, {SDLK_F12, 0, VK_F12}, {SDLK_ESCAPE, 0, VK_ESCAPE},
-                 {SDLK_SPACE, 1, VK_SPACE}, {SDLK_a, 0, 'A'}};
+    } cases[] = {{SDLK_F1, 0, VK_F1},
+                 {SDLK_F12, 0, VK_F12},
+                 {SDLK_ESCAPE, 0, VK_ESCAPE},
+                 {SDLK_SPACE, 1, VK_SPACE},
+                 {SDLK_a, 0, 'A'}};
     for (const Case& c : cases) {
         SDL_Event e;
         SDL_zero(e);
@@ -88,7 +93,8 @@ TEST_F(Sdl, TimerRunsOnItsOwnThreadUntilKilled) {
     const MMRESULT id = timeSetEvent(5, 1, cb, 0, TIME_PERIODIC);
     ASSERT_NE(id, 0u);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (ticks < 3 && std::chrono::steady_clock::now() < deadline) Sleep(1);
+    while (ticks < 3 && std::chrono::steady_clock::now() < deadline)
+        Sleep(1);
     ASSERT_GE(ticks, 3);
     EXPECT_EQ(timeKillEvent(id), TIMERR_NOERROR);
     const int after = ticks;
@@ -109,7 +115,8 @@ TEST_F(Sdl, ATimerKillsItselfFromItsCallback) {
         killed = ~MMRESULT{0};
         ASSERT_NE(timeSetEvent(1, 1, cb, 0, TIME_PERIODIC), 0u);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (ticks == 0 && std::chrono::steady_clock::now() < deadline) Sleep(1);
+        while (ticks == 0 && std::chrono::steady_clock::now() < deadline)
+            Sleep(1);
         Sleep(10);
         ASSERT_EQ(killed, TIMERR_NOERROR) << "round " << round;
         EXPECT_EQ(ticks, 1) << "round " << round;

@@ -31,11 +31,10 @@ namespace fs = std::filesystem;
 namespace {
 
 class GalleryTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("lumora_gallery_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("lumora_gallery_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -54,7 +53,8 @@ protected:
         std::vector<std::string> words{LUMORA_GALLERY};
         words.insert(words.end(), args.begin(), args.end());
         std::vector<char*> argv;
-        for (std::string& w : words) argv.push_back(w.data());
+        for (std::string& w : words)
+            argv.push_back(w.data());
         argv.push_back(nullptr);
         int errorPipe[2];
         if (::pipe(errorPipe) != 0) return {-1, "no pipe"};
@@ -82,7 +82,8 @@ protected:
             outcome.error.append(buffer, static_cast<std::size_t>(n));
         ::close(errorPipe[0]);
         int status = 0;
-        if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+        if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
+            outcome.status = WEXITSTATUS(status);
         return outcome;
     }
     // Runs the program with `args`; its exit status, -1 when it did not exit.
@@ -145,8 +146,11 @@ TEST_F(GalleryTest, WritesAWholeSheetWithARowForEveryMode) {
     EXPECT_EQ(h, height);
     // The first tile (mode 0, a plain copy) shows the sprite's colour-key blue at its centre-left
     // edge (the hull is narrow there), widened to full 255.
-    const int x = gallery::kMargin + 40, y = gallery::kMargin + gallery::kHeaderHeight + gallery::kTile / 2 - 40;
-    const stbi_uc* p = pixels + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3;
+    const int x = gallery::kMargin + 40,
+              y = gallery::kMargin + gallery::kHeaderHeight + gallery::kTile / 2 - 40;
+    const stbi_uc* p =
+        pixels +
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3;
     EXPECT_EQ(p[0], 0);
     EXPECT_EQ(p[1], 0);
     EXPECT_EQ(p[2], 255);
@@ -176,7 +180,9 @@ TEST_F(GalleryTest, RefusesBadArgumentsAndLeavesNoFile) {
         {"missing assets folder", {(dir_ / "nowhere").string(), out.string()}, out},
         {"sprite missing", {onlyBack.string(), out.string()}, out},
         {"sprite not a picture", {notAPicture.string(), out.string()}, out},
-        {"output folder missing", {LUMORA_ASSETS_DIR, (dir_ / "no" / "gallery.png").string()}, dir_ / "no" / "gallery.png"},
+        {"output folder missing",
+         {LUMORA_ASSETS_DIR, (dir_ / "no" / "gallery.png").string()},
+         dir_ / "no" / "gallery.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -215,10 +221,12 @@ TEST_F(GalleryTest, AnOutputThatCannotBeCompletedLeavesWhatWasThere) {
     const Case cases[] = {
         {"the write stops at the file size limit, over a previous sheet", Before::PreviousSheet, 64 * 1024,
          "cannot write ", std::strerror(EFBIG)},
-        {"the write stops at the file size limit, nothing before", Before::Nothing, 64 * 1024, "cannot write ",
-         std::strerror(EFBIG)},
-        {"a regular file where the folder should be", Before::FileAsFolder, RLIM_INFINITY, "cannot create ", nullptr},
-        {"a folder in the place of the output", Before::FolderAsOutput, RLIM_INFINITY, "cannot create ", nullptr},
+        {"the write stops at the file size limit, nothing before", Before::Nothing, 64 * 1024,
+         "cannot write ", std::strerror(EFBIG)},
+        {"a regular file where the folder should be", Before::FileAsFolder, RLIM_INFINITY, "cannot create ",
+         nullptr},
+        {"a folder in the place of the output", Before::FolderAsOutput, RLIM_INFINITY, "cannot create ",
+         nullptr},
     };
     // An older sheet: a PNG signature and different bytes from anything the program draws.
     const std::string previous = std::string("\x89PNG\r\n\x1A\n", 8) + std::string(100000, 'o');
@@ -229,8 +237,11 @@ TEST_F(GalleryTest, AnOutputThatCannotBeCompletedLeavesWhatWasThere) {
         fs::create_directories(folder);
         fs::path out = folder / "gallery.png";
         switch (c.before) {
-        case Before::Nothing: break;
-        case Before::PreviousSheet: std::ofstream(out, std::ios::binary) << previous; break;
+        case Before::Nothing:
+            break;
+        case Before::PreviousSheet:
+            std::ofstream(out, std::ios::binary) << previous;
+            break;
         case Before::FileAsFolder:
             std::ofstream(folder / "a file") << "not a folder";
             out = folder / "a file" / "gallery.png";

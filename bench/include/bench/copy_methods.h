@@ -98,7 +98,7 @@ HRESULT DDBltRects_blt(Surface* source, Surface* destination, std::uint32_t coun
 // One BltFast per rectangle to the destination rectangle's top-left corner, DDBLTFAST_WAIT, no
 // colour key. Count 0 makes no call and returns DD_OK. A failure does not stop the list; the result
 // is the first failure, else the last BltFast's result.
-HRESULT DDBltRects_bltfast(Surface* source, Surface* destination, std::uint32_t count, const RECT* sourceRects,
-                           const RECT* destinationRects);
+HRESULT DDBltRects_bltfast(Surface* source, Surface* destination, std::uint32_t count,
+                           const RECT* sourceRects, const RECT* destinationRects);
 
 } // namespace bench

@@ -66,7 +66,13 @@ using FxMode = std::int32_t;
 // Argb8888, Rgb888 and A8 are the other pictures of the alpha and conversion calls (fx/alpha.h):
 // no set-up or effect blit takes them.
 enum class FxFormat : std::int32_t {
-    None = 0, Rgb565 = 565, Rgb555 = 555, Rgb565Swapped = 5650, Argb8888 = 8888, Rgb888 = 888, A8 = 8
+    None = 0,
+    Rgb565 = 565,
+    Rgb555 = 555,
+    Rgb565Swapped = 5650,
+    Argb8888 = 8888,
+    Rgb888 = 888,
+    A8 = 8
 };
 constexpr FxFormat kFxFormats[] = {FxFormat::Rgb565, FxFormat::Rgb555, FxFormat::Rgb565Swapped};
 constexpr int kFxFormatCount = static_cast<int>(std::size(kFxFormats));
@@ -285,7 +291,7 @@ constexpr FxPath kFxPaths[] = {FX_PATH_LIST(FX_PATH_ITEM)};
 // "generic", "scalar", "sse2", "avx2", "avx512", "neon" (what --fx-path= options take); null for
 // another value.
 constexpr const char* FxPathName(FxPath path) {
-#define FX_PATH_NAME(name, path_, ...) \
+#define FX_PATH_NAME(name, path_, ...)                                                                       \
     if (path == FxPath::path_) return #name;
     FX_PATH_LIST(FX_PATH_NAME)
 #undef FX_PATH_NAME

@@ -53,7 +53,7 @@ typedef enum fx_result { FX_RESULT_LIST(FX_C_RESULT_ENUMERATOR) } fx_result;
  * any value may be passed, and one outside the lists is refused (FX_ERROR_MODE,
  * FX_ERROR_VIEW_FORMAT, "unknown result", FX_ERROR_PATH). */
 typedef struct fx_view {
-    void* pixels;   /* the top-left pixel, at an even address */
+    void* pixels; /* the top-left pixel, at an even address */
     int32_t width;
     int32_t height;
     int32_t pitch;  /* even */
@@ -117,8 +117,8 @@ FX_API fx_result fx_context_init(fx_context* ctx, int32_t format, uint16_t color
 /* Draws `src_rect` of `src` (NULL: all of it) with its top-left corner at (x, y) of `dst` in
  * `mode` (an fx_mode) with `params` (NULL: all 0). FX_OK, or the reason nothing was drawn (every
  * check comes first: a refused call changes neither the memory nor the context). */
-FX_API fx_result fx_blit(fx_context* ctx, const fx_const_view* src, const fx_rect* src_rect, const fx_view* dst,
-                         int32_t x, int32_t y, int32_t mode, const fx_params* params);
+FX_API fx_result fx_blit(fx_context* ctx, const fx_const_view* src, const fx_rect* src_rect,
+                         const fx_view* dst, int32_t x, int32_t y, int32_t mode, const fx_params* params);
 
 /* One sprite of a batch: `src_rect` of `*src` (a rectangle of its own: width or height 0 draws
  * nothing) with its top-left corner at (x, y), in `mode` (an fx_mode) with `params`. */
@@ -150,10 +150,10 @@ typedef struct fx_mode_facts {
     int32_t level_min, level_max;   /* the levels fx_blit takes */
     const char* dest_level_meaning; /* NULL: the mode does not read params->dest_level */
     int32_t dest_level_min, dest_level_max;
-    int32_t format;                 /* FX_FORMAT_RGB555: the 555 arithmetic, on 555 views only; FX_FORMAT_NONE: any */
-    int32_t draws;                  /* 0: fx_blit answers FX_ERROR_MODE */
-    int32_t keyed;                  /* source pixels equal to the colour key are left out */
-    int32_t rotates;                /* turned by params->angle and scaled by params->scale */
+    int32_t format;  /* FX_FORMAT_RGB555: the 555 arithmetic, on 555 views only; FX_FORMAT_NONE: any */
+    int32_t draws;   /* 0: fx_blit answers FX_ERROR_MODE */
+    int32_t keyed;   /* source pixels equal to the colour key are left out */
+    int32_t rotates; /* turned by params->angle and scaled by params->scale */
 } fx_mode_facts;
 
 /* Fills `facts` for `mode`: FX_OK, or FX_ERROR_MODE (nothing written) for a number FX_MODE_LIST
@@ -188,19 +188,24 @@ FX_API const char* fx_result_text(int32_t result);
  * (straight alpha), FX_FORMAT_RGB888 the bytes R, G, B, FX_FORMAT_A8 one byte of alpha a pixel. */
 
 /* How fx_convert reduces 8-bit channels to a 16-bit destination. */
-typedef enum fx_conversion { FX_CONVERT_TRUNCATE = 0, FX_CONVERT_ROUND = 1, FX_CONVERT_DITHER = 2 } fx_conversion;
+typedef enum fx_conversion {
+    FX_CONVERT_TRUNCATE = 0,
+    FX_CONVERT_ROUND = 1,
+    FX_CONVERT_DITHER = 2
+} fx_conversion;
 
 /* Draws `src_rect` of `src` (ARGB8888; NULL: all of it) at (x, y) of `dst` (565, 555 or 565
  * swapped), every pixel's alpha multiplied by `opacity` (0..255). */
-FX_API fx_result fx_blend_argb(const fx_const_view* src, const fx_rect* src_rect, const fx_view* dst, int32_t x,
-                               int32_t y, int32_t opacity);
+FX_API fx_result fx_blend_argb(const fx_const_view* src, const fx_rect* src_rect, const fx_view* dst,
+                               int32_t x, int32_t y, int32_t opacity);
 /* The same for a 16-bit colour plane with its alpha in the A8 view `alpha` (its own pixels and
  * pitch, at least the colour plane's size); `src_rect` (NULL: the colour plane) addresses both. */
-FX_API fx_result fx_blend_alpha_plane(const fx_const_view* color, const fx_const_view* alpha, const fx_rect* src_rect,
-                                      const fx_view* dst, int32_t x, int32_t y, int32_t opacity);
+FX_API fx_result fx_blend_alpha_plane(const fx_const_view* color, const fx_const_view* alpha,
+                                      const fx_rect* src_rect, const fx_view* dst, int32_t x, int32_t y,
+                                      int32_t opacity);
 /* One colour 0xRRGGBB through the A8 view `mask`. */
-FX_API fx_result fx_blend_mask(const fx_const_view* mask, const fx_rect* src_rect, uint32_t color, const fx_view* dst,
-                               int32_t x, int32_t y, int32_t opacity);
+FX_API fx_result fx_blend_mask(const fx_const_view* mask, const fx_rect* src_rect, uint32_t color,
+                               const fx_view* dst, int32_t x, int32_t y, int32_t opacity);
 /* ARGB8888 or RGB888 onto a 16-bit view as `how` says, or a 16-bit view onto an ARGB8888 one by
  * bit replication (alpha 255; `how` not read). */
 FX_API fx_result fx_convert(const fx_const_view* src, const fx_rect* src_rect, const fx_view* dst, int32_t x,
@@ -241,7 +246,8 @@ typedef struct fx_transform {
     fx_filter filter;
 } fx_transform;
 
-#define FX_TRANSFORM_INIT {0, 0, 0, 0, FX_SCALE_ONE, FX_SCALE_ONE, 0, 0u, FX_FILTER_NEAREST}
+#define FX_TRANSFORM_INIT                                                                                    \
+    { 0, 0, 0, 0, FX_SCALE_ONE, FX_SCALE_ONE, 0, 0u, FX_FILTER_NEAREST }
 
 /* Draws `src_rect` of `src` (NULL: all of it) onto `dst` through `transform` in `mode` with
  * `params` (NULL: level 0, dest_level 0). A NULL transform is FX_TRANSFORM_INIT with the

@@ -33,7 +33,7 @@
     X(avx512, Avx512, 3, X86_64, "-mavx512bw", Avx512)                                                       \
     X(neon, Neon, 4, ArmLinux, "", Neon)                                                                     \
     X(mve, Mve, 6, ArmMve, "", Always)                                                                       \
-    X(rvv, Rvv, 7, Riscv64Clang, "-march=rv64gcv -mllvm -riscv-v-vector-bits-min=128", Rvv) \
+    X(rvv, Rvv, 7, Riscv64Clang, "-march=rv64gcv -mllvm -riscv-v-vector-bits-min=128", Rvv)                  \
     X(wasm128, Wasm128, 8, WasmSimd, "-msimd128", Always)
 
 // FX_PATH_IF_BUILT(Target, ...): the tokens after Target where this target builds the path, else

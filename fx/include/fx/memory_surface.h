@@ -20,7 +20,7 @@ namespace fx {
 FX_API DDPIXELFORMAT FxPixelFormat(std::int32_t format);
 
 class FX_API MemorySurface final : public Surface {
-public:
+  public:
     // A zeroed width × height surface in `format` (565, 555 or 5650), pitch 2 × width rounded up to 4
     // bytes. Returns null for a non-positive size, an unknown format or when memory runs out.
     static std::unique_ptr<MemorySurface> Create(std::int32_t width, std::int32_t height,
@@ -28,9 +28,8 @@ public:
                                                  std::uint32_t caps = DDSCAPS_OFFSCREENPLAIN);
     // A surface over caller-owned pixels: `pitch` bytes per row, at least 2 × width and even.
     // The memory must outlive the surface. Returns null for bad arguments.
-    static std::unique_ptr<MemorySurface> Wrap(std::uint16_t* pixels, std::int32_t width,
-                                               std::int32_t height, std::int32_t pitch,
-                                               std::int32_t format = 565,
+    static std::unique_ptr<MemorySurface> Wrap(std::uint16_t* pixels, std::int32_t width, std::int32_t height,
+                                               std::int32_t pitch, std::int32_t format = 565,
                                                std::uint32_t caps = DDSCAPS_OFFSCREENPLAIN);
 
     HRESULT Lock(RECT* rect, DDSURFACEDESC* desc, std::uint32_t flags, void* event) override;
@@ -51,9 +50,7 @@ public:
     std::int32_t pitch() const { return pitch_; }
     bool locked() const { return locked_; }
     // Direct pixel access for callers that own the surface; row y starts pitch × y bytes in.
-    std::uint16_t* row(std::int32_t y) {
-        return pixels_ + static_cast<std::ptrdiff_t>(y) * (pitch_ / 2);
-    }
+    std::uint16_t* row(std::int32_t y) { return pixels_ + static_cast<std::ptrdiff_t>(y) * (pitch_ / 2); }
     const std::uint16_t* row(std::int32_t y) const {
         return pixels_ + static_cast<std::ptrdiff_t>(y) * (pitch_ / 2);
     }
@@ -63,7 +60,7 @@ public:
     // library is built without exceptions and its operator new aborts instead.
     static void operator delete(void* p) noexcept;
 
-private:
+  private:
     static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
     struct FreePixels {
         void operator()(std::uint16_t* pixels) const noexcept;

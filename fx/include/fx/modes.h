@@ -15,6 +15,8 @@ enum class Mode : std::int32_t { FX_MODE_LIST(FX_MODE_ENUMERATOR) };
 #undef FX_MODE_ENUMERATOR
 
 // The classic number of a mode.
-constexpr std::int32_t FxModeNumber(Mode mode) { return static_cast<std::int32_t>(mode); }
+constexpr std::int32_t FxModeNumber(Mode mode) {
+    return static_cast<std::int32_t>(mode);
+}
 
 } // namespace fx

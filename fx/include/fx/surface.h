@@ -15,7 +15,9 @@ namespace fx {
 
 using HRESULT = std::int32_t;
 
-constexpr HRESULT MakeResult(std::uint32_t code) { return static_cast<HRESULT>(code); }
+constexpr HRESULT MakeResult(std::uint32_t code) {
+    return static_cast<HRESULT>(code);
+}
 
 constexpr HRESULT DD_OK = 0;
 constexpr HRESULT E_FAIL = MakeResult(0x80004005u);
@@ -31,8 +33,12 @@ constexpr HRESULT DDERR_NOTLOCKED = MakeResult(0x887602E6u);
 constexpr HRESULT DDERR_UNSUPPORTED = MakeResult(0x80004001u);
 constexpr HRESULT DDERR_NOCOLORKEY = MakeResult(0x887600D7u);
 
-constexpr bool Failed(HRESULT hr) { return hr < 0; }
-constexpr bool Succeeded(HRESULT hr) { return hr >= 0; }
+constexpr bool Failed(HRESULT hr) {
+    return hr < 0;
+}
+constexpr bool Succeeded(HRESULT hr) {
+    return hr >= 0;
+}
 
 // A rectangle; right and bottom are exclusive.
 struct RECT {
@@ -116,7 +122,7 @@ struct DDSURFACEDESC {
     std::uint32_t dwFlags = 0;
     std::uint32_t dwHeight = 0;
     std::uint32_t dwWidth = 0;
-    std::int32_t lPitch = 0;  // bytes from one row to the next
+    std::int32_t lPitch = 0;   // bytes from one row to the next
     void* lpSurface = nullptr; // top-left pixel while locked
     DDCOLORKEY ddckCKSrcBlt;
     DDPIXELFORMAT ddpfPixelFormat;
@@ -132,7 +138,7 @@ struct DDBLTFX {
 // The operations the library, the demo and the copy benchmark use. Every method returns DD_OK or
 // a failure code; none throws.
 class FX_API Surface {
-public:
+  public:
     virtual ~Surface() = default;
 
     // Locks the whole surface (rect must be null) and fills desc (dwSize kSurfaceDescSize) with the

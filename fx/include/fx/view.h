@@ -78,7 +78,8 @@ struct ConstView {
     constexpr ConstView(const void* px, std::int32_t w, std::int32_t h, std::int32_t pitchBytes,
                         FxFormat f = FxFormat::Rgb565)
         : pixels(px), width(w), height(h), pitch(pitchBytes), format(f) {}
-    constexpr ConstView(const View& v) : pixels(v.pixels), width(v.width), height(v.height), pitch(v.pitch), format(v.format) {}
+    constexpr ConstView(const View& v)
+        : pixels(v.pixels), width(v.width), height(v.height), pitch(v.pitch), format(v.format) {}
     constexpr FxRect bounds() const { return {0, 0, width, height}; }
 };
 
@@ -100,18 +101,18 @@ FX_API const char* FxResultName(FxResult result);
 // What a mode is and what it takes: the mode table's facts (fx/fx_names.h says them in words).
 struct FxModeFacts {
     Mode mode = Mode::NoDraw;
-    const char* name = nullptr;             // as in FX_MODE_LIST: "BlendTwoWeights"
-    const char* title = nullptr;            // the demo's title text, or null
-    const char* levelMeaning = nullptr;     // null: the mode does not read the level
-    std::int32_t levelMin = 0;              // the levels a view call takes, as passed
+    const char* name = nullptr;         // as in FX_MODE_LIST: "BlendTwoWeights"
+    const char* title = nullptr;        // the demo's title text, or null
+    const char* levelMeaning = nullptr; // null: the mode does not read the level
+    std::int32_t levelMin = 0;          // the levels a view call takes, as passed
     std::int32_t levelMax = 0;
     const char* destLevelMeaning = nullptr; // null: the mode does not read destLevel
     std::int32_t destLevelMin = 0;
     std::int32_t destLevelMax = 0;
-    FxFormat format = FxFormat::None;       // Rgb555: the 555 arithmetic, on 555 views only; None: any
-    bool draws = false;                     // false: a view call answers FxResult::Mode
-    bool keyed = false;                     // source pixels equal to the colour key are left out
-    bool rotates = false;                   // turned by angle and scaled by scale
+    FxFormat format = FxFormat::None; // Rgb555: the 555 arithmetic, on 555 views only; None: any
+    bool draws = false;               // false: a view call answers FxResult::Mode
+    bool keyed = false;               // source pixels equal to the colour key are left out
+    bool rotates = false;             // turned by angle and scaled by scale
 };
 
 // The facts of `mode`: FxResult::Ok, or FxResult::Mode for a number FX_MODE_LIST does not name
@@ -120,8 +121,8 @@ FX_API FxResult FxModeInfo(Mode mode, FxModeFacts& facts);
 
 // Draws `srcRect` of `src` with its top-left corner at (x, y) of `dst` in `mode`. FxResult::Ok,
 // or the reason nothing was drawn. `ctx` is set up by FxInit in the views' format.
-FX_API FxResult FxBlt(FxContext& ctx, const ConstView& src, const FxRect& srcRect, const View& dst, std::int32_t x,
-                      std::int32_t y, Mode mode, const FxParams& params = {});
+FX_API FxResult FxBlt(FxContext& ctx, const ConstView& src, const FxRect& srcRect, const View& dst,
+                      std::int32_t x, std::int32_t y, Mode mode, const FxParams& params = {});
 
 // One sprite of a batch: `srcRect` of `*src` with its top-left corner at (x, y), in `mode` with
 // `params` (what FxBlt takes for one call).

@@ -1,6 +1,6 @@
 // Lumora FX — one pixel-loop path's table of bodies: every kernel of FX_KERNELS run by its driver,
-// in every format and byte order. This unit is compiled once per path (see simd/fx_vec.h); the table it exports is the
-// path's whole contribution to the library.
+// in every format and byte order. This unit is compiled once per path (see simd/fx_vec.h); the table it
+// exports is the path's whole contribution to the library.
 #include "fx_vec.h"
 #include "ops/blend_masks.h"
 #include "ops/blend_mul.h"
@@ -13,16 +13,19 @@ namespace fx::FX_PATH_NS {
 
 namespace {
 
-constexpr std::size_t Slot(FxKernel k) { return static_cast<std::size_t>(k); }
+constexpr std::size_t Slot(FxKernel k) {
+    return static_cast<std::size_t>(k);
+}
 
 // The same op in every column: one body per byte order, one in all for an op that passes pixels
 // through unchanged.
 template <template <class, bool> class Driver, class Op, class... F>
 constexpr void PutColumns(FxBodyTable& t, std::size_t slot, FxFormatList<F...>) {
     std::size_t i = 0;
-    ((t.body[slot][i++] = &Driver<Op, F::swapped && !PassesPixels<Op>()>::Run), ...);
+    ((t.body[slot][i++] = &Driver < Op, F::swapped && !PassesPixels<Op>() > ::Run), ...);
 }
-template <template <class, bool> class Driver, class Op> constexpr void Put(FxBodyTable& t, std::size_t slot) {
+template <template <class, bool> class Driver, class Op>
+constexpr void Put(FxBodyTable& t, std::size_t slot) {
     PutColumns<Driver, Op>(t, slot, FxBodyFormats{});
 }
 // Op<F> in each column: the op of the column's native traits, the driver of its byte order.
@@ -38,7 +41,8 @@ constexpr unsigned kAllTerms = 15;
 template <template <class, bool> class Driver, template <unsigned> class Op, unsigned Set, class... F>
 constexpr void PutSet(FxBodyTable& t, std::size_t slot, FxFormatList<F...>) {
     std::size_t i = 0;
-    ((t.body[slot][i++] = F::swapped ? &Driver<Op<kAllTerms>, true>::Run : &Driver<Op<Set>, false>::Run), ...);
+    ((t.body[slot][i++] = F::swapped ? &Driver<Op<kAllTerms>, true>::Run : &Driver<Op<Set>, false>::Run),
+     ...);
 }
 template <template <class, bool> class Driver, template <unsigned> class Op, std::size_t... Set>
 constexpr void PutSets(FxBodyTable& t, std::size_t slot, std::index_sequence<Set...>) {
@@ -54,9 +58,9 @@ constexpr void PutSets(FxBodyTable& t, std::size_t slot, std::index_sequence<Set
 constexpr FxBodyTable Build() {
     FxBodyTable t{};
 #define FX_PUT(k, vector, scalar, ...) Put<FX_DRIVER(vector, scalar), __VA_ARGS__>(t, Slot(FxKernel::k));
-#define FX_PUT_FORMATS(k, vector, scalar, ...) \
+#define FX_PUT_FORMATS(k, vector, scalar, ...)                                                               \
     PutFormats<FX_DRIVER(vector, scalar), __VA_ARGS__>(t, Slot(FxKernel::k), FxBodyFormats{});
-#define FX_PUT_SETS(k, vector, scalar, ...) \
+#define FX_PUT_SETS(k, vector, scalar, ...)                                                                  \
     PutSets<FX_DRIVER(vector, scalar), __VA_ARGS__>(t, Slot(FxKernel::k), std::make_index_sequence<16>{});
     FX_KERNELS(FX_PUT, FX_PUT_FORMATS, FX_PUT_SETS)
     t.gather = GatherRun();

@@ -47,8 +47,10 @@ struct GUID {
     std::uint8_t Data4[8] = {};
     friend bool operator==(const GUID&, const GUID&) = default;
 };
-constexpr GUID IID_IDirectDraw = {0x6C14DB80, 0xA733, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
-constexpr GUID IID_IDirectDraw2 = {0xB3A6F3E0, 0x2B43, 0x11CF, {0xA2, 0xDE, 0x00, 0xAA, 0x00, 0xB9, 0x33, 0x56}};
+constexpr GUID IID_IDirectDraw = {
+    0x6C14DB80, 0xA733, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
+constexpr GUID IID_IDirectDraw2 = {
+    0xB3A6F3E0, 0x2B43, 0x11CF, {0xA2, 0xDE, 0x00, 0xAA, 0x00, 0xB9, 0x33, 0x56}};
 
 // SetCooperativeLevel: windowed use on the desktop's display mode, the only level supported.
 constexpr DWORD DDSCL_NORMAL = 0x00000008u;
@@ -59,9 +61,9 @@ constexpr DWORD kCapsSize = 380;
 // Driver capabilities; GetCaps fills the first fields and zeroes the rest.
 struct DDCAPS {
     DWORD dwSize = 0;
-    DWORD dwCaps = 0;       // DDCAPS_BLT | DDCAPS_BLTSTRETCH | DDCAPS_COLORKEY
+    DWORD dwCaps = 0; // DDCAPS_BLT | DDCAPS_BLTSTRETCH | DDCAPS_COLORKEY
     DWORD dwCaps2 = 0;
-    DWORD dwCKeyCaps = 0;   // DDCKEYCAPS_SRCBLT
+    DWORD dwCKeyCaps = 0; // DDCKEYCAPS_SRCBLT
     DWORD dwFXCaps = 0;
     DWORD dwFXAlphaCaps = 0;
     DWORD dwPalCaps = 0;
@@ -87,7 +89,7 @@ class IDirectDrawClipper;
 
 // A surface made by CreateSurface. Between GetDC and ReleaseDC the surface is locked for GDI.
 class IDirectDrawSurface : public fx::Surface {
-public:
+  public:
     virtual ULONG AddRef() = 0;
     // Drops one reference; frees the surface (and its reference on the clipper) at zero. Returns
     // the references left.
@@ -100,28 +102,28 @@ public:
     virtual HRESULT GetDC(HDC* dc) = 0;
     virtual HRESULT ReleaseDC(HDC dc) = 0;
 
-protected:
+  protected:
     ~IDirectDrawSurface() override = default;
 };
 using LPDIRECTDRAWSURFACE = IDirectDrawSurface*;
 
 // Binds the primary surface's blits to one window's client area.
 class IDirectDrawClipper {
-public:
+  public:
     virtual ULONG AddRef() = 0;
     virtual ULONG Release() = 0;
     // flags must be 0; a null window unbinds.
     virtual HRESULT SetHWnd(DWORD flags, HWND window) = 0;
     virtual HRESULT GetHWnd(HWND* window) = 0;
 
-protected:
+  protected:
     virtual ~IDirectDrawClipper() = default;
 };
 using LPDIRECTDRAWCLIPPER = IDirectDrawClipper*;
 
 // The first interface of the DirectDraw object.
 class IDirectDraw {
-public:
+  public:
     // IID_IDirectDraw or IID_IDirectDraw2 give an interface of this object (with a new
     // reference); anything else E_NOINTERFACE.
     virtual HRESULT QueryInterface(const GUID& iid, void** object) = 0;
@@ -141,14 +143,14 @@ public:
     // flags must be 0.
     virtual HRESULT CreateClipper(DWORD flags, IDirectDrawClipper** clipper, void* outer) = 0;
 
-protected:
+  protected:
     virtual ~IDirectDraw() = default;
 };
 using LPDIRECTDRAW = IDirectDraw*;
 
 // The second interface; same operations, same object.
 class IDirectDraw2 : public IDirectDraw {
-protected:
+  protected:
     ~IDirectDraw2() override = default;
 };
 using LPDIRECTDRAW2 = IDirectDraw2*;

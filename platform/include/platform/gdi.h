@@ -32,9 +32,15 @@ constexpr COLORREF CLR_INVALID = 0xFFFFFFFFu;
 constexpr COLORREF RGB(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) | (static_cast<COLORREF>(b) << 16);
 }
-constexpr std::uint8_t GetRValue(COLORREF c) { return static_cast<std::uint8_t>(c & 0xFFu); }
-constexpr std::uint8_t GetGValue(COLORREF c) { return static_cast<std::uint8_t>((c >> 8) & 0xFFu); }
-constexpr std::uint8_t GetBValue(COLORREF c) { return static_cast<std::uint8_t>((c >> 16) & 0xFFu); }
+constexpr std::uint8_t GetRValue(COLORREF c) {
+    return static_cast<std::uint8_t>(c & 0xFFu);
+}
+constexpr std::uint8_t GetGValue(COLORREF c) {
+    return static_cast<std::uint8_t>((c >> 8) & 0xFFu);
+}
+constexpr std::uint8_t GetBValue(COLORREF c) {
+    return static_cast<std::uint8_t>((c >> 16) & 0xFFu);
+}
 
 // LoadImage.
 constexpr UINT IMAGE_BITMAP = 0;
@@ -54,7 +60,7 @@ struct BITMAP {
     LONG bmHeight = 0;
     LONG bmWidthBytes = 0;
     WORD bmPlanes = 1;
-    WORD bmBitsPixel = 0;  // 32: colours of 8 bits a channel
+    WORD bmBitsPixel = 0;   // 32: colours of 8 bits a channel
     void* bmBits = nullptr; // null: the pixels are read through a memory context (GetPixel, StretchBlt)
 };
 

@@ -46,8 +46,8 @@ void HeadlessSetDialogScript(std::vector<int> controlIds);
 
 struct HeadlessDialogRecord {
     int templateId = 0;
-    std::string title;            // of the template; empty when the template is unknown
-    INT_PTR result = 0;           // what DialogBoxParam returned
+    std::string title;             // of the template; empty when the template is unknown
+    INT_PTR result = 0;            // what DialogBoxParam returned
     std::vector<int> checkedBoxes; // ids of the check boxes checked when it ended
 };
 std::vector<HeadlessDialogRecord> HeadlessDialogs();
@@ -93,11 +93,11 @@ enum class HeadlessOp {
     SetHWnd,             // error 8
     SetClipper,          // error 9
     GetPixelFormat,
-    Lock,                // any surface's Lock (also the locks the effect library takes)
-    GetDC,               // #1 is the background's picture copy: error 11
-    LoadImage,           // each load tries the resources first, then the file: 2 calls a picture
+    Lock,      // any surface's Lock (also the locks the effect library takes)
+    GetDC,     // #1 is the background's picture copy: error 11
+    LoadImage, // each load tries the resources first, then the file: 2 calls a picture
     CreateCompatibleDC,
-    TimeSetEvent,        // answers 0
+    TimeSetEvent, // answers 0
 };
 // Calls number nth, nth + 1, ..., nth + times - 1 of `op` fail with `result` (times < 0: every call
 // from nth on). Operations answering a handle or a count ignore `result`. Error 6 comes from

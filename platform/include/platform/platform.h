@@ -63,8 +63,12 @@ using HICON = IconObject*;
 using HCURSOR = CursorObject*;
 using HBRUSH = GdiObject*;
 
-constexpr WORD LOWORD(DWORD_PTR v) { return static_cast<WORD>(v & 0xFFFFu); }
-constexpr WORD HIWORD(DWORD_PTR v) { return static_cast<WORD>((v >> 16) & 0xFFFFu); }
+constexpr WORD LOWORD(DWORD_PTR v) {
+    return static_cast<WORD>(v & 0xFFFFu);
+}
+constexpr WORD HIWORD(DWORD_PTR v) {
+    return static_cast<WORD>((v >> 16) & 0xFFFFu);
+}
 constexpr WPARAM MAKEWPARAM(WORD low, WORD high) {
     return static_cast<WPARAM>(low) | (static_cast<WPARAM>(high) << 16);
 }
@@ -72,19 +76,22 @@ constexpr LPARAM MAKELPARAM(WORD low, WORD high) {
     return static_cast<LPARAM>(static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16));
 }
 // Resource identifiers are plain numbers here.
-constexpr int MAKEINTRESOURCE(int id) { return id; }
+constexpr int MAKEINTRESOURCE(int id) {
+    return id;
+}
 
 // ---- Messages -----------------------------------------------------------------------------------
 
 constexpr UINT WM_NULL = 0x0000;
 constexpr UINT WM_CREATE = 0x0001;
-constexpr UINT WM_DESTROY = 0x0002;   // sent by DestroyWindow, before the window is gone
+constexpr UINT WM_DESTROY = 0x0002; // sent by DestroyWindow, before the window is gone
 constexpr UINT WM_SETTEXT = 0x000C;
 constexpr UINT WM_PAINT = 0x000F;
-constexpr UINT WM_CLOSE = 0x0010;     // the close button; DefWindowProc destroys the window
-constexpr UINT WM_QUIT = 0x0012;      // posted by PostQuitMessage; GetMessage returns 0 for it
+constexpr UINT WM_CLOSE = 0x0010;       // the close button; DefWindowProc destroys the window
+constexpr UINT WM_QUIT = 0x0012;        // posted by PostQuitMessage; GetMessage returns 0 for it
 constexpr UINT WM_ACTIVATEAPP = 0x001C; // wParam 1: the program became active, 0: inactive
-constexpr UINT WM_KEYDOWN = 0x0100;   // wParam virtual key; lParam bits 0-15 repeat count, bit 30 1 on auto-repeat
+constexpr UINT WM_KEYDOWN =
+    0x0100; // wParam virtual key; lParam bits 0-15 repeat count, bit 30 1 on auto-repeat
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT WM_COMMAND = 0x0111;   // LOWORD(wParam) control id, HIWORD notification (0)
@@ -102,7 +109,7 @@ struct MSG {
     UINT message = 0;
     WPARAM wParam = 0;
     LPARAM lParam = 0;
-    DWORD time = 0;      // GetTickCount when it was posted
+    DWORD time = 0; // GetTickCount when it was posted
     POINT pt;
 };
 
@@ -202,9 +209,8 @@ HBRUSH GetStockObject(int id);
 
 // Creates a top-level window of a registered class at the window rectangle (x, y, width, height;
 // the frame of AdjustWindowRect included). The window starts hidden. Returns null on failure.
-HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWORD style, int x,
-                    int y, int width, int height, HWND parent, void* menu, HINSTANCE instance,
-                    void* param);
+HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y,
+                    int width, int height, HWND parent, void* menu, HINSTANCE instance, void* param);
 // Sends WM_DESTROY to the window procedure, then removes the window. FALSE for no window.
 BOOL DestroyWindow(HWND window);
 // TRUE while `window` names a live window.
@@ -271,7 +277,7 @@ UINT IsDlgButtonChecked(HWND dialog, int id);
 // ---- Message boxes ------------------------------------------------------------------------------
 
 constexpr UINT MB_OK = 0x00000000u;
-constexpr UINT MB_ICONERROR = 0x00000010u;       // also fx::kFxMessageError
+constexpr UINT MB_ICONERROR = 0x00000010u; // also fx::kFxMessageError
 constexpr UINT MB_ICONWARNING = 0x00000030u;
 constexpr UINT MB_ICONINFORMATION = 0x00000040u;
 

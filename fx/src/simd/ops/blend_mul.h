@@ -39,7 +39,9 @@ struct Weight {
           bias(weight == 32 ? std::uint16_t{1} : std::uint16_t{0}) {}
     Word Of(Word x) const { return (x * w) >> 5; }
 #if FX_VEC_BYTES > 0
-    V Of(V x) const { return MulHi(x + bias, Splat<V>(factor)); }
+    V Of(V x) const {
+        return MulHi(x + bias, Splat<V>(factor));
+    }
 #endif
 };
 
@@ -49,7 +51,9 @@ template <int N> inline Word ShiftDownSigned(Word v) {
     return static_cast<Word>(static_cast<std::int32_t>(v) >> N);
 }
 #if FX_VEC_BYTES > 0
-template <int N> inline V ShiftDownSigned(V v) { return __builtin_bit_cast(V, __builtin_bit_cast(M, v) >> N); }
+template <int N> inline V ShiftDownSigned(V v) {
+    return __builtin_bit_cast(V, __builtin_bit_cast(M, v) >> N);
+}
 #endif
 
 // Modes 31 / 310: blendLut's entry for each channel pair, by its own arithmetic: the source weighs
@@ -64,7 +68,7 @@ template <class F> struct LutOp {
     explicit LutOp(const FxRowTerms& t)
         : ls(static_cast<std::uint16_t>(32u - t.level)), ld(t.level), ws(32u - t.level), wd(t.level) {}
     template <class W> W operator()(W s, W d) const {
-        const W rb = (ws.Of(s & kRedBlue<F>) & kRedBlue<F>) + (wd.Of(d & kRedBlue<F>) & kRedBlue<F>);
+        const W rb = (ws.Of(s & kRedBlue<F>) & kRedBlue<F>)+(wd.Of(d & kRedBlue<F>) & kRedBlue<F>);
         const W g = MulShift<g5 + 5>(s & gTop, ls) + MulShift<g5 + 5>(d & gTop, ld);
         return rb | ShiftUp<g5>(g);
     }
@@ -101,8 +105,10 @@ template <class F> struct AddSatOp {
 // saturating sum is either the sum, a multiple of red's lowest bit no larger than redMask, or all
 // ones: AND-ing it with redMask gives the minimum (a word, which does not saturate, takes it).
 template <class F, class W> inline W RedSum(W a, W b) {
-    if constexpr (std::is_same_v<W, Word> || 2u * F::redMask <= 0xFFFFu) return SatSum<F::redMask>(a, b);
-    else return AddSat(a, b) & F::redMask;
+    if constexpr (std::is_same_v<W, Word> || 2u * F::redMask <= 0xFFFFu)
+        return SatSum<F::redMask>(a, b);
+    else
+        return AddSat(a, b) & F::redMask;
 }
 
 // SSE2 has no unsigned 16-bit minimum (MinU takes two operations there).

@@ -14,9 +14,15 @@ namespace {
 
 // The hues of the replacement kernels (FX_KERNELS): which shifted copies of the brightness they add up.
 enum FxHue : unsigned {
-    kHueBlue = 1, kHueGreen = 2, kHueRed = 4, kHueGreenHalf = 8,
-    kHueBlueGreen = kHueBlue | kHueGreen, kHueBlueRed = kHueBlue | kHueRed, kHueRedGreen = kHueRed | kHueGreen,
-    kHueGrey = kHueBlue | kHueGreen | kHueRed, kHueOrange = kHueRed | kHueGreenHalf,
+    kHueBlue = 1,
+    kHueGreen = 2,
+    kHueRed = 4,
+    kHueGreenHalf = 8,
+    kHueBlueGreen = kHueBlue | kHueGreen,
+    kHueBlueRed = kHueBlue | kHueRed,
+    kHueRedGreen = kHueRed | kHueGreen,
+    kHueGrey = kHueBlue | kHueGreen | kHueRed,
+    kHueOrange = kHueRed | kHueGreenHalf,
 };
 
 // One body serves the numbers that halve by lowLevel and the others (shift 0): a shift by a

@@ -49,8 +49,8 @@ template <class F> struct LightenCheckOp {
 // saturation rule gives the same word as this.
 template <class F> constexpr std::uint32_t SaturateFields(std::uint32_t v) {
     const auto all = [](bool b) { return 0u - static_cast<std::uint32_t>(b); };
-    return v | (F::blueMax & all((v & F::blueOverflow) != 0)) | (F::greenMax & all((v & F::greenOverflow) != 0)) |
-           (F::redMax & all((v & F::redOverflow) != 0));
+    return v | (F::blueMax & all((v & F::blueOverflow) != 0)) |
+           (F::greenMax & all((v & F::greenOverflow) != 0)) | (F::redMax & all((v & F::redOverflow) != 0));
 }
 
 template <class F> struct LightenVariableOp {
@@ -63,13 +63,17 @@ template <class F> struct LightenVariableOp {
             // 565: red is the top of the lane, nothing above it to mask off; m × 4, red's factor,
             // by additions; blue at the top of a lane takes the same factor.
             const W r = [&] {
-                if constexpr (std::is_same_v<W, Word>) return W(ShiftDown<F::redShift>(s) & 31);
-                else return ShiftDown<F::redShift>(s);
+                if constexpr (std::is_same_v<W, Word>)
+                    return W(ShiftDown<F::redShift>(s) & 31);
+                else
+                    return ShiftDown<F::redShift>(s);
             }();
             const W m = r - ShiftDown<2>(r) + 8, m2 = m + m, m4 = m2 + m2;
             const W blueUp = [&] {
-                if constexpr (std::is_same_v<W, Word>) return ShiftUp<11>(d & F::blueMask);
-                else return ShiftUp<11>(d);
+                if constexpr (std::is_same_v<W, Word>)
+                    return ShiftUp<11>(d & F::blueMask);
+                else
+                    return ShiftUp<11>(d);
             }();
             const W red = Min(MulHi(d & F::redMask, m4), Splat<W>(31));
             const W green = Min(ShiftDown<3>((d & F::greenMask) * m) & 0xFFE0, Splat<W>(F::greenMask));
@@ -85,17 +89,10 @@ template <class F> struct LightenVariableOp {
         }
     }
     // A format with a bit above red (555's bit 15): a source that sets it (not 0 where refused).
-    template <class W>
-    W Refuse(W s) const
-        requires(F::redShift + 5 < 16)
-    {
-        return s & 0x8000;
-    }
+    template <class W> W Refuse(W s) const requires(F::redShift + 5 < 16) { return s & 0x8000; }
     // With m <= 32 no product reaches the next field, and the bits the shift by 3 drops below a
     // field lie outside every overflow mask; above 32 this is still the pixel's definition.
-    std::uint16_t Exact(Word s, Word d) const
-        requires(F::redShift + 5 < 16)
-    {
+    std::uint16_t Exact(Word s, Word d) const requires(F::redShift + 5 < 16) {
         const Word m = (s >> F::redShift) - (s >> (F::redShift + 2)) + 8u;
         return F::Pack(SaturateFields<F>((F::Spread(d) * m) >> 3));
     }
