@@ -122,10 +122,6 @@ constexpr std::int32_t kGatherRun = 128;
 inline std::uint64_t Ticks() {
     return __rdtsc();
 }
-#else
-inline std::uint64_t Ticks() {
-    return 0;
-}
 #endif
 
 std::atomic<FxRotationReads>& ReadsChoice() {
@@ -149,6 +145,10 @@ inline void LoadRun(const std::uint8_t* row, const std::int32_t* offset, std::in
 }
 
 FxRotationReads Measure(FxGatherRun gather) {
+#if !defined(__x86_64__) && !defined(_M_X64)
+    (void)gather; // only x86-64 paths have a gather: nothing to measure, and no picture to keep
+    return FxRotationReads::Gather;
+#else
     constexpr std::int32_t kPitch = 256, kRows = 64, kRuns = 48;
     alignas(64) static std::uint8_t picture[kPitch * kRows];
     std::int32_t offset[kGatherRun];
@@ -174,6 +174,7 @@ FxRotationReads Measure(FxGatherRun gather) {
         best([&](const std::uint8_t* row, std::uint16_t* out) { LoadRun(row, offset, kGatherRun, out); });
     __asm__ volatile("" : : "r"(sink));
     return loaded < gathered ? FxRotationReads::Loads : FxRotationReads::Gather;
+#endif
 }
 
 // The path's gather, or null when the scalar loads read faster (measured on first use).
