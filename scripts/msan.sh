@@ -82,7 +82,7 @@ nice -n 10 cmake --build --preset msan -j"$(nproc)" --target fx_tests bench_test
 export MSAN_OPTIONS="exitcode=66 ${MSAN_OPTIONS:-}"
 # Every test of the three suites: what is not built here registers as *_NOT_BUILT, the rest are
 # programs and scripts of other suites.
-exclude='(_NOT_BUILT|^demo_end_to_end|^demo_end_to_end_file_size_limit|^sdl_example_frame|^sdl_example_frame_pixels|^demo_no_display|^fuzz_blt_corpus|^fuzz_bmp_corpus|^package_consumer|^perf_smoke)$'
+exclude='(_NOT_BUILT|^demo_end_to_end|^demo_end_to_end_file_size_limit|^sdl_example_frame|^sdl_example_frame_pixels|^tilemap_example|^perf_modes_smoke|^docs_mode_table|^demo_no_display|^fuzz_blt_corpus|^fuzz_bmp_corpus|^package_consumer|^perf_smoke)$'
 log="build/msan/msan-tests.log"
 ctest --preset msan -N -V -E "$exclude" > build/msan/msan-tests.list
 if ! ctest --preset msan -E "$exclude" > "$log" 2>&1; then

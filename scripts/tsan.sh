@@ -14,6 +14,6 @@ export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 ${TSAN_
 # Every test of what was built (the suites not built here register as *_NOT_BUILT) but the
 # library's pixel suites, which run no threads; the desktop run under Xvfb is left to the ordinary
 # suite.
-ctest --preset tsan -E '(_NOT_BUILT|^demo_end_to_end|^demo_end_to_end_file_size_limit|^sdl_example_frame|^sdl_example_frame_pixels|^fuzz_blt_corpus|^package_consumer|^perf_smoke)$|^(scalar|sse2|avx2|avx512|Fx)\.'
+ctest --preset tsan -E '(_NOT_BUILT|^demo_end_to_end|^demo_end_to_end_file_size_limit|^sdl_example_frame|^sdl_example_frame_pixels|^tilemap_example|^perf_modes_smoke|^docs_mode_table|^fuzz_blt_corpus|^package_consumer|^perf_smoke)$|^(scalar|sse2|avx2|avx512|Fx)\.'
 # The library's threads, each drawing on a context of its own.
 ctest --preset tsan -R '^Fx\.FxContexts\.'
