@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -96,7 +97,10 @@ FxBatchResult OneByOne(FxContext& ctx, const View& dst, const std::vector<FxSpri
 // One scene both ways (C++ or C batch beside separate calls): pixels, context, index, result.
 // Returns the number of sprites the separate calls drew.
 std::size_t SameAsSeparateCalls(Scene& batch, Scene& separate, bool c, const std::string& what) {
-    FxContext a, b;
+    // In zeroed memory, so that the padding between their fields compares too.
+    alignas(FxContext) unsigned char memoryA[sizeof(FxContext)] = {}, memoryB[sizeof(FxContext)] = {};
+    FxContext& a = *new (memoryA) FxContext;
+    FxContext& b = *new (memoryB) FxContext;
     FxInit(a, FxFormat::Rgb565, kKey);
     FxInit(b, FxFormat::Rgb565, kKey);
     const FxBatchResult want = OneByOne(b, ViewOf(separate.dst), separate.sprites);
@@ -107,6 +111,7 @@ std::size_t SameAsSeparateCalls(Scene& batch, Scene& separate, bool c, const std
         after = Bytes(a);
     } else {
         static fx_context_memory memory;
+        memory = fx_context_memory{}; // zeroed, padding too
         fx_context* ctx = fx_context_place(&memory, sizeof memory);
         EXPECT_EQ(fx_context_init(ctx, FX_FORMAT_RGB565, kKey), FX_OK);
         std::vector<fx_const_view> views;
