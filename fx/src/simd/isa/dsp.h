@@ -1,0 +1,241 @@
+// Lumora FX — the DSP extension's path (the SIMD32 instructions of ARMv7E-M and ARMv8-M mainline:
+// Cortex-M4, M7, M33, M55): two pixels in one 32-bit register, the left (lower address) in bits
+// 0-15. The path is the scalar path (no vector of fx_vec.h: FX_VEC_BYTES stays 0, so every kernel
+// takes its scalar driver, the alpha bodies theirs) except for Keyed, which draws a row two
+// pixels at a time where the ops' formulas are exact on a pair and cost fewer instructions than
+// two single pixels:
+//   Pair             the word type of the ops (simd/ops/*.h) for two pixels: + and − are uadd16 /
+//                    usub16, the shifts are the 32-bit ones with the bits that crossed into the
+//                    other lane masked off, MinU is usub16 then sel, AddSat uqadd16;
+//   the key test     eor with the key in both halves, uadd16 with 0xFFFF in both (GE set in the
+//                    lanes that are not the key), sel of the op's pair and the destination pair;
+//   the copy         four pairs per ldm / ldm / stm where both rows' pairs are 4-aligned.
+// The ops that multiply (LutOp, MulOp, TwoWeightsOp, DarkenMulOp, LightenVariableOp) stay one
+// pixel at a time: SIMD32 has no multiply that gives both lanes' low or high halves (smulbb and
+// smultt take one lane each), so a pair's product costs more instructions than two pixels' do.
+#pragma once
+
+#if !defined(__ARM_FEATURE_SIMD32)
+#error "the DSP path is compiled for a processor with the SIMD32 instructions (__ARM_FEATURE_SIMD32)"
+#endif
+#if __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "a pixel pair holds the left pixel in its low half (little-endian)"
+#endif
+
+#include <arm_acle.h>
+
+#include <concepts>
+#include <cstdint>
+#include <type_traits>
+
+#include "scalar.h"
+
+namespace fx::FX_PATH_NS {
+namespace {
+
+// ---- two pixels as one word of the ops ------------------------------------------------------------
+
+struct Pair {
+    std::uint32_t w;
+};
+// x in both lanes.
+template <> inline Pair Splat<Pair>(std::uint32_t x) {
+    return Pair{(x & 0xFFFFu) * 0x10001u};
+}
+template <class T> concept Scalar = std::integral<T>;
+template <Scalar T> inline Pair Lanes(T x) {
+    return Splat<Pair>(static_cast<std::uint32_t>(x));
+}
+
+// Lane sums and differences mod 2^16. A 0 operand (a sum that starts from W{}) costs nothing.
+inline Pair operator+(Pair a, Pair b) {
+    if (__builtin_constant_p(a.w) && a.w == 0) return b;
+    if (__builtin_constant_p(b.w) && b.w == 0) return a;
+    return Pair{__uadd16(a.w, b.w)};
+}
+inline Pair operator-(Pair a, Pair b) {
+    if (__builtin_constant_p(b.w) && b.w == 0) return a;
+    return Pair{__usub16(a.w, b.w)};
+}
+inline Pair operator&(Pair a, Pair b) {
+    return Pair{a.w & b.w};
+}
+inline Pair operator|(Pair a, Pair b) {
+    return Pair{a.w | b.w};
+}
+inline Pair operator^(Pair a, Pair b) {
+    return Pair{a.w ^ b.w};
+}
+inline Pair operator~(Pair a) {
+    return Pair{~a.w};
+}
+template <Scalar T> inline Pair operator+(Pair a, T b) {
+    return a + Lanes(b);
+}
+template <Scalar T> inline Pair operator-(Pair a, T b) {
+    return a - Lanes(b);
+}
+template <Scalar T> inline Pair operator&(Pair a, T b) {
+    return a & Lanes(b);
+}
+template <Scalar T> inline Pair operator|(Pair a, T b) {
+    return a | Lanes(b);
+}
+// Each lane shifted by n (0..15): the bits that cross into the other lane are masked off (the
+// compiler folds the mask into a following AND with a constant or a mask kept in a register).
+inline Pair operator>>(Pair a, int n) {
+    return Pair{(a.w >> n) & Splat<Pair>(0xFFFFu >> n).w};
+}
+inline Pair operator<<(Pair a, int n) {
+    return Pair{(a.w << n) & Splat<Pair>(0xFFFFu << n).w};
+}
+inline Pair& operator+=(Pair& a, Pair b) {
+    return a = a + b;
+}
+inline Pair& operator-=(Pair& a, Pair b) {
+    return a = a - b;
+}
+inline Pair& operator&=(Pair& a, Pair b) {
+    return a = a & b;
+}
+inline Pair& operator|=(Pair& a, Pair b) {
+    return a = a | b;
+}
+
+template <int N> inline Pair ShiftDown(Pair v) {
+    return v >> N;
+}
+template <int N> inline Pair ShiftUp(Pair v) {
+    return v << N;
+}
+inline Pair ShiftDownBy(Pair v, int n) {
+    return v >> n;
+}
+// Unsigned minimum of each lane: usub16 sets GE where a >= b, sel takes b there. Min is the same
+// for the channel values it takes (below 2^15).
+inline Pair MinU(Pair a, Pair b) {
+    (void)__usub16(a.w, b.w);
+    return Pair{__sel(b.w, a.w)};
+}
+inline Pair Min(Pair a, Pair b) {
+    return MinU(a, b);
+}
+// a + b at most 2^16 − 1 in each lane.
+inline Pair AddSat(Pair a, Pair b) {
+    return Pair{__uqadd16(a.w, b.w)};
+}
+// Both pixels' bytes swapped (rev16).
+inline Pair SwapBytes(Pair p) {
+    return Pair{SwapPairBytes(p.w)};
+}
+
+// The op's pair where a lane of s is not the key, the destination's where it is: the lanes of
+// s ^ key that are not 0 carry out of a 16-bit add of 0xFFFF (uadd16 sets their GE bits), and sel
+// takes `out` in them. Nothing between the two reads or sets GE.
+[[gnu::always_inline]] inline std::uint32_t KeepKey(std::uint32_t s, std::uint32_t key, std::uint32_t out,
+                                                    std::uint32_t d) {
+    (void)__uadd16(s ^ key, 0xFFFFFFFFu);
+    return __sel(out, d);
+}
+
+// Four pairs of each row (8 pixels, both rows 4-aligned): ldm of the source with write-back, ldm
+// of the destination, pair(s, d) for each, stm of the results with write-back. gcc 12 forms ldrd
+// and ldr here at -Os, which takes a third more instructions for a keyed copy, so the moves are
+// written out; the register variables name the registers that ldm and stm list.
+struct [[gnu::may_alias]] Block {
+    std::uint32_t w[4];
+};
+template <class PairFn>
+[[gnu::always_inline]] inline void Quad(const std::uint16_t*& s, std::uint16_t*& d, PairFn&& pair) {
+    register std::uint32_t s0 asm("r0"), s1 asm("r1"), s2 asm("r2"), s3 asm("r3");
+    register std::uint32_t d0 asm("r4"), d1 asm("r5"), d2 asm("r6"), d3 asm("r7");
+    register const std::uint16_t* from asm("r8") = s;
+    std::uint16_t* to = d;
+    __asm__("ldm %[p]!, {r0, r1, r2, r3}"
+            : [p] "+r"(from), "=r"(s0), "=r"(s1), "=r"(s2), "=r"(s3)
+            : "m"(*reinterpret_cast<const Block*>(s)));
+    __asm__("ldm %[p], {r4, r5, r6, r7}"
+            : "=r"(d0), "=r"(d1), "=r"(d2), "=r"(d3)
+            : [p] "r"(to), "m"(*reinterpret_cast<const Block*>(d)));
+    d0 = pair(s0, d0);
+    d1 = pair(s1, d1);
+    d2 = pair(s2, d2);
+    d3 = pair(s3, d3);
+    __asm__("stm %[p]!, {r4, r5, r6, r7}"
+            : [p] "+r"(to), "=m"(*reinterpret_cast<Block*>(d))
+            : "r"(d0), "r"(d1), "r"(d2), "r"(d3));
+    s = from;
+    d = to;
+}
+
+} // namespace
+} // namespace fx::FX_PATH_NS
+
+// ---- the keyed driver ---------------------------------------------------------------------------
+
+#include "../byte_order.h"
+#define FX_PATH_OWN_KEYED 1 // drivers.h leaves Keyed to this file
+#include "../drivers.h"
+
+namespace fx::FX_PATH_NS {
+namespace {
+
+// The ops that stay one pixel at a time (see the top of this file), defined in simd/ops/.
+template <class F> struct LutOp;
+template <class F> struct MulOp;
+template <class F> struct TwoWeightsOp;
+template <class F> struct DarkenMulOp;
+template <class F> struct LightenVariableOp;
+template <class Op> constexpr bool kByPixel = false;
+template <class F> constexpr bool kByPixel<LutOp<F>> = true;
+template <class F> constexpr bool kByPixel<MulOp<F>> = true;
+template <class F> constexpr bool kByPixel<TwoWeightsOp<F>> = true;
+template <class F> constexpr bool kByPixel<DarkenMulOp<F>> = true;
+template <class F> constexpr bool kByPixel<LightenVariableOp<F>> = true;
+
+// d = op(s, d) under every source pixel that is not the key, two at a time: every destination
+// pair is read and written back, a key pixel's with its own value (as the vector paths do). A
+// lone first pixel aligns the destination's pairs; a copy takes four pairs per ldm / stm where
+// the source's pairs are then aligned too; the last odd pixel goes alone.
+template <class Op, bool Swapped> struct KeyedPairs {
+    static_assert(!Refusing<Op>, "an op that refuses pixels runs one pixel at a time here");
+    static void Run(const FxRows& r, const FxRowTerms& t) {
+        const Op op(t);
+        const std::uint16_t key16 = t.key; // read once: the stores could alias t
+        const std::uint32_t key = key16 * 0x10001u;
+        const auto pair = [&](std::uint32_t s, std::uint32_t d) {
+            const Pair out = Order<Swapped>(Pair(op(Order<Swapped>(Pair{s}), Order<Swapped>(Pair{d}))));
+            return KeepKey(s, key, out.w, d);
+        };
+        ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
+            if (w > 0 && (reinterpret_cast<std::uintptr_t>(d) & 2u) != 0) {
+                KeyedPixels<Swapped>(op, s, d, 1, key16);
+                ++s;
+                ++d;
+                --w;
+            }
+            if constexpr (PassesPixels<Op>()) {
+                if ((reinterpret_cast<std::uintptr_t>(s) & 2u) == 0 && w >= 8) {
+                    const std::uint16_t* const end = s + (w & ~7);
+                    do
+                        Quad(s, d, pair);
+                    while (s != end);
+                    w &= 7;
+                }
+            }
+            std::int32_t i = 0;
+            for (; i + 2 <= w; i += 2) {
+                const auto* from = reinterpret_cast<const std::uint8_t*>(s + i);
+                auto* to = reinterpret_cast<std::uint8_t*>(d + i);
+                Store32(to, pair(Load32(from), Load32(to)));
+            }
+            KeyedPixels<Swapped>(op, s + i, d + i, w - i, key16);
+        });
+    }
+};
+
+template <class Op, bool Swapped>
+using Keyed = std::conditional_t<kByPixel<Op>, KeyedByPixel<Op, Swapped>, KeyedPairs<Op, Swapped>>;
+
+} // namespace
+} // namespace fx::FX_PATH_NS
