@@ -39,93 +39,105 @@ struct Pair {
     std::uint32_t w;
 };
 // x in both lanes.
-template <> inline Pair Splat<Pair>(std::uint32_t x) {
+template <> [[gnu::always_inline]] inline Pair Splat<Pair>(std::uint32_t x) {
     return Pair{(x & 0xFFFFu) * 0x10001u};
 }
-template <class T> concept Scalar = std::integral<T>;
-template <Scalar T> inline Pair Lanes(T x) {
+template <class T>
+concept Scalar = std::integral<T>;
+template <Scalar T> [[gnu::always_inline]] inline Pair Lanes(T x) {
     return Splat<Pair>(static_cast<std::uint32_t>(x));
 }
 
 // Lane sums and differences mod 2^16. A 0 operand (a sum that starts from W{}) costs nothing.
-inline Pair operator+(Pair a, Pair b) {
+[[gnu::always_inline]] inline Pair operator+(Pair a, Pair b) {
     if (__builtin_constant_p(a.w) && a.w == 0) return b;
     if (__builtin_constant_p(b.w) && b.w == 0) return a;
     return Pair{__uadd16(a.w, b.w)};
 }
-inline Pair operator-(Pair a, Pair b) {
+[[gnu::always_inline]] inline Pair operator-(Pair a, Pair b) {
     if (__builtin_constant_p(b.w) && b.w == 0) return a;
     return Pair{__usub16(a.w, b.w)};
 }
-inline Pair operator&(Pair a, Pair b) {
+[[gnu::always_inline]] inline Pair operator&(Pair a, Pair b) {
     return Pair{a.w & b.w};
 }
-inline Pair operator|(Pair a, Pair b) {
+[[gnu::always_inline]] inline Pair operator|(Pair a, Pair b) {
     return Pair{a.w | b.w};
 }
-inline Pair operator^(Pair a, Pair b) {
+[[gnu::always_inline]] inline Pair operator^(Pair a, Pair b) {
     return Pair{a.w ^ b.w};
 }
-inline Pair operator~(Pair a) {
+[[gnu::always_inline]] inline Pair operator~(Pair a) {
     return Pair{~a.w};
 }
-template <Scalar T> inline Pair operator+(Pair a, T b) {
+template <Scalar T> [[gnu::always_inline]] inline Pair operator+(Pair a, T b) {
     return a + Lanes(b);
 }
-template <Scalar T> inline Pair operator-(Pair a, T b) {
+template <Scalar T> [[gnu::always_inline]] inline Pair operator-(Pair a, T b) {
     return a - Lanes(b);
 }
-template <Scalar T> inline Pair operator&(Pair a, T b) {
+template <Scalar T> [[gnu::always_inline]] inline Pair operator&(Pair a, T b) {
     return a & Lanes(b);
 }
-template <Scalar T> inline Pair operator|(Pair a, T b) {
+template <Scalar T> [[gnu::always_inline]] inline Pair operator|(Pair a, T b) {
     return a | Lanes(b);
 }
-// Each lane shifted by n (0..15): the bits that cross into the other lane are masked off (the
-// compiler folds the mask into a following AND with a constant or a mask kept in a register).
-inline Pair operator>>(Pair a, int n) {
-    return Pair{(a.w >> n) & Splat<Pair>(0xFFFFu >> n).w};
+// Each lane shifted by n (0..15): the bits that cross into the other lane are masked off. A right
+// shift keeps its mask apart until it is used, so that an AND that follows takes the two masks as
+// one (outside the loop, where the second is the same for every pair).
+struct Shifted {
+    std::uint32_t raw, lanes;
+    [[gnu::always_inline]] operator Pair() const { return Pair{raw & lanes}; }
+};
+[[gnu::always_inline]] inline Shifted operator>>(Pair a, int n) {
+    return Shifted{a.w >> n, Splat<Pair>(0xFFFFu >> n).w};
 }
-inline Pair operator<<(Pair a, int n) {
+[[gnu::always_inline]] inline Pair operator&(Shifted a, Pair b) {
+    return Pair{a.raw & (a.lanes & b.w)};
+}
+template <Scalar T> [[gnu::always_inline]] inline Pair operator&(Shifted a, T b) {
+    return a & Lanes(b);
+}
+[[gnu::always_inline]] inline Pair operator<<(Pair a, int n) {
     return Pair{(a.w << n) & Splat<Pair>(0xFFFFu << n).w};
 }
-inline Pair& operator+=(Pair& a, Pair b) {
+[[gnu::always_inline]] inline Pair& operator+=(Pair& a, Pair b) {
     return a = a + b;
 }
-inline Pair& operator-=(Pair& a, Pair b) {
+[[gnu::always_inline]] inline Pair& operator-=(Pair& a, Pair b) {
     return a = a - b;
 }
-inline Pair& operator&=(Pair& a, Pair b) {
+[[gnu::always_inline]] inline Pair& operator&=(Pair& a, Pair b) {
     return a = a & b;
 }
-inline Pair& operator|=(Pair& a, Pair b) {
+[[gnu::always_inline]] inline Pair& operator|=(Pair& a, Pair b) {
     return a = a | b;
 }
 
-template <int N> inline Pair ShiftDown(Pair v) {
-    return v >> N;
+template <int N> [[gnu::always_inline]] inline Pair ShiftDown(Pair v) {
+    return Pair(v >> N);
 }
-template <int N> inline Pair ShiftUp(Pair v) {
+template <int N> [[gnu::always_inline]] inline Pair ShiftUp(Pair v) {
     return v << N;
 }
-inline Pair ShiftDownBy(Pair v, int n) {
-    return v >> n;
+[[gnu::always_inline]] inline Pair ShiftDownBy(Pair v, int n) {
+    return Pair(v >> n);
 }
 // Unsigned minimum of each lane: usub16 sets GE where a >= b, sel takes b there. Min is the same
 // for the channel values it takes (below 2^15).
-inline Pair MinU(Pair a, Pair b) {
+[[gnu::always_inline]] inline Pair MinU(Pair a, Pair b) {
     (void)__usub16(a.w, b.w);
     return Pair{__sel(b.w, a.w)};
 }
-inline Pair Min(Pair a, Pair b) {
+[[gnu::always_inline]] inline Pair Min(Pair a, Pair b) {
     return MinU(a, b);
 }
 // a + b at most 2^16 − 1 in each lane.
-inline Pair AddSat(Pair a, Pair b) {
+[[gnu::always_inline]] inline Pair AddSat(Pair a, Pair b) {
     return Pair{__uqadd16(a.w, b.w)};
 }
 // Both pixels' bytes swapped (rev16).
-inline Pair SwapBytes(Pair p) {
+[[gnu::always_inline]] inline Pair SwapBytes(Pair p) {
     return Pair{SwapPairBytes(p.w)};
 }
 
@@ -199,15 +211,38 @@ template <class F> constexpr bool kByPixel<LightenVariableOp<F>> = true;
 // the source's pairs are then aligned too; the last odd pixel goes alone.
 template <class Op, bool Swapped> struct KeyedPairs {
     static_assert(!Refusing<Op>, "an op that refuses pixels runs one pixel at a time here");
+    // The blocks of a row up to `end`, a function of its own: its loop takes 14 registers, which
+    // gcc gives it only where nothing of the row walk is live around it.
+    template <class PairFn>
+    [[gnu::noinline]] static void Quads(const std::uint16_t* s, std::uint16_t* d, const std::uint16_t* end,
+                                        PairFn pair) {
+        do
+            Quad(s, d, pair);
+        while (s != end);
+    }
+    // The pairs of a row up to `end`, one at a time, likewise with the registers to itself.
+    template <class PairFn>
+    [[gnu::noinline]] static void Pairs(const std::uint16_t* s, std::uint16_t* d, const std::uint16_t* end,
+                                        PairFn pair) {
+        do {
+            const auto* from = reinterpret_cast<const std::uint8_t*>(s);
+            auto* to = reinterpret_cast<std::uint8_t*>(d);
+            Store32(to, pair(Load32(from), Load32(to)));
+            s += 2;
+            d += 2;
+        } while (s != end);
+    }
     static void Run(const FxRows& r, const FxRowTerms& t) {
         const Op op(t);
         const std::uint16_t key16 = t.key; // read once: the stores could alias t
         const std::uint32_t key = key16 * 0x10001u;
-        const auto pair = [&](std::uint32_t s, std::uint32_t d) {
-            const Pair out = Order<Swapped>(Pair(op(Order<Swapped>(Pair{s}), Order<Swapped>(Pair{d}))));
-            return KeepKey(s, key, out.w, d);
-        };
         ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
+            // The op and the key by value: the row's stores could alias them, and they stay in
+            // registers only as the pair function's own.
+            const auto pair = [op, key](std::uint32_t sp, std::uint32_t dp) {
+                const Pair out = Order<Swapped>(Pair(op(Order<Swapped>(Pair{sp}), Order<Swapped>(Pair{dp}))));
+                return KeepKey(sp, key, out.w, dp);
+            };
             if (w > 0 && (reinterpret_cast<std::uintptr_t>(d) & 2u) != 0) {
                 KeyedPixels<Swapped>(op, s, d, 1, key16);
                 ++s;
@@ -216,20 +251,16 @@ template <class Op, bool Swapped> struct KeyedPairs {
             }
             if constexpr (PassesPixels<Op>()) {
                 if ((reinterpret_cast<std::uintptr_t>(s) & 2u) == 0 && w >= 8) {
-                    const std::uint16_t* const end = s + (w & ~7);
-                    do
-                        Quad(s, d, pair);
-                    while (s != end);
+                    const std::int32_t blocks = w & ~7;
+                    Quads(s, d, s + blocks, pair);
+                    s += blocks;
+                    d += blocks;
                     w &= 7;
                 }
             }
-            std::int32_t i = 0;
-            for (; i + 2 <= w; i += 2) {
-                const auto* from = reinterpret_cast<const std::uint8_t*>(s + i);
-                auto* to = reinterpret_cast<std::uint8_t*>(d + i);
-                Store32(to, pair(Load32(from), Load32(to)));
-            }
-            KeyedPixels<Swapped>(op, s + i, d + i, w - i, key16);
+            const std::int32_t pairs = w & ~1;
+            if (pairs > 0) Pairs(s, d, s + pairs, pair);
+            KeyedPixels<Swapped>(op, s + pairs, d + pairs, w - pairs, key16);
         });
     }
 };
