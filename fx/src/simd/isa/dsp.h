@@ -214,16 +214,18 @@ template <class Op, bool Swapped> struct KeyedPairs {
     // The blocks of a row up to `end`, a function of its own: its loop takes 14 registers, which
     // gcc gives it only where nothing of the row walk is live around it.
     template <class PairFn>
-    [[gnu::noinline]] static void Quads(const std::uint16_t* s, std::uint16_t* d, const std::uint16_t* end,
-                                        PairFn pair) {
+    [[gnu::noinline, gnu::flatten]] static void Quads(const std::uint16_t* s, std::uint16_t* d,
+                                                      const std::uint16_t* end, const PairFn& fn) {
+        const PairFn pair = fn; // a copy of its own, which no store can alias
         do
             Quad(s, d, pair);
         while (s != end);
     }
     // The pairs of a row up to `end`, one at a time, likewise with the registers to itself.
     template <class PairFn>
-    [[gnu::noinline]] static void Pairs(const std::uint16_t* s, std::uint16_t* d, const std::uint16_t* end,
-                                        PairFn pair) {
+    [[gnu::noinline, gnu::flatten]] static void Pairs(const std::uint16_t* s, std::uint16_t* d,
+                                                      const std::uint16_t* end, const PairFn& fn) {
+        const PairFn pair = fn;
         do {
             const auto* from = reinterpret_cast<const std::uint8_t*>(s);
             auto* to = reinterpret_cast<std::uint8_t*>(d);
@@ -232,10 +234,39 @@ template <class Op, bool Swapped> struct KeyedPairs {
             d += 2;
         } while (s != end);
     }
+    // A rectangle of whole blocks only (every row's pairs 4-aligned on both sides, its width a
+    // multiple of 8): the rows' blocks in one function, the row steps kept on the stack.
+    template <class PairFn>
+    [[gnu::noinline, gnu::flatten]] static void QuadRows(const FxRows& r, const PairFn& fn) {
+        const PairFn pair = fn;
+        const std::uint16_t* s = reinterpret_cast<const std::uint16_t*>(r.src);
+        std::uint16_t* d = reinterpret_cast<std::uint16_t*>(r.dst);
+        const std::ptrdiff_t bytes = 2 * static_cast<std::ptrdiff_t>(r.width);
+        std::ptrdiff_t steps[3] = {r.srcPitch - bytes, r.dstPitch - bytes, r.width};
+        std::int32_t rows = r.height;
+        __asm__("" : "+m"(steps), "+m"(rows)); // read once a row, from memory
+        do {
+            const std::uint16_t* const end = s + steps[2];
+            do
+                Quad(s, d, pair);
+            while (s != end);
+            s = reinterpret_cast<const std::uint16_t*>(reinterpret_cast<const std::uint8_t*>(s) + steps[0]);
+            d = reinterpret_cast<std::uint16_t*>(reinterpret_cast<std::uint8_t*>(d) + steps[1]);
+        } while (--rows > 0);
+    }
     static void Run(const FxRows& r, const FxRowTerms& t) {
         const Op op(t);
         const std::uint16_t key16 = t.key; // read once: the stores could alias t
         const std::uint32_t key = key16 * 0x10001u;
+        if constexpr (PassesPixels<Op>()) {
+            const auto at = reinterpret_cast<std::uintptr_t>(r.src) |
+                            reinterpret_cast<std::uintptr_t>(r.dst) |
+                            static_cast<std::uintptr_t>(r.srcPitch) | static_cast<std::uintptr_t>(r.dstPitch);
+            if ((at & 3u) == 0 && r.width > 0 && r.width % 8 == 0 && r.height > 0) {
+                QuadRows(r, [key](std::uint32_t sp, std::uint32_t dp) { return KeepKey(sp, key, sp, dp); });
+                return;
+            }
+        }
         ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
             // The op and the key by value: the row's stores could alias them, and they stay in
             // registers only as the pair function's own.
@@ -260,7 +291,7 @@ template <class Op, bool Swapped> struct KeyedPairs {
             }
             const std::int32_t pairs = w & ~1;
             if (pairs > 0) Pairs(s, d, s + pairs, pair);
-            KeyedPixels<Swapped>(op, s + pairs, d + pairs, w - pairs, key16);
+            if (w > pairs) KeyedPixels<Swapped>(op, s + pairs, d + pairs, 1, key16);
         });
     }
 };
