@@ -160,20 +160,20 @@ struct [[gnu::may_alias]] Block {
 template <class PairFn>
 [[gnu::always_inline]] inline void Quad(const std::uint16_t*& s, std::uint16_t*& d, PairFn&& pair) {
     register std::uint32_t s0 asm("r0"), s1 asm("r1"), s2 asm("r2"), s3 asm("r3");
-    register std::uint32_t d0 asm("r4"), d1 asm("r5"), d2 asm("r6"), d3 asm("r7");
-    register const std::uint16_t* from asm("r8") = s;
+    register std::uint32_t d0 asm("r4"), d1 asm("r5"), d2 asm("r6"), d3 asm("r8"); // not r7, a frame pointer
+    register const std::uint16_t* from asm("r10") = s;
     std::uint16_t* to = d;
     __asm__("ldm %[p]!, {r0, r1, r2, r3}"
             : [p] "+r"(from), "=r"(s0), "=r"(s1), "=r"(s2), "=r"(s3)
             : "m"(*reinterpret_cast<const Block*>(s)));
-    __asm__("ldm %[p], {r4, r5, r6, r7}"
+    __asm__("ldm %[p], {r4, r5, r6, r8}"
             : "=r"(d0), "=r"(d1), "=r"(d2), "=r"(d3)
             : [p] "r"(to), "m"(*reinterpret_cast<const Block*>(d)));
     d0 = pair(s0, d0);
     d1 = pair(s1, d1);
     d2 = pair(s2, d2);
     d3 = pair(s3, d3);
-    __asm__("stm %[p]!, {r4, r5, r6, r7}"
+    __asm__("stm %[p]!, {r4, r5, r6, r8}"
             : [p] "+r"(to), "=m"(*reinterpret_cast<Block*>(d))
             : "r"(d0), "r"(d1), "r"(d2), "r"(d3));
     s = from;
