@@ -136,6 +136,19 @@ template <int N> [[gnu::always_inline]] inline Pair ShiftUp(Pair v) {
 [[gnu::always_inline]] inline Pair AddSat(Pair a, Pair b) {
     return Pair{__uqadd16(a.w, b.w)};
 }
+// min(a + b, Max) of two channel values in place (channels.h), for a pair: where the channel is
+// the top of the lane (565's red, 2 Max > 2^16 − 1) the saturated sum is a multiple of the
+// channel's lowest bit or all ones, so the AND with Max is the minimum (one instruction where
+// MinU takes two).
+template <std::uint32_t Max> [[gnu::always_inline]] inline Pair SatSum(Pair a, Pair b) {
+    static_assert(Max <= 0xFFFFu);
+    if constexpr (2 * Max <= 0xFFFFu)
+        return MinU(a + b, Splat<Pair>(Max));
+    else {
+        static_assert(((Max + (Max & (0u - Max))) & 0xFFFFu) == 0, "a channel at the top of the lane");
+        return AddSat(a, b) & Max;
+    }
+}
 // Both pixels' bytes swapped (rev16).
 [[gnu::always_inline]] inline Pair SwapBytes(Pair p) {
     return Pair{SwapPairBytes(p.w)};
