@@ -5,9 +5,10 @@
 # host:
 #  - the hash program (every drawing mode number in 565 and 555 at several levels, positions,
 #    angles and scales, one FNV-1a hash of the destination per call) prints the same lines on the
-#    Cortex-M4F, on the Cortex-M0+ image (run on the board's M4, which executes ARMv6-M code, with
-#    unaligned accesses made to fault as on an M0+), on the Cortex-M55 on its scalar and its Helium
-#    (mve) path (fx_hashes_mve.elf) and on the host's library on its scalar path;
+#    Cortex-M4F on its scalar and its DSP path (fx_hashes_dsp.elf), on the Cortex-M0+ image (run
+#    on the board's M4, which executes ARMv6-M code, with unaligned accesses made to fault as on an
+#    M0+), on the Cortex-M55 on its scalar, DSP and Helium (mve) paths (fx_hashes_mve.elf) and on
+#    the host's library on its scalar path;
 #  - the images' own checks hold (exit status 0): DDFxInit takes nothing from the heap, the calls
 #    take nothing, a surface larger than the memory is refused with null;
 #  - the minimal program (DDFxInit and one keyed copy) draws what it should and links no malloc.
@@ -68,7 +69,8 @@ out=build/cortexm-results
 mkdir -p "$out"
 build/cortexm-host/fx_hashes >"$out/host.txt" || { echo "FAIL: the host's hash program ended with $?"; failures=$((failures + 1)); }
 # The hash images of a processor: fx_hashes.elf on the scalar path, fx_hashes_<path>.elf on each
-# vector path it has (the M55's mve); their lists are "<cpu>" and "<cpu>-<path>".
+# other path it has (the M4's dsp, the M55's dsp and mve); their lists are "<cpu>" and
+# "<cpu>-<path>".
 hash_images() { # cpu
   local image
   for image in "build/cortexm-$1"/fx_hashes*.elf; do

@@ -9,8 +9,10 @@
 //   Enum    its FxPath enumerator, whose value stays (a new path takes the next free value)
 //   Target  the targets that build it: AnyTarget, X86_64, ArmLinux (AArch64, and 32-bit ARM
 //           Linux), X86_64OrArmLinux, ArmMve (bare-metal ARMv8.1-M with the integer vector
-//           extension: Cortex-M55, M85), Riscv64Clang (64-bit RISC-V Linux built by clang, the
-//           compiler with code generation for the vector extension),
+//           extension: Cortex-M55, M85), ArmDsp (32-bit ARM with the DSP extension's SIMD32
+//           instructions: Cortex-M4, M7, M33, M55, and every ARMv7-A Linux), Riscv64Clang
+//           (64-bit RISC-V Linux built by clang, the compiler with code generation for the
+//           vector extension),
 //           WasmSimd (WebAssembly built with -msimd128 throughout: a
 //           module with SIMD instructions does not validate where the engine lacks them, so the
 //           scalar WebAssembly build holds none at all and the SIMD build is a build of its own)
@@ -28,6 +30,7 @@
 #define FX_PATH_LIST(X)                                                                                      \
     X(generic, Generic, 5, X86_64OrArmLinux, "", Always)                                                     \
     X(scalar, Scalar, 0, AnyTarget, "", Always)                                                              \
+    X(dsp, Dsp, 9, ArmDsp, "", Always)                                                                       \
     X(sse2, Sse2, 1, X86_64, "-msse2", Always)                                                               \
     X(avx2, Avx2, 2, X86_64, "-mavx2", Avx2)                                                                 \
     X(avx512, Avx512, 3, X86_64, "-mavx512bw", Avx512)                                                       \
@@ -63,6 +66,12 @@
 #define FX_PATH_ON_ArmMve(...) __VA_ARGS__
 #else
 #define FX_PATH_ON_ArmMve(...)
+#endif
+// The DSP extension (SIMD32), likewise part of what the whole program is compiled for.
+#if defined(__arm__) && defined(__ARM_FEATURE_SIMD32)
+#define FX_PATH_ON_ArmDsp(...) __VA_ARGS__
+#else
+#define FX_PATH_ON_ArmDsp(...)
 #endif
 #if defined(__riscv) && __riscv_xlen == 64 && defined(__linux__) && defined(__clang__)
 #define FX_PATH_ON_Riscv64Clang(...) __VA_ARGS__

@@ -124,7 +124,9 @@ template <class Op, bool Swapped> struct PlainByPixel {
 };
 
 #if FX_VEC_BYTES == 0
+#if !defined(FX_PATH_OWN_KEYED) // a path of pixel pairs brings its own (isa/dsp.h)
 template <class Op, bool Swapped> using Keyed = KeyedByPixel<Op, Swapped>;
+#endif
 template <class Op, bool Swapped> using Plain = PlainByPixel<Op, Swapped>;
 #elif defined(FX_PATH_AVX512)
 // The lanes of key pixels are masked off both the destination load and the store, so a key pixel
