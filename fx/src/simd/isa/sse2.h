@@ -32,5 +32,26 @@ inline V SwapBytes(V p) {
     return (p << 8) | (p >> 8);
 }
 
+// ---- pixels of 4 and 3 bytes ------------------------------------------------------------------------
+// SplitBytes4 / SplitBytes3 (isa/vector.h says what they give). SSE2 has no byte shuffle: the 4-byte
+// pixels' bytes 0 and 2 (masked) and 1 and 3 (shifted down) pack with unsigned saturation into
+// 16-bit lanes of two bytes each, which split as any pixel's channels do. The 3-byte pixels: the
+// generic forms.
+inline void SplitBytes4(const std::uint8_t* p, V& c0, V& c1, V& c2, V& c3) {
+    const Raw a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const Raw b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const Raw even = _mm_set1_epi16(0xFF);
+    // Bytes 0 | 2 << 8 and 1 | 3 << 8 of every pixel.
+    const V b02 = __builtin_bit_cast(V, _mm_packus_epi16(_mm_and_si128(a, even), _mm_and_si128(b, even)));
+    const V b13 = __builtin_bit_cast(V, _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8)));
+    c0 = b02 & 0xFF;
+    c2 = b02 >> 8;
+    c1 = b13 & 0xFF;
+    c3 = b13 >> 8;
+}
+inline void SplitBytes3(const std::uint8_t* p, V& c0, V& c1, V& c2) {
+    SplitBytes3Generic(p, c0, c1, c2);
+}
+
 } // namespace
 } // namespace fx::FX_PATH_NS
