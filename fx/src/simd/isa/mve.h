@@ -41,12 +41,24 @@ inline V SwapBytes(V p) {
 }
 
 // ---- pixels of 4 and 3 bytes ------------------------------------------------------------------------
-// SplitBytes4 / SplitBytes3 (isa/vector.h says what they give): the generic forms.
+// SplitBytes4 / SplitBytes3 (isa/vector.h says what they give). The 4-byte pixels: the structure load
+// of 16-bit pairs (vld20/vld21) gives their low and high halves; the 3-byte pixels: three byte
+// gathers (vldrb with the offsets 3i + k), each widening its bytes to the lanes. (gcc builds the
+// generic forms' shuffles one lane at a time through memory.)
 inline void SplitBytes4(const std::uint8_t* p, V& c0, V& c1, V& c2, V& c3) {
-    SplitBytes4Generic(p, c0, c1, c2, c3);
+    std::uint16_t const* words = reinterpret_cast<std::uint16_t const*>(p);
+    const uint16x8x2_t halves = vld2q_u16(words);
+    const V low = __builtin_bit_cast(V, halves.val[0]), high = __builtin_bit_cast(V, halves.val[1]);
+    c0 = low & 0xFF;
+    c1 = low >> 8;
+    c2 = high & 0xFF;
+    c3 = high >> 8;
 }
 inline void SplitBytes3(const std::uint8_t* p, V& c0, V& c1, V& c2) {
-    SplitBytes3Generic(p, c0, c1, c2);
+    const uint16x8_t at = vmulq_n_u16(vidupq_n_u16(0u, 1), 3); // 0, 3, 6, ..., 21
+    c0 = __builtin_bit_cast(V, vldrbq_gather_offset_u16(p, at));
+    c1 = __builtin_bit_cast(V, vldrbq_gather_offset_u16(p + 1, at));
+    c2 = __builtin_bit_cast(V, vldrbq_gather_offset_u16(p + 2, at));
 }
 
 } // namespace
