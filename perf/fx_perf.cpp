@@ -747,7 +747,7 @@ void RunSmallSdl(benchmark::State& state, int which) {
 // and an A8 mask; each contestant draws the same pixels onto the same 565 destination.
 struct AlphaPictures {
     std::vector<std::uint32_t> straight, premultiplied, wide;
-    std::vector<std::uint8_t> mask;
+    std::vector<std::uint8_t> mask, rgb; // rgb: the straight picture's R, G, B, 3 bytes a pixel
 };
 
 const AlphaPictures& Alphas() {
@@ -758,6 +758,7 @@ const AlphaPictures& Alphas() {
         p.premultiplied.resize(n);
         p.wide.resize(n);
         p.mask.resize(n);
+        p.rgb.resize(3 * n);
         for (std::size_t i = 0; i < n; ++i) {
             const std::uint32_t h = Hash(static_cast<std::uint32_t>(i) * 2654435761u);
             const std::uint32_t kind = h % 3, alpha = kind == 0 ? 0u : kind == 1 ? 255u : (h >> 8) & 0xFFu;
@@ -767,6 +768,9 @@ const AlphaPictures& Alphas() {
             p.premultiplied[i] =
                 alpha << 24 | pre(rgb >> 16) << 16 | pre((rgb >> 8) & 0xFFu) << 8 | pre(rgb & 0xFFu);
             p.mask[i] = static_cast<std::uint8_t>(alpha);
+            p.rgb[3 * i] = static_cast<std::uint8_t>(rgb >> 16);
+            p.rgb[3 * i + 1] = static_cast<std::uint8_t>(rgb >> 8);
+            p.rgb[3 * i + 2] = static_cast<std::uint8_t>(rgb);
         }
         return p;
     }();
@@ -779,19 +783,24 @@ enum class AlphaRow {
     FxTruncate,
     FxRound,
     FxDither,
+    FxRgbTruncate,
+    FxRgbRound,
+    FxRgbDither,
     FxWiden,
     PixmanOver,
     PixmanMask,
     PixmanSrc,
     PixmanSrcDither,
+    PixmanSrcRgb,
     PixmanWiden,
     SdlBlend,
     Count
 };
-constexpr const char* kAlphaIds[] = {"fx_argb_over",      "fx_mask",          "fx_truncate",
-                                     "fx_round",          "fx_dither",        "fx_widen",
-                                     "pixman_over_8888",  "pixman_a8_solid",  "pixman_src",
-                                     "pixman_src_dither", "pixman_src_widen", "sdl_blend_8888"};
+constexpr const char* kAlphaIds[] = {
+    "fx_argb_over",      "fx_mask",          "fx_truncate",      "fx_round",
+    "fx_dither",         "fx_rgb_truncate",  "fx_rgb_round",     "fx_rgb_dither",
+    "fx_widen",          "pixman_over_8888", "pixman_a8_solid",  "pixman_src",
+    "pixman_src_dither", "pixman_src_rgb",   "pixman_src_widen", "sdl_blend_8888"};
 static_assert(std::size(kAlphaIds) == static_cast<std::size_t>(AlphaRow::Count));
 std::string AlphaBenchName(AlphaRow r, Shape s) {
     return std::string("alpha/") + kAlphaIds[static_cast<int>(r)] + "/" + kShapeId[s];
@@ -805,9 +814,11 @@ void RunAlpha(benchmark::State& state, AlphaRow row, Shape shape) {
     const fx::View screen(b.dst.data(), kScreenW, kScreenH, 2 * kScreenW);
     const fx::ConstView argb(a.straight.data(), kScreenW, kScreenH, 4 * kScreenW, fx::FxFormat::Argb8888);
     const fx::ConstView mask(a.mask.data(), kScreenW, kScreenH, kScreenW, fx::FxFormat::A8);
+    const fx::ConstView rgb(a.rgb.data(), kScreenW, kScreenH, 3 * kScreenW, fx::FxFormat::Rgb888);
     const fx::FxRect all{0, 0, at.w, at.h};
-    const auto convert = [&](fx::FxConversion how) {
-        Timed(state, shape, 0, [&] { fx::FxConvert(argb, all, screen, at.x, at.y, how); });
+    const auto convert = [&](fx::FxConversion how, const fx::ConstView& from = {}) {
+        const fx::ConstView& src = from.pixels ? from : argb;
+        Timed(state, shape, 0, [&] { fx::FxConvert(src, all, screen, at.x, at.y, how); });
     };
     const auto pixman = [&](pixman_op_t op, pixman_format_code_t srcFormat, void* srcBits, int srcStride,
                             pixman_format_code_t dstFormat, void* dstBits, int dstStride, bool withMask,
@@ -850,6 +861,15 @@ void RunAlpha(benchmark::State& state, AlphaRow row, Shape shape) {
     case AlphaRow::FxDither:
         convert(fx::FxConversion::Dither);
         break;
+    case AlphaRow::FxRgbTruncate:
+        convert(fx::FxConversion::Truncate, rgb);
+        break;
+    case AlphaRow::FxRgbRound:
+        convert(fx::FxConversion::Round, rgb);
+        break;
+    case AlphaRow::FxRgbDither:
+        convert(fx::FxConversion::Dither, rgb);
+        break;
     case AlphaRow::FxWiden: {
         const fx::ConstView from(b.full[0].data(), kScreenW, kScreenH, 2 * kScreenW);
         const fx::View to(a.wide.data(), kScreenW, kScreenH, 4 * kScreenW, fx::FxFormat::Argb8888);
@@ -869,6 +889,10 @@ void RunAlpha(benchmark::State& state, AlphaRow row, Shape shape) {
         pixman(PIXMAN_OP_SRC, PIXMAN_a8r8g8b8, a.straight.data(), 4 * kScreenW, PIXMAN_r5g6b5, b.dst.data(),
                2 * kScreenW, false,
                row == AlphaRow::PixmanSrc ? PIXMAN_DITHER_NONE : PIXMAN_DITHER_ORDERED_BAYER_8);
+        break;
+    case AlphaRow::PixmanSrcRgb: // pixman's b8g8r8: the bytes R, G, B in memory on little-endian
+        pixman(PIXMAN_OP_SRC, PIXMAN_b8g8r8, a.rgb.data(), 3 * kScreenW, PIXMAN_r5g6b5, b.dst.data(),
+               2 * kScreenW, false, PIXMAN_DITHER_NONE);
         break;
     case AlphaRow::PixmanWiden:
         pixman(PIXMAN_OP_SRC, PIXMAN_r5g6b5, b.full[0].data(), 2 * kScreenW, PIXMAN_a8r8g8b8, a.wide.data(),
@@ -1160,6 +1184,12 @@ void PrintTable(const TableReporter& rep, const std::vector<ModeRow>& modes, con
         alphaLine("ARGB8888 to 565, round", AlphaRow::FxRound, "pixman SRC 8888 to 565", AlphaRow::PixmanSrc);
         alphaLine("ARGB8888 to 565, dither", AlphaRow::FxDither, "pixman SRC, ordered Bayer 8",
                   AlphaRow::PixmanSrcDither);
+        alphaLine("RGB888 to 565, truncate", AlphaRow::FxRgbTruncate, "pixman SRC b8g8r8 to 565",
+                  AlphaRow::PixmanSrcRgb);
+        alphaLine("RGB888 to 565, round", AlphaRow::FxRgbRound, "pixman SRC b8g8r8 to 565",
+                  AlphaRow::PixmanSrcRgb);
+        alphaLine("RGB888 to 565, dither", AlphaRow::FxRgbDither, "pixman SRC b8g8r8 to 565",
+                  AlphaRow::PixmanSrcRgb);
         alphaLine("565 to ARGB8888 (replication)", AlphaRow::FxWiden, "pixman SRC 565 to 8888",
                   AlphaRow::PixmanWiden);
     }

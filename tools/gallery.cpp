@@ -13,8 +13,10 @@
 // right); when the four results are identical in both formats one tile per format stands for them. The
 // rotating modes get extra tiles at other angles and scales. A last row shows the transform call
 // (fx/transform.h) in 565 with the keyed copy: nearest and bilinear at 30 degrees, the hull's centre at twice
-// its size, both flips, a quarter turn and a small turn with a scale. Labels are set in DejaVu Sans through
-// stb_truetype.
+// its size, both flips, a quarter turn and a small turn with a scale. The last row shows the sources
+// with alpha (fx/alpha.h) in 565: the hull as ARGB8888 at two opacities, as 565 with an A8 alpha
+// plane, an A8 ring with one colour, and a slow gradient converted to 565 by truncating, rounding
+// and dithering. Labels are set in DejaVu Sans through stb_truetype.
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -23,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -35,6 +38,7 @@
 #include <unistd.h>
 
 #include "bmp/bmp.h"
+#include "fx/alpha.h"
 #include "fx/fx.h"
 #include "fx/memory_surface.h"
 #include "fx/transform.h"
@@ -83,6 +87,25 @@ constexpr std::array<TransformTile, 8> kTransforms{{
     {"transform, quarter turn", "90°", fx::kFxTurn / 4, fx::kFxScaleOne, 0, fx::FxFilter::Nearest, false},
     {"transform, bilinear", "-7.5° ×1.4", -15 * kDegree / 2, 7 * fx::kFxScaleOne / 5, 0,
      fx::FxFilter::Bilinear, false},
+}};
+
+// The alpha row (565, fx/alpha.h): the three sources with alpha over the background crop, and a
+// slow gradient converted from ARGB8888 and RGB888 in each of the three ways.
+enum class AlphaKind { Argb, ArgbHalf, Plane, Mask, Truncate, Round, Dither, RgbDither };
+struct AlphaTile {
+    const char* name;
+    const char* detail;
+    AlphaKind kind;
+};
+constexpr std::array<AlphaTile, 8> kAlphaTiles{{
+    {"ARGB8888 over 565, straight alpha", "opacity 255", AlphaKind::Argb},
+    {"ARGB8888 over 565, straight alpha", "opacity 128", AlphaKind::ArgbHalf},
+    {"565 colour plane + A8 alpha plane", "ramp", AlphaKind::Plane},
+    {"A8 mask + one colour (a ring)", "opacity 255", AlphaKind::Mask},
+    {"ARGB8888 gradient to 565", "truncate", AlphaKind::Truncate},
+    {"ARGB8888 gradient to 565", "round", AlphaKind::Round},
+    {"ARGB8888 gradient to 565", "dither", AlphaKind::Dither},
+    {"RGB888 gradient to 565", "dither", AlphaKind::RgbDither},
 }};
 
 bool Rotates(fx::FxMode mode) {
@@ -406,6 +429,116 @@ class Scene {
         return true;
     }
 
+    // The alpha row's tile `at` (565 only): a source with alpha drawn over the background crop at
+    // the sprite's place, or the gradient converted over the whole tile.
+    bool RenderAlpha(const AlphaTile& at, Pixels& out) {
+        const fx::RECT crop{kCropX, kCropY, kCropX + kTile, kCropY + kTile};
+        if (tile_->BltFast(0, 0, background_.get(), &crop, fx::DDBLTFAST_WAIT) != fx::DD_OK) return false;
+        auto* first = reinterpret_cast<std::uint8_t*>(tile_->row(0));
+        const auto pitch = static_cast<std::int32_t>(reinterpret_cast<std::uint8_t*>(tile_->row(1)) - first);
+        const fx::View dst(first, kTile, kTile, pitch, fx::FxFormat::Rgb565);
+        const fx::FxRect hull{0, 0, kSpriteSize, kSpriteSize};
+        fx::FxResult r = fx::FxResult::Ok;
+        switch (at.kind) {
+        case AlphaKind::Argb:
+        case AlphaKind::ArgbHalf: {
+            const fx::ConstView argb(hullArgb_.data(), kSpriteSize, kSpriteSize, 4 * kSpriteSize,
+                                     fx::FxFormat::Argb8888);
+            r = fx::FxBlendArgb(argb, hull, dst, kSpriteAt, kSpriteAt,
+                                at.kind == AlphaKind::Argb ? 255 : 128);
+            break;
+        }
+        case AlphaKind::Plane: {
+            const fx::ConstView colour(hull565_.data(), kSpriteSize, kSpriteSize, 2 * kSpriteSize);
+            const fx::ConstView alpha(ramp_.data(), kSpriteSize, kSpriteSize, kSpriteSize, fx::FxFormat::A8);
+            r = fx::FxBlendAlphaPlane(colour, alpha, hull, dst, kSpriteAt, kSpriteAt);
+            break;
+        }
+        case AlphaKind::Mask: {
+            const fx::ConstView mask(ring_.data(), kSpriteSize, kSpriteSize, kSpriteSize, fx::FxFormat::A8);
+            r = fx::FxBlendMask(mask, hull, 0xFFD040, dst, kSpriteAt, kSpriteAt);
+            break;
+        }
+        case AlphaKind::Truncate:
+        case AlphaKind::Round:
+        case AlphaKind::Dither: {
+            const fx::ConstView argb(gradientArgb_.data(), kTile, kTile, 4 * kTile, fx::FxFormat::Argb8888);
+            const fx::FxConversion how = at.kind == AlphaKind::Truncate ? fx::FxConversion::Truncate
+                                         : at.kind == AlphaKind::Round  ? fx::FxConversion::Round
+                                                                        : fx::FxConversion::Dither;
+            r = fx::FxConvert(argb, {0, 0, kTile, kTile}, dst, 0, 0, how);
+            break;
+        }
+        case AlphaKind::RgbDither: {
+            const fx::ConstView rgb(gradientRgb_.data(), kTile, kTile, 3 * kTile, fx::FxFormat::Rgb888);
+            r = fx::FxConvert(rgb, {0, 0, kTile, kTile}, dst, 0, 0, fx::FxConversion::Dither);
+            break;
+        }
+        }
+        if (r != fx::FxResult::Ok) return false;
+        out.resize(static_cast<std::size_t>(kTile) * kTile);
+        for (int y = 0; y < kTile; ++y)
+            std::memcpy(out.data() + static_cast<std::size_t>(y) * kTile, tile_->row(y),
+                        kTile * sizeof(std::uint16_t));
+        return true;
+    }
+
+    // The alpha row's sources, made from the sprite once the scene is open in 565: the hull widened
+    // to ARGB8888 (FxConvert) with an alpha falling off from its middle, 0 on the colour key; the
+    // hull's 565 pixels with a left-to-right alpha ramp (0 on the key); an anti-aliased ring as an
+    // A8 mask; a slow gradient as ARGB8888 and as RGB888 (bands in 565 when truncated).
+    bool MakeAlphaSources() {
+        fx::DDSURFACEDESC desc;
+        desc.dwSize = fx::kSurfaceDescSize;
+        if (sprite_->Lock(nullptr, &desc, fx::DDLOCK_WAIT, nullptr) != fx::DD_OK) return false;
+        const fx::ConstView sprite(desc.lpSurface, static_cast<std::int32_t>(desc.dwWidth),
+                                   static_cast<std::int32_t>(desc.dwHeight), desc.lPitch);
+        const std::size_t n = static_cast<std::size_t>(kSpriteSize) * kSpriteSize;
+        hullArgb_.assign(n, 0);
+        hull565_.assign(n, 0);
+        ramp_.assign(n, 0);
+        ring_.assign(n, 0);
+        const fx::FxRect hull{kSpriteRect.left, kSpriteRect.top, kSpriteSize, kSpriteSize};
+        const fx::FxResult widened = fx::FxConvert(
+            sprite, hull,
+            fx::View(hullArgb_.data(), kSpriteSize, kSpriteSize, 4 * kSpriteSize, fx::FxFormat::Argb8888), 0,
+            0);
+        for (int y = 0; y < kSpriteSize; ++y) {
+            const auto* row = static_cast<const std::uint8_t*>(desc.lpSurface) +
+                              static_cast<std::ptrdiff_t>(kSpriteRect.top + y) * desc.lPitch;
+            for (int x = 0; x < kSpriteSize; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * kSpriteSize + static_cast<std::size_t>(x);
+                std::uint16_t p;
+                std::memcpy(&p, row + 2 * (kSpriteRect.left + x), 2);
+                hull565_[i] = p;
+                const double dx = x - 63.5, dy = y - 63.5, d = std::sqrt(dx * dx + dy * dy);
+                const bool key = p == key_;
+                const double fall = std::clamp((64.0 - d) / 40.0, 0.0, 1.0);
+                hullArgb_[i] = (hullArgb_[i] & 0xFFFFFFu) |
+                               (key ? 0u : static_cast<std::uint32_t>(255 * fall + 0.5)) << 24;
+                ramp_[i] = key ? 0 : static_cast<std::uint8_t>(x * 255 / (kSpriteSize - 1));
+                const double edge = 1.0 - std::abs(d - 44.0) / 14.0; // a ring 28 pixels wide, soft edges
+                ring_[i] = static_cast<std::uint8_t>(255 * std::clamp(edge * 2.0, 0.0, 1.0) + 0.5);
+            }
+        }
+        sprite_->Unlock(desc.lpSurface);
+        const std::size_t m = static_cast<std::size_t>(kTile) * kTile;
+        gradientArgb_.assign(m, 0);
+        gradientRgb_.assign(3 * m, 0);
+        for (int y = 0; y < kTile; ++y)
+            for (int x = 0; x < kTile; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * kTile + static_cast<std::size_t>(x);
+                const auto r = static_cast<std::uint32_t>(16 + x * 48 / (kTile - 1));
+                const auto g = static_cast<std::uint32_t>(24 + y * 40 / (kTile - 1));
+                const auto b = static_cast<std::uint32_t>(96 - (x + y) * 56 / (2 * kTile - 2));
+                gradientArgb_[i] = 0xFF000000u | r << 16 | g << 8 | b;
+                gradientRgb_[3 * i] = static_cast<std::uint8_t>(r);
+                gradientRgb_[3 * i + 1] = static_cast<std::uint8_t>(g);
+                gradientRgb_[3 * i + 2] = static_cast<std::uint8_t>(b);
+            }
+        return widened == fx::FxResult::Ok;
+    }
+
     int format() const { return format_; }
 
   private:
@@ -432,6 +565,9 @@ class Scene {
     int format_ = 0;
     std::uint16_t key_ = 0;
     fx::FxContext context_;
+    std::vector<std::uint32_t> hullArgb_, gradientArgb_;
+    std::vector<std::uint16_t> hull565_;
+    std::vector<std::uint8_t> ramp_, ring_, gradientRgb_;
 };
 
 // ---- Sheet --------------------------------------------------------------------------------------
@@ -457,7 +593,7 @@ std::string FormatLabel(const Tile& t) {
 void DrawTile(Canvas& canvas, const Font& regular, const Font& bold, int x, int y, const Tile& t) {
     canvas.PutTile(x, y, t.pixels, t.format);
     const int base = y + kTile + 16;
-    const std::string number = std::to_string(t.mode);
+    const std::string number = t.mode != 0 ? std::to_string(t.mode) : std::string(); // 0: not a mode
     DrawText(canvas, bold, 15, static_cast<float>(x), base, kModeInk, number);
     const float afterNumber = static_cast<float>(x) + TextWidth(bold, 15, number) + 6;
     DrawText(canvas, bold, 12, afterNumber, base, kLabelInk, FormatLabel(t));
@@ -642,6 +778,16 @@ int main(int argc, char** argv) {
     }
     groups.push_back(std::move(transforms));
 
+    // The alpha row: 565.
+    if (!scene.MakeAlphaSources()) return Fail("the alpha row's sources could not be made");
+    Group alphas;
+    for (const AlphaTile& at : kAlphaTiles) {
+        Pixels px;
+        if (!scene.RenderAlpha(at, px)) return Fail(std::string("the alpha tile \"") + at.name + "\" failed");
+        alphas.push_back({565, 0, 0, at.name, at.detail, std::move(px)});
+    }
+    groups.push_back(std::move(alphas));
+
     int rows = 0;
     const std::vector<Placed> placed = Place(groups, rows);
     Canvas canvas(kSheetWidth, SheetHeight(rows), kPaper);
@@ -653,8 +799,8 @@ int main(int argc, char** argv) {
         "in 565 and in 555 (\"555 as N\": the 555 variant the library runs).",
         "Each mode at the levels 0, 8, 16 and 32; \"any level\" where the four results are the same. Then "
         "the rotating "
-        "modes at other angles and scales (mode 14 at level 16); last row: the transform call (565, keyed "
-        "copy).",
+        "modes at other angles and scales (mode 14 at level 16); then the transform call (565, keyed "
+        "copy); last row: sources with alpha and the conversions to 565 (fx/alpha.h).",
     };
     for (int i = 0; i < 2; ++i)
         DrawText(canvas, regular, 13, kMargin, kMargin + 52 + i * 18, kNoteInk, notes[i]);

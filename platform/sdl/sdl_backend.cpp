@@ -16,6 +16,7 @@
 
 #include "../src/internal.h"
 #include "../src/timer_thread.h"
+#include "platform/widen.h"
 #include "sdl_internal.h"
 
 namespace platform {
@@ -259,9 +260,9 @@ bool CreateNativeWindow(WindowObject& w) {
     n->renderer = SDL_CreateRenderer(n->window, -1, 0);
     if (!n->renderer) n->renderer = SDL_CreateRenderer(n->window, -1, SDL_RENDERER_SOFTWARE);
     if (n->renderer) {
-        const Uint32 format = gBits == 32            ? SDL_PIXELFORMAT_RGB888
-                              : gGreenMask == 0x03E0 ? SDL_PIXELFORMAT_RGB555
-                                                     : SDL_PIXELFORMAT_RGB565;
+        // A 16-bit display is shown through an ARGB8888 texture, each frame widened by the library's
+        // conversion (Present): the window shows the pixels the web backend and the gallery show.
+        const Uint32 format = gBits == 32 ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
         n->texture = SDL_CreateTexture(n->renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
         SDL_SetRenderDrawColor(n->renderer, 0, 0, 0, 255);
     }
@@ -349,7 +350,21 @@ void Present(WindowObject& w, const void* pixels, int pitch, int x, int y, int w
     Native* n = NativeOf(w);
     if (!n) return;
     const SDL_Rect r{x, y, width, height};
-    if (SDL_UpdateTexture(n->texture, &r, pixels, pitch) == 0) n->hasPicture = true;
+    if (gBits == 32) {
+        if (SDL_UpdateTexture(n->texture, &r, pixels, pitch) == 0) n->hasPicture = true;
+    } else {
+        // The 16-bit rectangle widened into the texture by bit replication (fx::FxConvert).
+        void* out = nullptr;
+        int outPitch = 0;
+        if (SDL_LockTexture(n->texture, &r, &out, &outPitch) == 0) {
+            const fx::FxFormat from = platform::Format16(gGreenMask == 0x03E0 ? 555 : 565);
+            const fx::FxResult widened =
+                fx::FxConvert(fx::ConstView(pixels, width, height, pitch, from), {0, 0, width, height},
+                              fx::View(out, width, height, outPitch, fx::FxFormat::Argb8888), 0, 0);
+            SDL_UnlockTexture(n->texture);
+            if (widened == fx::FxResult::Ok) n->hasPicture = true;
+        }
+    }
     Repaint(w);
 }
 

@@ -15,7 +15,7 @@
 #include "ops/alpha.h"
 
 #if FX_VEC_BYTES > 0 && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
-#error "the 32-bit readers take 0xAARRGGBB as the 16-bit lanes GGBB, AARR (little-endian)"
+#error "the 32-bit readers take 0xAARRGGBB as the bytes B, G, R, A in memory (little-endian)"
 #endif
 
 namespace fx::FX_PATH_NS {
@@ -24,8 +24,6 @@ namespace {
 // ---- loads ----------------------------------------------------------------------------------------
 
 #if FX_VEC_BYTES > 0
-typedef std::uint8_t Bytes __attribute__((vector_size(kLanes))); // one byte a pixel
-
 inline V LoadAt(const std::uint8_t* p) {
     V v;
     std::memcpy(&v, p, sizeof v);
@@ -34,21 +32,8 @@ inline V LoadAt(const std::uint8_t* p) {
 inline void StoreAt(std::uint8_t* p, V v) {
     std::memcpy(p, &v, sizeof v);
 }
-// kLanes bytes, each widened to its lane.
-inline V LoadBytes(const std::uint8_t* p) {
-    Bytes b;
-    std::memcpy(&b, p, sizeof b);
-    return __builtin_convertvector(b, V);
-}
 
-// The even and the odd lanes of a then b, and a and b interleaved (a0 b0 a1 b1 ...: the first
-// half, then the second).
-template <std::size_t... I> inline V EvenLanes(V a, V b, std::index_sequence<I...>) {
-    return __builtin_shufflevector(a, b, (2 * I)...);
-}
-template <std::size_t... I> inline V OddLanes(V a, V b, std::index_sequence<I...>) {
-    return __builtin_shufflevector(a, b, (2 * I + 1)...);
-}
+// a and b interleaved (a0 b0 a1 b1 ...: the first half, then the second).
 template <std::size_t Half, std::size_t... I> inline V Interleaved(V a, V b, std::index_sequence<I...>) {
     return __builtin_shufflevector(a, b, (Half * kLanes / 2 + I / 2 + (I % 2) * kLanes)...);
 }
@@ -57,7 +42,7 @@ using LaneIndex = std::make_index_sequence<kLanes>;
 
 // ---- readers: one source row as 8-bit channels and alpha ----------------------------------------
 
-// Argb8888: the word 0xAARRGGBB (as the 16-bit lanes GGBB, AARR).
+// Argb8888: the word 0xAARRGGBB (in memory the bytes B, G, R, A).
 struct ArgbReader {
     const std::uint8_t* row;
     ArgbReader(const FxAlphaRows& r, const FxAlphaTerms&, std::int32_t j) : row(r.src + j * r.srcPitch) {}
@@ -67,10 +52,9 @@ struct ArgbReader {
     }
 #if FX_VEC_BYTES > 0
     Rgba<V> Vec(std::int32_t i) const {
-        const std::uint8_t* p = row + 4 * static_cast<std::ptrdiff_t>(i);
-        const V first = LoadAt(p), second = LoadAt(p + FX_VEC_BYTES);
-        const V gb = EvenLanes(first, second, LaneIndex{}), ar = OddLanes(first, second, LaneIndex{});
-        return {ar & 0xFF, gb >> 8, gb & 0xFF, ar >> 8};
+        Rgba<V> c;
+        SplitBytes4(row + 4 * static_cast<std::ptrdiff_t>(i), c.b, c.g, c.r, c.a); // memory B, G, R, A
+        return c;
     }
 #endif
 };
@@ -85,13 +69,8 @@ struct Rgb888Reader {
     }
 #if FX_VEC_BYTES > 0
     Rgba<V> Vec(std::int32_t i) const {
-        const std::uint8_t* p = row + 3 * static_cast<std::ptrdiff_t>(i);
-        Rgba<V> c{};
-        for (std::int32_t k = 0; k < kLanes; ++k) {
-            c.r[k] = p[3 * k];
-            c.g[k] = p[3 * k + 1];
-            c.b[k] = p[3 * k + 2];
-        }
+        Rgba<V> c;
+        SplitBytes3(row + 3 * static_cast<std::ptrdiff_t>(i), c.r, c.g, c.b);
         c.a = Splat<V>(255);
         return c;
     }
@@ -115,7 +94,7 @@ template <class S> struct PlaneReader {
 #if FX_VEC_BYTES > 0
     Rgba<V> Vec(std::int32_t i) const {
         return Split(Order<S::swapped>(LoadAt(row + 2 * static_cast<std::ptrdiff_t>(i))),
-                     LoadBytes(alpha + i));
+                     LoadByteLanes(alpha + i));
     }
 #endif
 };
@@ -129,7 +108,7 @@ struct MaskReader {
     Rgba<Word> One(std::int32_t i) const { return {r, g, b, row[i]}; }
 #if FX_VEC_BYTES > 0
     Rgba<V> Vec(std::int32_t i) const {
-        return {Splat<V>(r), Splat<V>(g), Splat<V>(b), LoadBytes(row + i)};
+        return {Splat<V>(r), Splat<V>(g), Splat<V>(b), LoadByteLanes(row + i)};
     }
 #endif
 };
@@ -223,8 +202,8 @@ template <class S> struct WidenRows {
                 V low, high;
                 op(Order<S::swapped>(LoadAt(s + 2 * static_cast<std::ptrdiff_t>(i))), low, high);
                 std::uint8_t* at = d + 4 * static_cast<std::ptrdiff_t>(i);
-                StoreAt(at, Interleaved<0>(low, high, LaneIndex{}));
-                StoreAt(at + FX_VEC_BYTES, Interleaved<1>(low, high, LaneIndex{}));
+                StoreAt(at, Interleaved<0>(low, high, std::make_index_sequence<kLanes>{}));
+                StoreAt(at + FX_VEC_BYTES, Interleaved<1>(low, high, std::make_index_sequence<kLanes>{}));
             }
 #endif
             for (; i < width; ++i) {

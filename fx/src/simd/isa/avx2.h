@@ -32,5 +32,55 @@ inline V SwapBytes(V p) {
     return __builtin_bit_cast(V, _mm256_shuffle_epi8(__builtin_bit_cast(Raw, p), order));
 }
 
+// ---- pixels of 4 and 3 bytes ------------------------------------------------------------------------
+// SplitBytes4 / SplitBytes3 (isa/vector.h says what they give). The byte shuffle works within each
+// 128-bit half, so the sixteen pixels are loaded as x = pixels 0-3 | 8-11 and y = 4-7 | 12-15: a
+// shuffle gathers byte k of a half's four pixels into one 64-bit quarter (as 16-bit lanes), and the
+// quarters of x and y then join in pixel order (x's, then y's, in each half).
+inline Raw HalvesAt(const std::uint8_t* low, const std::uint8_t* high) {
+    return _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(low))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)), 1);
+}
+// Bytes a, a + s, a + 2s, a + 3s (16-bit lanes, high bytes 0) and the same from b, per half; o is
+// added in the high half.
+constexpr char kZero = -1; // a shuffle index with its top bit set gives 0
+inline Raw Gather4(int a, int b, int s, int o) {
+    const auto at = [](int i) { return static_cast<char>(i); };
+    return _mm256_setr_epi8(at(a), kZero, at(a + s), kZero, at(a + 2 * s), kZero, at(a + 3 * s), kZero, at(b),
+                            kZero, at(b + s), kZero, at(b + 2 * s), kZero, at(b + 3 * s), kZero, at(a + o),
+                            kZero, at(a + s + o), kZero, at(a + 2 * s + o), kZero, at(a + 3 * s + o), kZero,
+                            at(b + o), kZero, at(b + s + o), kZero, at(b + 2 * s + o), kZero,
+                            at(b + 3 * s + o), kZero);
+}
+inline V JoinLow(Raw x, Raw y) {
+    return __builtin_bit_cast(V, _mm256_unpacklo_epi64(x, y));
+}
+inline V JoinHigh(Raw x, Raw y) {
+    return __builtin_bit_cast(V, _mm256_unpackhi_epi64(x, y));
+}
+inline void SplitBytes4(const std::uint8_t* p, V& c0, V& c1, V& c2, V& c3) {
+    const Raw x = HalvesAt(p, p + 32), y = HalvesAt(p + 16, p + 48);
+    const Raw first = Gather4(0, 1, 4, 0), second = Gather4(2, 3, 4, 0);
+    const Raw x01 = _mm256_shuffle_epi8(x, first), y01 = _mm256_shuffle_epi8(y, first);
+    const Raw x23 = _mm256_shuffle_epi8(x, second), y23 = _mm256_shuffle_epi8(y, second);
+    c0 = JoinLow(x01, y01);
+    c1 = JoinHigh(x01, y01);
+    c2 = JoinLow(x23, y23);
+    c3 = JoinHigh(x23, y23);
+}
+// Pixels 0-3, 8-11, 4-7 start at bytes 0, 24, 12; pixels 12-15 are read from byte 32 (their bytes
+// 4..15 there), so nothing past the 48 bytes is read.
+inline void SplitBytes3(const std::uint8_t* p, V& c0, V& c1, V& c2) {
+    const Raw x = HalvesAt(p, p + 24), y = HalvesAt(p + 12, p + 32);
+    const Raw x01 = _mm256_shuffle_epi8(x, Gather4(0, 1, 3, 0)),
+              y01 = _mm256_shuffle_epi8(y, Gather4(0, 1, 3, 4));
+    const Raw x2 = _mm256_shuffle_epi8(x, Gather4(2, 2, 3, 0)),
+              y2 = _mm256_shuffle_epi8(y, Gather4(2, 2, 3, 4));
+    c0 = JoinLow(x01, y01);
+    c1 = JoinHigh(x01, y01);
+    c2 = JoinLow(x2, y2);
+}
+
 } // namespace
 } // namespace fx::FX_PATH_NS

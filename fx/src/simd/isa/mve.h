@@ -40,5 +40,26 @@ inline V SwapBytes(V p) {
     return __builtin_bit_cast(V, vrev16q_u8(__builtin_bit_cast(uint8x16_t, p)));
 }
 
+// ---- pixels of 4 and 3 bytes ------------------------------------------------------------------------
+// SplitBytes4 / SplitBytes3 (isa/vector.h says what they give). The 4-byte pixels: the structure load
+// of 16-bit pairs (vld20/vld21) gives their low and high halves; the 3-byte pixels: three byte
+// gathers (vldrb with the offsets 3i + k), each widening its bytes to the lanes. (gcc builds the
+// generic forms' shuffles one lane at a time through memory.)
+inline void SplitBytes4(const std::uint8_t* p, V& c0, V& c1, V& c2, V& c3) {
+    std::uint16_t const* words = reinterpret_cast<std::uint16_t const*>(p);
+    const uint16x8x2_t halves = vld2q_u16(words);
+    const V low = __builtin_bit_cast(V, halves.val[0]), high = __builtin_bit_cast(V, halves.val[1]);
+    c0 = low & 0xFF;
+    c1 = low >> 8;
+    c2 = high & 0xFF;
+    c3 = high >> 8;
+}
+inline void SplitBytes3(const std::uint8_t* p, V& c0, V& c1, V& c2) {
+    const uint16x8_t at = vmulq_n_u16(vidupq_n_u16(0u, 1), 3); // 0, 3, 6, ..., 21
+    c0 = __builtin_bit_cast(V, vldrbq_gather_offset_u16(p, at));
+    c1 = __builtin_bit_cast(V, vldrbq_gather_offset_u16(p + 1, at));
+    c2 = __builtin_bit_cast(V, vldrbq_gather_offset_u16(p + 2, at));
+}
+
 } // namespace
 } // namespace fx::FX_PATH_NS

@@ -58,5 +58,22 @@ inline V AddSat(V a, V b) {
         V, vqaddq_u16(__builtin_bit_cast(uint16x8_t, a), __builtin_bit_cast(uint16x8_t, b)));
 }
 
+// ---- pixels of 4 and 3 bytes ------------------------------------------------------------------------
+// SplitBytes4 / SplitBytes3 (isa/vector.h says what they give): the structure loads (ld4, ld3 of
+// eight pixels) deinterleave the bytes, each widened to its lane.
+inline void SplitBytes4(const std::uint8_t* p, V& c0, V& c1, V& c2, V& c3) {
+    const uint8x8x4_t b = vld4_u8(p);
+    c0 = __builtin_bit_cast(V, vmovl_u8(b.val[0]));
+    c1 = __builtin_bit_cast(V, vmovl_u8(b.val[1]));
+    c2 = __builtin_bit_cast(V, vmovl_u8(b.val[2]));
+    c3 = __builtin_bit_cast(V, vmovl_u8(b.val[3]));
+}
+inline void SplitBytes3(const std::uint8_t* p, V& c0, V& c1, V& c2) {
+    const uint8x8x3_t b = vld3_u8(p);
+    c0 = __builtin_bit_cast(V, vmovl_u8(b.val[0]));
+    c1 = __builtin_bit_cast(V, vmovl_u8(b.val[1]));
+    c2 = __builtin_bit_cast(V, vmovl_u8(b.val[2]));
+}
+
 } // namespace
 } // namespace fx::FX_PATH_NS

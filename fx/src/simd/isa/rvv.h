@@ -44,5 +44,15 @@ inline V SwapBytes(V p) {
     return (p << 8) | (p >> 8);
 }
 
+// ---- pixels of 4 and 3 bytes ------------------------------------------------------------------------
+// SplitBytes4 / SplitBytes3 (isa/vector.h says what they give): the generic forms (clang makes
+// their shuffles vrgather and vslide).
+inline void SplitBytes4(const std::uint8_t* p, V& c0, V& c1, V& c2, V& c3) {
+    SplitBytes4Generic(p, c0, c1, c2, c3);
+}
+inline void SplitBytes3(const std::uint8_t* p, V& c0, V& c1, V& c2) {
+    SplitBytes3Generic(p, c0, c1, c2);
+}
+
 } // namespace
 } // namespace fx::FX_PATH_NS

@@ -32,5 +32,43 @@ inline V SwapBytes(V p) {
     return (p << 8) | (p >> 8);
 }
 
+// ---- pixels of 4 and 3 bytes ------------------------------------------------------------------------
+// SplitBytes4 / SplitBytes3 (isa/vector.h says what they give). SSE2 has no byte shuffle: the 4-byte
+// pixels' bytes 0 and 2 (masked) and 1 and 3 (shifted down) pack with unsigned saturation into
+// 16-bit lanes of two bytes each, which split as any pixel's channels do. The 3-byte pixels are
+// first spread to four bytes each: pixel k of four starts at byte 3k, so the register shifted up by
+// k bytes holds it in its 32-bit lane k, and four masks keep each lane's three bytes.
+inline void SplitBytes4(const std::uint8_t* p, V& c0, V& c1, V& c2, V& c3) {
+    const Raw a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const Raw b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const Raw even = _mm_set1_epi16(0xFF);
+    // Bytes 0 | 2 << 8 and 1 | 3 << 8 of every pixel.
+    const V b02 = __builtin_bit_cast(V, _mm_packus_epi16(_mm_and_si128(a, even), _mm_and_si128(b, even)));
+    const V b13 = __builtin_bit_cast(V, _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8)));
+    c0 = b02 & 0xFF;
+    c2 = b02 >> 8;
+    c1 = b13 & 0xFF;
+    c3 = b13 >> 8;
+}
+// The four 3-byte pixels in bytes 0..11 of v as four 32-bit words (their top bytes 0).
+inline Raw SpreadThree(Raw v) {
+    const Raw low3 = _mm_setr_epi32(0xFFFFFF, 0, 0, 0);
+    return _mm_or_si128(
+        _mm_or_si128(_mm_and_si128(v, low3), _mm_and_si128(_mm_slli_si128(v, 1), _mm_slli_si128(low3, 4))),
+        _mm_or_si128(_mm_and_si128(_mm_slli_si128(v, 2), _mm_slli_si128(low3, 8)),
+                     _mm_and_si128(_mm_slli_si128(v, 3), _mm_slli_si128(low3, 12))));
+}
+inline void SplitBytes3(const std::uint8_t* p, V& c0, V& c1, V& c2) {
+    // Pixels 0-3 in bytes 0..11 of the first 16 bytes, 4-7 in bytes 4..15 of the 16 from byte 8.
+    const Raw a = SpreadThree(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    const Raw b = SpreadThree(_mm_srli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)), 4));
+    const Raw even = _mm_set1_epi16(0xFF);
+    const V b02 = __builtin_bit_cast(V, _mm_packus_epi16(_mm_and_si128(a, even), _mm_and_si128(b, even)));
+    const V b1 = __builtin_bit_cast(V, _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8)));
+    c0 = b02 & 0xFF;
+    c2 = b02 >> 8;
+    c1 = b1; // byte 3 of the spread words is 0
+}
+
 } // namespace
 } // namespace fx::FX_PATH_NS

@@ -52,5 +52,15 @@ inline V SwapBytes(V p) {
         wasm_i8x16_shuffle(v, v, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14));
 }
 
+// ---- pixels of 4 and 3 bytes ------------------------------------------------------------------------
+// SplitBytes4 / SplitBytes3 (isa/vector.h says what they give): the generic forms (clang makes
+// each shuffle one i8x16.shuffle, each widening one extend).
+inline void SplitBytes4(const std::uint8_t* p, V& c0, V& c1, V& c2, V& c3) {
+    SplitBytes4Generic(p, c0, c1, c2, c3);
+}
+inline void SplitBytes3(const std::uint8_t* p, V& c0, V& c1, V& c2) {
+    SplitBytes3Generic(p, c0, c1, c2);
+}
+
 } // namespace
 } // namespace fx::FX_PATH_NS

@@ -136,11 +136,17 @@ template <class F> struct NarrowOp {
     }
 };
 
-// The truncating conversion: the top bits of every channel.
+// The truncating conversion: the top bits of every channel, each shifted straight to its place and
+// masked there (c8 >> (8 − n) << at as one shift).
 template <class F> struct TruncateOp {
     explicit TruncateOp(const FxAlphaTerms&) {}
+    template <int Bits, int At, class W> static W Place(W c8) {
+        constexpr int up = At + Bits - 8;
+        const W moved = up >= 0 ? ShiftUp<(up > 0 ? up : 0)>(c8) : ShiftDown<(up < 0 ? -up : 0)>(c8);
+        return moved & Splat<W>(((1u << Bits) - 1u) << At);
+    }
     template <class W> W operator()(const Rgba<W>& s, W, W) const {
-        return F::Join(s.r >> 3, s.g >> (8 - F::greenBits), s.b >> 3);
+        return Place<5, F::redShift>(s.r) | Place<F::greenBits, 5>(s.g) | ShiftDown<3>(s.b);
     }
 };
 
