@@ -10,6 +10,7 @@
 
 #include "fx/view.h"
 #include "fx_internal.h"
+#include "fx_mode_rows.h"
 #include "fx_overlap.h"
 #include "fx_view_call.h"
 
@@ -18,6 +19,12 @@ namespace fx {
 namespace {
 
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
+
+// A row the rotation's walk draws; never in a build without rotations, which so links no walk.
+constexpr bool kRotations = rows::RotationBuilt();
+constexpr bool Walks(const FxModeEntry& e) {
+    return kRotations && FxRowRotates(e);
+}
 
 // ---- the core -------------------------------------------------------------------------------------
 
@@ -54,7 +61,7 @@ inline FxRefusal CheckLevels(FxCheck check, const FxState* classic, std::int32_t
 
 // The row's checks; a rotation plans its walk (c.walk) against the source's pitch and size.
 inline FxRefusal CheckRow(FxCall& c, const FxLevelUse& level, const FxLevelUse& destLevel) {
-    if (c.row.check == FxCheck::Rotate) return FxRotatePlanView(c);
+    if (Walks(c.row)) return FxRotatePlanView(c);
     return CheckLevels(c.row.check, c.classic, c.level, c.destLevel, level, destLevel);
 }
 
@@ -140,7 +147,7 @@ bool ClippedRows(const FxCall& c, FxRows& rows) {
 // Draws a checked call whose body is chosen: a rotation walks its plan, every other mode hands
 // its clipped rows to the body here, the one place rows reach a body.
 inline FxRefusal Draw(FxCall& c) {
-    if (FxRowRotates(c.row)) return FxRotateDraw(c); // bounds its own reads and writes
+    if (Walks(c.row)) return FxRotateDraw(c); // bounds its own reads and writes
     FxRows rows;
     // The body, in an order that reads every source pixel before it is overwritten.
     return ClippedRows(c, rows) ? FxDrawRows(c, rows) : FxRefusal::None;
@@ -193,7 +200,7 @@ HRESULT DrawLocked(FxCall& c, const DDFxBltArgs& a, DDSURFACEDESC& srcDesc) {
         c.src = PlaneOf<const std::uint8_t>(srcDesc);
         c.dst = PlaneOf<std::uint8_t>(dstDesc);
         // The locked source is the one the rectangle must fit (a rotation checks its plan itself).
-        if (!FxRowRotates(c.row))
+        if (!Walks(c.row))
             refused = CheckSourceRect(c);
         else
             refused = FxRotationOverlap(c); // a reach that shares memory with what it draws
@@ -255,8 +262,10 @@ HRESULT FrameBlt(FxContext& ctx, FxState* classic, const DDFxBltArgs& args) {
     const HRESULT described = args.srcSurface->GetSurfaceDesc(&srcDesc);
     if (Failed(described)) return described;
 
-    // The dispatch: nothing to draw, the driver's copy, or the library's own loop.
+    // The dispatch: nothing to draw, the driver's copy, or the library's own loop (not in this build:
+    // refused).
     if (!n.runs || !FxRowDraws(*n.runs)) return DD_OK;
+    if (n.runs->kernel == FxKernel::NotBuilt) return DDERR_UNSUPPORTED;
     if (FxRowDrawnByDriver(*n.runs)) // nothing is locked
         return args.dstSurface->BltFast(args.x, args.y, args.srcSurface, &args.srcRect,
                                         DDBLTFAST_WAIT |
@@ -283,7 +292,7 @@ HRESULT FrameBlt(FxContext& ctx, FxState* classic, const DDFxBltArgs& args) {
     ctx.blitHeight = FxWrapSub(args.srcRect.bottom, args.srcRect.top);
     if (c.row.levelRule == FxLevelRule::HalvedTerms) FxSetLevel(ctx, c.level);
     FxRotateWalk walk;
-    if (FxRowRotates(c.row)) {
+    if (Walks(c.row)) {
         c.walk = &walk;
         const bool limit = c.row.Has(kFxModeStepLimit);
         const HRESULT planned = classic ? FxRotatePrepare(*classic, args, limit, srcDesc, walk)
@@ -320,6 +329,10 @@ FxViewMode ViewModeOf(const FxModeEntry& passed, FxFormat contextFormat) {
     const FxMode runsAs = passed.RunsAs(contextFormat);
     const FxModeEntry* runs = passed.mode == runsAs ? &passed : FxModeFind(runsAs);
     if (!runs || !FxRowDraws(*runs)) return m;
+    if (runs->kernel == FxKernel::NotBuilt) {
+        m.refused = FxResult::NotBuilt;
+        return m;
+    }
     m.passed = &passed;
     m.runs = runs;
     if (runs->FixedFormat() && runs->format != contextFormat) {
@@ -426,7 +439,7 @@ FxResult FxDrawView(FxContext& ctx, const ConstView& src, const FxRect& srcRect,
     std::int32_t level = 0;
     if (const FxResult r = FxCheckViewLevels(m, params, level); r != FxResult::Ok) return r;
 
-    if (!FxRowRotates(row)) {
+    if (!Walks(row)) {
         // The view's level checks above take the row's ranges whether the classic call would refuse
         // or fall back, so the row's own checks pass them.
         if (const FxRefusal r =

@@ -50,7 +50,7 @@ TEST(FxViewNames, EveryResultHasATextOfItsOwnInCAndCpp) {
     FX_RESULT_LIST(FX_TEST_RESULT)
 #undef FX_TEST_RESULT
     EXPECT_STREQ(FxResultName(static_cast<FxResult>(-1)), "unknown result");
-    for (int32_t outside : {-1, 17, 1000, INT32_MIN})
+    for (int32_t outside : {-1, 18, 1000, INT32_MIN})
         EXPECT_STREQ(fx_result_text(outside), "unknown result") << outside;
 }
 
