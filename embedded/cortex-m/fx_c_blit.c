@@ -3,8 +3,9 @@
  *  - built as it is, the program draws one keyed copy: linked with a library built for that mode
  *    alone (LUMORA_FX_MODES=KeyedCopy) it is the one-mode firmware; with the whole library, every
  *    mode comes along (fx_blit can reach them all), which is what "every mode" costs;
- *  - with FX_C_BLIT_EVERY_MODE it draws every mode once (a turn among them) and reports the deepest
- *    stack the calls used: the stack below main is painted first and read back after.
+ *  - with FX_C_BLIT_EVERY_MODE it draws every mode once (the turns among them) and prints how many
+ *    were drawn and how many this build left out, and the deepest stack the calls used (the stack
+ *    below main is painted first and read back after), all in hexadecimal.
  * main's result is the exit status: 0 when the pixels are right. */
 #include <stddef.h>
 #include <stdint.h>
@@ -67,12 +68,15 @@ int main(void) {
     MarkStack();
     Paint();
     const fx_params params = {8, 16, 30, 128};
+    unsigned long drawn = 0, not_built = 0;
     for (size_t i = 0; i < sizeof kModes / sizeof kModes[0]; ++i) {
         const fx_rect middle = {8, 8, 16, 16}; /* a turn reads a little around it */
         const fx_result r = fx_blit(ctx, &sprite, &middle, &screen, 24, 16, kModes[i], &params);
-        /* What a mode may answer on these views: drawn, or not one a view draws (1, 78, 79), or a
-         * 555 number on 565 views. */
-        if (r != FX_OK && r != FX_ERROR_MODE && r != FX_ERROR_MODE_FORMAT) {
+        /* What a mode may answer on these views: drawn, not one a view draws (1, 78, 79), a 555
+         * number on 565 views, or left out of this build. */
+        drawn += r == FX_OK;
+        not_built += r == FX_ERROR_NOT_BUILT;
+        if (r != FX_OK && r != FX_ERROR_MODE && r != FX_ERROR_MODE_FORMAT && r != FX_ERROR_NOT_BUILT) {
             semihost_write("fx_blit refused a mode: ");
             semihost_write_hex((unsigned long)kModes[i]);
             semihost_write(" ");
@@ -82,7 +86,11 @@ int main(void) {
         }
     }
     const size_t used = Used();
-    semihost_write("stack ");
+    semihost_write("drawn ");
+    semihost_write_hex(drawn);
+    semihost_write(", not built ");
+    semihost_write_hex(not_built);
+    semihost_write(", stack ");
     semihost_write_hex((unsigned long)used);
     semihost_write("\n");
     for (size_t i = 0; i < sizeof screen_pixels / sizeof screen_pixels[0]; ++i)

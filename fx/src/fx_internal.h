@@ -61,7 +61,7 @@ using FxDestPlane = FxPlane<std::uint8_t>;
 struct FxRotateWalk {
     bool draw;              // false: nothing to draw (the call returns DD_OK / FxResult::Ok)
     bool sized;             // blitWidth / blitHeight below are the classic per-call sizes
-    bool steps;             // the plan built step tables (entries 0..lastStep)
+    bool steps;             // the plan made the steps of entries 0..lastStep (a classic state records them)
     std::int32_t blitWidth; // the scaled, clamped size (0 for a scaled size of 0)
     std::int32_t blitHeight;
     std::int32_t angle;          // A after normalisation, 0..719

@@ -46,7 +46,8 @@
 //    DDERR_INVALIDRECT once both surfaces are unlocked.
 //  - level and destLevel are used as they come: the products are taken mod 2^32 and masked as for
 //    in-range values; no table is indexed by them, so no value is refused.
-//  - Angle tables missing (DDFxInit / FxInit not run on the state): DDERR_OUTOFMEMORY.
+//  - A classic state whose angle table pointers are null (DDFxInit / FxInit not run on it):
+//    DDERR_OUTOFMEMORY. A context reads the library's own tables and has nothing to miss.
 //
 // The step tables a classic call fills belong to its state, and the walk it plans to the call, so
 // calls on different states may run side by side. The plan writes nothing but a classic state's
