@@ -167,7 +167,11 @@ doc_figure docs/embedded.md context-bytes "$(thousands "$context_bytes")"
 failures=$((failures + doc_figure_failures))
 echo
 echo "== footprint =="
-scripts/footprint.sh "$out" "${cpus[@]}" || failures=$((failures + 1))
+rows=()
+for cpu in "${cpus[@]}"; do
+  rows+=("$cpu:build/cortexm-$cpu:build/cortexm-$cpu-one:$out/$cpu.txt:$out/$cpu-c-modes.txt")
+done
+scripts/footprint.sh footprint "${rows[@]}" || failures=$((failures + 1))
 
 if [ "$failures" -ne 0 ]; then
   echo "test-cortexm: $failures failure(s)"
