@@ -12,6 +12,10 @@
 #  - the images' own checks hold (exit status 0): DDFxInit takes nothing from the heap, the calls
 #    take nothing, a surface larger than the memory is refused with null;
 #  - the minimal program (DDFxInit and one keyed copy) draws what it should and links no malloc.
+#  - the C programs (embedded/cortex-m/fx_c_blit.c, on fx_blit) draw what they should, on the whole
+#    library and on a library of their one mode (build/cortexm-<cpu>-one, LUMORA_FX_MODES=KeyedCopy),
+#    which refuses every other mode as not built;
+#  - the footprint (scripts/footprint.sh) keeps the budgets of embedded/footprint-budget.txt.
 # Then it prints the size figures: the library, the images, and what each image's flash and RAM go
 # to (embedded/cortex-m/map_sizes.awk over the linker's map files), and fails when a figure of
 # docs/embedded.md differs from what it measured (DOC_FIGURES=write rewrites them).
@@ -39,8 +43,15 @@ configure build/cortexm-m4 --toolchain "$PWD/cmake/toolchain-cortex-m4.cmake"
 configure build/cortexm-m0plus --toolchain "$PWD/cmake/toolchain-cortex-m0plus.cmake"
 configure build/cortexm-m55 --toolchain "$PWD/cmake/toolchain-cortex-m55.cmake"
 configure build/cortexm-host -DCMAKE_BUILD_TYPE=Release
+configure build/cortexm-m4-one --toolchain "$PWD/cmake/toolchain-cortex-m4.cmake" -DLUMORA_FX_MODES=KeyedCopy
+configure build/cortexm-m0plus-one --toolchain "$PWD/cmake/toolchain-cortex-m0plus.cmake" -DLUMORA_FX_MODES=KeyedCopy
+configure build/cortexm-m55-one --toolchain "$PWD/cmake/toolchain-cortex-m55.cmake" -DLUMORA_FX_MODES=KeyedCopy
 for tree in build/cortexm-m4 build/cortexm-m0plus build/cortexm-m55 build/cortexm-host; do
   cmake --build "$tree" -j "$jobs"
+done
+# The one-mode trees: the C programs only.
+for cpu in m4 m0plus m55; do
+  cmake --build "build/cortexm-$cpu-one" -j "$jobs" --target fx_c_blit fx_c_modes
 done
 
 cpus=(m4 m0plus m55)
@@ -85,6 +96,18 @@ for cpu in "${cpus[@]}"; do
     run_image "$(board "$cpu")" "build/cortexm-$cpu/${image/-/_}.elf" "$out/$list.txt" || failures=$((failures + 1))
   done
   run_image "$(board "$cpu")" "build/cortexm-$cpu/fx_minimal.elf" "$out/$cpu-minimal.txt" || failures=$((failures + 1))
+  # The C programs on the whole library and on the one-mode library.
+  for tree in "$cpu" "$cpu-one"; do
+    run_image "$(board "$cpu")" "build/cortexm-$tree/fx_c_blit.elf" "$out/$tree-c-blit.txt" || failures=$((failures + 1))
+    run_image "$(board "$cpu")" "build/cortexm-$tree/fx_c_modes.elf" "$out/$tree-c-modes.txt" ||
+      failures=$((failures + 1))
+  done
+  if ! grep -q 'not built 0*[1-9a-f]' "$out/$cpu-one-c-modes.txt"; then
+    echo "FAIL: cortex-$cpu: the one-mode library did not refuse the other modes as not built"
+    failures=$((failures + 1))
+  fi
+  sed "s/^/cortex-$cpu: every mode through fx_blit: /" "$out/$cpu-c-modes.txt"
+  sed "s/^/cortex-$cpu: one-mode library: /" "$out/$cpu-one-c-modes.txt"
 done
 
 # The compared lines: every call, the tables line, the source hashes and the count ("info" lines
@@ -135,15 +158,22 @@ source scripts/lib/doc_figures.sh
 thousands() { awk -v n="$1" 'BEGIN { s = n ""; t = ""; while (length(s) > 3) { t = "," substr(s, length(s) - 2) t; s = substr(s, 1, length(s) - 3) } print s t }'; }
 library_row="$(awk -f "$src/map_sizes.awk" build/cortexm-m4/fx_minimal.map | awk '$1 == "library"')"
 minimal_size="$(arm-none-eabi-size build/cortexm-m4/fx_minimal.elf | tail -1)"
-state_bytes="$(sed -n 's/^info sizeof(FxState) \([0-9]*\).*/\1/p' "$out/m4.txt")"
+context_bytes="$(sed -n 's/^info sizeof(FxContext) \([0-9]*\).*/\1/p' "$out/m4.txt")"
 doc_figure docs/embedded.md m4-calls "$(thousands "$calls")"
 doc_figure docs/embedded.md m4-library-flash "$(doc_kb "$(awk '{print $6}' <<< "$library_row")")"
 doc_figure docs/embedded.md m4-library-rodata "$(doc_kb "$(awk '{print $3}' <<< "$library_row")")"
 doc_figure docs/embedded.md m4-library-ram "$(doc_kb "$(awk '{print $7}' <<< "$library_row")")"
 doc_figure docs/embedded.md m4-minimal-flash "$(doc_kb "$(awk '{print $1 + $2}' <<< "$minimal_size")")"
 doc_figure docs/embedded.md m4-minimal-ram "$(doc_kb "$(awk '{print $2 + $3}' <<< "$minimal_size")")"
-doc_figure docs/embedded.md context-bytes "$(thousands "$state_bytes")"
+doc_figure docs/embedded.md context-bytes "$(thousands "$context_bytes")"
 failures=$((failures + doc_figure_failures))
+echo
+echo "== footprint =="
+rows=()
+for cpu in "${cpus[@]}"; do
+  rows+=("$cpu:build/cortexm-$cpu:build/cortexm-$cpu-one:$out/$cpu.txt:$out/$cpu-c-modes.txt")
+done
+scripts/footprint.sh footprint "${rows[@]}" || failures=$((failures + 1))
 
 if [ "$failures" -ne 0 ]; then
   echo "test-cortexm: $failures failure(s)"

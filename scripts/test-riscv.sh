@@ -45,20 +45,29 @@ configure() { # source, build tree, then extra arguments
 }
 
 rv32() {
-  local tree=build/riscv32 out=build/riscv32-results image status
+  local tree=build/riscv32 out=build/riscv32-results image status elf
   configure embedded/riscv32 "$tree" --toolchain "$PWD/cmake/toolchain-riscv32imc.cmake" || return 1
   configure embedded/cortex-m build/cortexm-host -DCMAKE_BUILD_TYPE=Release || return 1
   cmake --build "$tree" -j "$jobs" >"$tree.build.log" 2>&1 || { cat "$tree.build.log"; return 1; }
+  # The C programs once more on a library of their one mode (the footprint's one-mode figure).
+  configure embedded/riscv32 "$tree-one" --toolchain "$PWD/cmake/toolchain-riscv32imc.cmake" \
+    -DLUMORA_FX_MODES=KeyedCopy || return 1
+  cmake --build "$tree-one" -j "$jobs" --target fx_c_blit fx_c_modes >"$tree-one.build.log" 2>&1 ||
+    { cat "$tree-one.build.log"; return 1; }
   cmake --build build/cortexm-host -j "$jobs" >build/cortexm-host.build.log 2>&1 ||
     { cat build/cortexm-host.build.log; return 1; }
   echo "test-riscv: rv32 built (riscv64-unknown-elf-g++ $(riscv64-unknown-elf-g++ -dumpfullversion), -march=rv32imc)"
 
   mkdir -p "$out"
   build/cortexm-host/fx_hashes >"$out/host.txt" || { echo "FAIL: the host's hash program ended with $?"; return 1; }
-  for image in fx_hashes fx_minimal; do
+  mkdir -p "$out/one"
+  # one/<image>: the image of the one-mode tree.
+  for image in fx_hashes fx_minimal fx_c_blit fx_c_modes one/fx_c_blit one/fx_c_modes; do
     status=0
+    elf="$tree/$image.elf"
+    [ "${image#one/}" = "$image" ] || elf="$tree-one/${image#one/}.elf"
     timeout 300 qemu-system-riscv32 -M virt -nographic -bios none -semihosting-config enable=on,target=native \
-      -kernel "$tree/$image.elf" </dev/null >"$out/$image.txt" 2>&1 || status=$?
+      -kernel "$elf" </dev/null >"$out/$image.txt" 2>&1 || status=$?
     if [ "$status" -ne 0 ]; then
       echo "FAIL: rv32 $image ended with status $status:"
       grep -v '^call ' "$out/$image.txt" | tail -20
@@ -81,6 +90,14 @@ rv32() {
     failures=$((failures + 1))
   fi
   sed "s/^/rv32: /" "$out/fx_minimal.txt"
+  sed "s/^/rv32: every mode through fx_blit: /" "$out/fx_c_modes.txt"
+  sed "s/^/rv32: one-mode library: /" "$out/one/fx_c_modes.txt"
+  if ! grep -q 'not built 0*[1-9a-f]' "$out/one/fx_c_modes.txt"; then
+    echo "FAIL: rv32: the one-mode library did not refuse the other modes as not built"
+    failures=$((failures + 1))
+  fi
+  scripts/footprint.sh footprint-riscv "rv32:$tree:$tree-one:$out/fx_hashes.txt:$out/fx_c_modes.txt" ||
+    failures=$((failures + 1))
 
   echo "-- rv32: library (liblumorafx.a, every object before the link drops what is unused)"
   riscv64-unknown-elf-size -A "$tree/lumora/fx/liblumorafx.a" |

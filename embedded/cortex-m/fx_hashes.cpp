@@ -259,7 +259,8 @@ int main() {
                 afterInit.inUse - beforeInit.inUse);
     std::printf("info heap taken by wrapping 4 surfaces: %lu bytes\n", afterWrap.inUse - afterInit.inUse);
     std::printf("info heap taken by %d calls: %lu bytes\n", count, afterCalls.inUse - afterWrap.inUse);
-    std::printf("info sizeof(FxState) %lu, sizeof(MemorySurface) %lu\n",
+    std::printf("info sizeof(FxContext) %lu, sizeof(FxState) %lu, sizeof(MemorySurface) %lu\n",
+                static_cast<unsigned long>(sizeof(fx::FxContext)),
                 static_cast<unsigned long>(sizeof(fx::FxState)),
                 static_cast<unsigned long>(sizeof(fx::MemorySurface)));
     std::printf("info Create(32768, 32768): %s; Create(64, 64): %s\n", hugeRefused ? "null" : "a surface",

@@ -6,6 +6,8 @@
 # input sections that the link kept are in the map's memory map (the garbage-collected ones are
 # listed before it).
 #   awk -f map_sizes.awk image.map
+# With -v largest=1 it prints instead the library's largest read-only input section (a constant
+# table, each in a section of its own): its size in bytes and its name.
 function hex(s,    v, i, c) {
     v = 0
     s = tolower(substr(s, 3))
@@ -34,6 +36,10 @@ function take(section, size, file,    k, o) {
     if (k == "") return
     o = owner(file)
     bytes[o, k] += hex(size)
+    if (o == "library" && k == "rodata" && hex(size) > largestSize) {
+        largestSize = hex(size)
+        largestName = section
+    }
 }
 /^Linker script and memory map/ { on = 1; next }
 !on { next }
@@ -42,6 +48,10 @@ function take(section, size, file,    k, o) {
 pending != "" && /^ +0x[0-9a-f]+ +0x[0-9a-f]+ / { take(pending, $2, $3); pending = ""; next }
 { pending = "" }
 END {
+    if (largest) {
+        printf "%d %s\n", largestSize, largestName
+        exit
+    }
     n = split("library start-up program runtime", owners, " ")
     printf "%-9s %8s %8s %8s %8s %8s %8s\n", "", "code", "rodata", "data", "bss", "flash", "RAM"
     for (i = 1; i <= n; ++i) {

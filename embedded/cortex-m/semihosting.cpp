@@ -41,3 +41,11 @@ void Exit(int code) {
 }
 
 } // namespace semihost
+
+// The same calls for the C programs.
+extern "C" void semihost_write(const char* text) {
+    semihost::Write(text);
+}
+extern "C" void semihost_write_hex(unsigned long value) {
+    semihost::WriteHex(value);
+}

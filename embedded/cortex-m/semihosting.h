@@ -13,3 +13,9 @@ void WriteHex(unsigned long value);
 [[noreturn]] void Exit(int code);
 
 } // namespace semihost
+
+// The same for the C programs.
+extern "C" {
+void semihost_write(const char* text);
+void semihost_write_hex(unsigned long value);
+}

@@ -12,7 +12,7 @@ int main() {
         for (int x = 0; x < 64; ++x)
             pixels[y * 64 + x] = (x - 32) * (x - 32) + (y - 32) * (y - 32) < 900 ? 0xFFFF : 0x001F;
 
-    static fx::FxContext ctx; // one per user (thread, format); 16 KB
+    static fx::FxContext ctx; // one per user (thread, format); under 100 bytes
     fx::FxInit(ctx, fx::FxFormat::Rgb565, 0x001F);
     const fx::View screen(framebuffer.data(), 320, 240, 640);
     const fx::ConstView sprite(pixels.data(), 64, 64, 128);

@@ -93,7 +93,7 @@ void WritePpm(const char* path, const std::vector<std::uint16_t>& frame) {
 } // namespace
 
 int main(int argc, char** argv) {
-    static fx::FxContext ctx; // 8 KB: static rather than on the stack
+    static fx::FxContext ctx; // under 100 bytes
     if (fx::FxInit(ctx, fx::FxFormat::Rgb565, kKey) != fx::DD_OK) return 1;
     const std::vector<std::uint16_t> sheetPixels = MakeSheet();
     const fx::ConstView sheet(sheetPixels.data(), kTiles * kTile, kTile, 2 * kTiles * kTile);

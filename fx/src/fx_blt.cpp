@@ -10,6 +10,7 @@
 
 #include "fx/view.h"
 #include "fx_internal.h"
+#include "fx_mode_rows.h"
 #include "fx_overlap.h"
 #include "fx_view_call.h"
 
@@ -18,6 +19,12 @@ namespace fx {
 namespace {
 
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
+
+// A row the rotation's walk draws; never in a build without rotations, which so links no walk.
+constexpr bool kRotations = rows::RotationBuilt();
+constexpr bool Walks(const FxModeEntry& e) {
+    return kRotations && FxRowRotates(e);
+}
 
 // ---- the core -------------------------------------------------------------------------------------
 
@@ -31,11 +38,11 @@ bool EmptyRect(const RECT& r) {
            static_cast<std::int64_t>(r.bottom) - r.top <= 0;
 }
 
-// The checks of a row that does not rotate over the call's levels and the state's tables. Levels
+// The checks of a row that does not rotate over the call's levels and a classic state's table. Levels
 // outside the row's range would spill a product into the next channel of the spread layout (or
 // index past blendLut's last plane).
-inline FxRefusal CheckLevels(FxCheck check, const FxState& s, std::int32_t level, std::int32_t destLevel,
-                             const FxLevelUse& levelUse, const FxLevelUse& destUse) {
+inline FxRefusal CheckLevels(FxCheck check, const FxState* classic, std::int32_t level,
+                             std::int32_t destLevel, const FxLevelUse& levelUse, const FxLevelUse& destUse) {
     switch (check) {
     case FxCheck::None:
     case FxCheck::Rotate:
@@ -47,16 +54,15 @@ inline FxRefusal CheckLevels(FxCheck check, const FxState& s, std::int32_t level
         return InRange(destLevel, destUse) ? FxRefusal::None : FxRefusal::DestLevel;
     case FxCheck::LevelAndLut:
         if (!InRange(level, levelUse)) return FxRefusal::Level;
-        return s.blendLut ? FxRefusal::None : FxRefusal::NoTables;
+        return !classic || classic->blendLut ? FxRefusal::None : FxRefusal::NoTables;
     }
     return FxRefusal::None;
 }
 
-// The row's checks; a rotation plans its walk (c.walk) against the source's pitch and size, and
-// only a rotation that stands and draws writes its step tables to the state.
+// The row's checks; a rotation plans its walk (c.walk) against the source's pitch and size.
 inline FxRefusal CheckRow(FxCall& c, const FxLevelUse& level, const FxLevelUse& destLevel) {
-    if (c.row.check == FxCheck::Rotate) return FxRotatePlanAside(c);
-    return CheckLevels(c.row.check, c.ctx, c.level, c.destLevel, level, destLevel);
+    if (Walks(c.row)) return FxRotatePlanView(c);
+    return CheckLevels(c.row.check, c.classic, c.level, c.destLevel, level, destLevel);
 }
 
 // A rectangle the rows walk lies inside the source (a rotation's reach is checked by its plan).
@@ -72,7 +78,7 @@ std::uint16_t Low16(std::uint32_t m) {
 
 // The body's terms from the state (level terms and lowLevel as the call left them), the row and
 // the levels; returns the row's slot of a body table (its kernel, and the set of level terms).
-inline std::size_t ChooseTerms(const FxState& s, const FxModeEntry& e, std::int32_t level,
+inline std::size_t ChooseTerms(const FxContext& s, const FxModeEntry& e, std::int32_t level,
                                std::int32_t destLevel, FxRowTerms& t) {
     t.key = FxStoredKey(s.format, s.colorKey);
     t.level = static_cast<std::uint16_t>(level);
@@ -141,7 +147,7 @@ bool ClippedRows(const FxCall& c, FxRows& rows) {
 // Draws a checked call whose body is chosen: a rotation walks its plan, every other mode hands
 // its clipped rows to the body here, the one place rows reach a body.
 inline FxRefusal Draw(FxCall& c) {
-    if (FxRowRotates(c.row)) return FxRotateDraw(c); // bounds its own reads and writes
+    if (Walks(c.row)) return FxRotateDraw(c); // bounds its own reads and writes
     FxRows rows;
     // The body, in an order that reads every source pixel before it is overwritten.
     return ClippedRows(c, rows) ? FxDrawRows(c, rows) : FxRefusal::None;
@@ -156,7 +162,7 @@ struct Numbering {
     std::int32_t level;
     const FxModeEntry* runs;
 };
-Numbering NumberCall(const FxState& s, FxMode mode, std::int32_t level) {
+Numbering NumberCall(const FxContext& s, FxMode mode, std::int32_t level) {
     const FxModeEntry* passed = FxModeFind(mode);
     const FxMode runsAs = passed ? passed->RunsAs(s.format) : mode;
     // Most numbers run as themselves: one look-up then.
@@ -169,7 +175,7 @@ bool NoOpAtLevel(const Numbering& n) {
 }
 
 // lowLevel as the number passed records it (70..79).
-void RecordLowLevel(FxState& s, const Numbering& n) {
+void RecordLowLevel(FxContext& s, const Numbering& n) {
     if (n.passed && n.passed->Has(kFxModeSetsLowLevel)) s.lowLevel = n.level < 8 ? 1 : 0;
 }
 
@@ -194,7 +200,7 @@ HRESULT DrawLocked(FxCall& c, const DDFxBltArgs& a, DDSURFACEDESC& srcDesc) {
         c.src = PlaneOf<const std::uint8_t>(srcDesc);
         c.dst = PlaneOf<std::uint8_t>(dstDesc);
         // The locked source is the one the rectangle must fit (a rotation checks its plan itself).
-        if (!FxRowRotates(c.row))
+        if (!Walks(c.row))
             refused = CheckSourceRect(c);
         else
             refused = FxRotationOverlap(c); // a reach that shares memory with what it draws
@@ -241,7 +247,11 @@ void FxCopyRows(const FxRows& rows, bool keyed, std::uint16_t key, bool pixelByP
     bodies.body[static_cast<std::size_t>(keyed ? FxKernel::CopyKeyed : FxKernel::Copy)][0](rows, t);
 }
 
-HRESULT FxBlt(FxState& ctx, const DDFxBltArgs& args) {
+namespace {
+
+// The classic frame on a context, or on a classic state (`classic`, the same object) whose tables
+// it reads and records.
+HRESULT FrameBlt(FxContext& ctx, FxState* classic, const DDFxBltArgs& args) {
     if (!args.srcSurface || !args.dstSurface) return DDERR_INVALIDPARAMS;
     // The prologue: effective level and numbering, lowLevel, the source's description.
     const Numbering n = NumberCall(ctx, args.mode, args.level);
@@ -252,8 +262,10 @@ HRESULT FxBlt(FxState& ctx, const DDFxBltArgs& args) {
     const HRESULT described = args.srcSurface->GetSurfaceDesc(&srcDesc);
     if (Failed(described)) return described;
 
-    // The dispatch: nothing to draw, the driver's copy, or the library's own loop.
+    // The dispatch: nothing to draw, the driver's copy, or the library's own loop (not in this build:
+    // refused).
     if (!n.runs || !FxRowDraws(*n.runs)) return DD_OK;
+    if (n.runs->kernel == FxKernel::NotBuilt) return DDERR_UNSUPPORTED;
     if (FxRowDrawnByDriver(*n.runs)) // nothing is locked
         return args.dstSurface->BltFast(args.x, args.y, args.srcSurface, &args.srcRect,
                                         DDBLTFAST_WAIT |
@@ -262,6 +274,7 @@ HRESULT FxBlt(FxState& ctx, const DDFxBltArgs& args) {
     // The per-call fields and level terms as the classic state records them, then the row's
     // checks against the description (the rotation's plan records its sizes and tables too).
     FxCall c{.ctx = ctx,
+             .classic = classic,
              .row = *n.runs,
              .format = ArithmeticOf(*n.runs, ctx),
              .src = PlaneOf<const std::uint8_t>(srcDesc),
@@ -279,9 +292,11 @@ HRESULT FxBlt(FxState& ctx, const DDFxBltArgs& args) {
     ctx.blitHeight = FxWrapSub(args.srcRect.bottom, args.srcRect.top);
     if (c.row.levelRule == FxLevelRule::HalvedTerms) FxSetLevel(ctx, c.level);
     FxRotateWalk walk;
-    if (FxRowRotates(c.row)) {
+    if (Walks(c.row)) {
         c.walk = &walk;
-        const HRESULT planned = FxRotatePrepare(ctx, args, c.row.Has(kFxModeStepLimit), srcDesc, walk);
+        const bool limit = c.row.Has(kFxModeStepLimit);
+        const HRESULT planned = classic ? FxRotatePrepare(*classic, args, limit, srcDesc, walk)
+                                        : FxRotatePrepare(ctx, args, limit, srcDesc, walk);
         if (planned != DD_OK) return planned;
     } else {
         const FxRefusal refused = CheckRow(c, c.row.level, c.row.destLevel);
@@ -290,6 +305,16 @@ HRESULT FxBlt(FxState& ctx, const DDFxBltArgs& args) {
     }
     ChooseBody(c, FxActiveBodies(), FxBodyColumn(c.format, ctx.format));
     return DrawLocked(c, args, srcDesc);
+}
+
+} // namespace
+
+HRESULT FxBlt(FxContext& ctx, const DDFxBltArgs& args) {
+    return FrameBlt(ctx, nullptr, args);
+}
+
+HRESULT FxBlt(FxState& state, const DDFxBltArgs& args) {
+    return FrameBlt(state, &state, args);
 }
 
 HRESULT DDFxBlt(DDFxBltArgs args) {
@@ -304,6 +329,10 @@ FxViewMode ViewModeOf(const FxModeEntry& passed, FxFormat contextFormat) {
     const FxMode runsAs = passed.RunsAs(contextFormat);
     const FxModeEntry* runs = passed.mode == runsAs ? &passed : FxModeFind(runsAs);
     if (!runs || !FxRowDraws(*runs)) return m;
+    if (runs->kernel == FxKernel::NotBuilt) {
+        m.refused = FxResult::NotBuilt;
+        return m;
+    }
     m.passed = &passed;
     m.runs = runs;
     if (runs->FixedFormat() && runs->format != contextFormat) {
@@ -363,7 +392,7 @@ FxResult FxCheckViewLevels(const FxViewMode& m, const FxParams& params, std::int
     return FxResult::Ok;
 }
 
-bool FxRecordViewCall(FxState& ctx, const FxViewMode& m, std::int32_t level) {
+bool FxRecordViewCall(FxContext& ctx, const FxViewMode& m, std::int32_t level) {
     const Numbering n{m.passed, level, m.runs};
     if (NoOpAtLevel(n)) return false;
     RecordLowLevel(ctx, n);
@@ -371,12 +400,12 @@ bool FxRecordViewCall(FxState& ctx, const FxViewMode& m, std::int32_t level) {
     return true;
 }
 
-FxRowBody FxViewBody(const FxState& ctx, const FxViewMode& m, std::int32_t level, std::int32_t destLevel,
+FxRowBody FxViewBody(const FxContext& ctx, const FxViewMode& m, std::int32_t level, std::int32_t destLevel,
                      const FxBodyTable& bodies, FxRowTerms& t) {
     return bodies.body[ChooseTerms(ctx, *m.row, level, destLevel, t)][m.column];
 }
 
-FxResult FxDrawView(FxState& ctx, const ConstView& src, const FxRect& srcRect, const View& dst,
+FxResult FxDrawView(FxContext& ctx, const ConstView& src, const FxRect& srcRect, const View& dst,
                     std::int32_t x, std::int32_t y, const FxViewMode& m, const FxParams& params,
                     const FxBodyTable& bodies, bool apart) {
     // Every check comes before the state or a pixel changes: a refused call leaves both as they were.
@@ -410,11 +439,11 @@ FxResult FxDrawView(FxState& ctx, const ConstView& src, const FxRect& srcRect, c
     std::int32_t level = 0;
     if (const FxResult r = FxCheckViewLevels(m, params, level); r != FxResult::Ok) return r;
 
-    if (!FxRowRotates(row)) {
+    if (!Walks(row)) {
         // The view's level checks above take the row's ranges whether the classic call would refuse
         // or fall back, so the row's own checks pass them.
         if (const FxRefusal r =
-                CheckLevels(row.check, ctx, level, params.destLevel, row.level, row.destLevel);
+                CheckLevels(row.check, nullptr, level, params.destLevel, row.level, row.destLevel);
             r != FxRefusal::None)
             return ViewResult(r);
         if (!empty && (srcRect.x < 0 || srcRect.y < 0 || right > src.width || bottom > src.height))

@@ -11,7 +11,7 @@
 #include "fx_view_call.h"
 
 struct fx_context {
-    fx::FxState state;
+    fx::FxContext state;
 };
 
 namespace {

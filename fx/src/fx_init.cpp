@@ -1,5 +1,5 @@
-// Lumora FX — FxInit / DDFxInit (which point a state at the constant tables of fx_tables.cpp),
-// FxSetLevel / DDFxSetLevel and the message hooks.
+// Lumora FX — FxInit / DDFxInit (the classic state's set-up also points it at the constant tables
+// of fx_tables.cpp; a context's touches no table), FxSetLevel / DDFxSetLevel and the message hooks.
 #include <cstdio>
 
 #include "fx_internal.h"
@@ -56,7 +56,7 @@ void FxDebugOutput(const char* text) {
     debugOutputFn(text);
 }
 
-HRESULT FxInit(FxState& s, FxFormat format, std::uint16_t colorKey) {
+HRESULT FxInit(FxContext& s, FxFormat format, std::uint16_t colorKey) {
     HRESULT result = DD_OK;
     s.colorKey = colorKey;
     if (FxFormatSupported(format)) {
@@ -79,8 +79,14 @@ HRESULT FxInit(FxState& s, FxFormat format, std::uint16_t colorKey) {
     s.quarterMask = s.halfMask & (s.halfMask >> 1);
     s.eighthMask = s.quarterMask & (s.quarterMask >> 1);
     s.sixteenthMask = s.eighthMask & (s.eighthMask >> 1);
+    return result;
+}
 
-    // The constant tables (fx_tables.cpp): nothing is allocated, computed or written here.
+HRESULT FxInit(FxState& s, FxFormat format, std::uint16_t colorKey) {
+    const HRESULT result = FxInit(static_cast<FxContext&>(s), format, colorKey);
+    // The constant tables (fx_tables.cpp): nothing is allocated, computed or written here. Only the
+    // classic state points at them, so that a program that draws through contexts links none of
+    // them.
     s.blendLut = kFxBlendLut.data();
     s.sinTable = kFxSinTable.data();
     s.cosTable = kFxCosTable.data();
@@ -94,7 +100,7 @@ HRESULT DDFxInit(std::int32_t format, std::uint16_t colorKey) {
     return FxInit(fxState, f == FxFormat::Rgb565 || f == FxFormat::Rgb555 ? f : FxFormat::None, colorKey);
 }
 
-void FxSetLevel(FxState& s, std::int32_t level) {
+void FxSetLevel(FxContext& s, std::int32_t level) {
     if (static_cast<std::uint32_t>(level) > 16) return;
     if (level == 16) level = 15;
     s.levelHalf = (level & 8) ? s.halfMask : 0;

@@ -61,7 +61,7 @@ using FxDestPlane = FxPlane<std::uint8_t>;
 struct FxRotateWalk {
     bool draw;              // false: nothing to draw (the call returns DD_OK / FxResult::Ok)
     bool sized;             // blitWidth / blitHeight below are the classic per-call sizes
-    bool steps;             // the plan built step tables (entries 0..lastStep)
+    bool steps;             // the plan made the steps of entries 0..lastStep (a classic state records them)
     std::int32_t blitWidth; // the scaled, clamped size (0 for a scaled size of 0)
     std::int32_t blitHeight;
     std::int32_t angle;          // A after normalisation, 0..719
@@ -75,7 +75,10 @@ struct FxRotateWalk {
     std::int32_t firstColumn;    // first column right of the left edge: max(0, -x)
     std::int32_t firstRow;       // first row below the top edge: max(0, -y)
     std::int64_t startX, startY; // source position of the first drawn pixel
-    std::int32_t pitch;          // the source pitch the step tables hold
+    // P(m), the sum of the whole-pixel steps of entries 1..m, at m = W'c - firstColumn and at
+    // m = H'c - firstRow: what the walk measures its columns and rows from.
+    std::int64_t columnSpanX, columnSpanY, rowSpanX, rowSpanY;
+    std::int32_t pitch; // the source pitch the step tables hold
     std::int64_t minX, maxX, minY, maxY;
 };
 
@@ -83,7 +86,10 @@ struct FxRotateWalk {
 // through. Everything a call writes lives here, in the destination or, where the classic state
 // defines it, in its state.
 struct FxCall {
-    FxState& ctx;
+    FxContext& ctx;
+    // A classic frame's call on a classic state: the tables it reads, the step tables it records;
+    // null on a context (FxBlt on one, a view or C call).
+    FxState* classic = nullptr;
     const FxModeEntry& row; // the row of the number the call runs as
     FxFormat format;        // the arithmetic it runs
     FxSourcePlane src;
@@ -105,7 +111,7 @@ struct FxCall {
 inline constexpr std::size_t kFxModeRowCount = 53;
 
 // The arithmetic a row runs: its own (the 555 numbers) or the state's format.
-inline FxFormat ArithmeticOf(const FxModeEntry& e, const FxState& s) {
+inline FxFormat ArithmeticOf(const FxModeEntry& e, const FxContext& s) {
     return e.FixedFormat() ? e.format : s.format;
 }
 
@@ -132,7 +138,7 @@ constexpr std::int32_t FxWrapSub(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
 }
 
-// The facts a rotation's plan needs beside the state's angle tables.
+// The facts a rotation's plan needs beside the angle tables.
 struct FxRotation {
     RECT srcRect;
     std::int32_t x, y, angle, scale;
@@ -141,26 +147,29 @@ struct FxRotation {
     std::int64_t srcWidth, srcHeight;
 };
 // Steps 1-7 of a rotation call: the walk, its reach checked against the source, the sizes the
-// classic frame records, and (with walk.steps) the step tables' entries 0..walk.lastStep in
-// `columnSteps` / `rowSteps`, which may be the state's. Nothing else is written. Returns the
+// classic frame records and, for a classic state (`classic` not null: its angle tables are read,
+// NoTables when one is missing), the step tables' entries 0..walk.lastStep in its rotColumnSteps /
+// rotRowSteps (with walk.steps). Without one the angles are the library's own tables and no step
+// table is written: the walk works the steps out as it goes. Nothing else is written. Returns the
 // refusal or None.
-FxRefusal FxRotatePlan(const FxState& ctx, const FxRotation& r, FxRotateWalk& walk, std::int32_t* columnSteps,
-                       std::int32_t* rowSteps);
+FxRefusal FxRotatePlan(FxState* classic, const FxRotation& r, FxRotateWalk& walk);
 // The smallest rectangle holding every source pixel a planned walk reads over its columns
 // firstColumn..columnEnd - 1 and rows firstRow..rowEnd - 1 (those a destination crop leaves).
 struct FxReach {
     std::int64_t minX, maxX, minY, maxY;
 };
 FxReach FxRotateReach(const FxRotateWalk& walk, std::int32_t columnEnd, std::int32_t rowEnd);
-// The plan with tables of its own, copied to the state's once the walk stands and draws: a refused
-// call leaves the state as it was.
-FxRefusal FxRotatePlanAside(FxCall& c);
-// The classic frame's preparation: the plan, then blitWidth / blitHeight and the step tables as
-// the classic state records them (also when the reach is refused). DD_OK or the refusal's HRESULT.
-HRESULT FxRotatePrepare(FxState& ctx, const DDFxBltArgs& args, bool stepLimit, const DDSURFACEDESC& src,
+// A view call's plan: the walk, then its overlap check; nothing of the context changes.
+FxRefusal FxRotatePlanView(FxCall& c);
+// The classic frame's preparation: the plan, then blitWidth / blitHeight and, on a classic state,
+// the step tables as it records them (also when the reach is refused). DD_OK or the refusal's
+// HRESULT.
+HRESULT FxRotatePrepare(FxContext& ctx, const DDFxBltArgs& args, bool stepLimit, const DDSURFACEDESC& src,
                         FxRotateWalk& walk);
-// The rotation's walk over the planes of the call (the step tables filled). A source that differs
-// from the plan (another pitch, too small for the reach) is refused with Rect, nothing drawn.
+HRESULT FxRotatePrepare(FxState& state, const DDFxBltArgs& args, bool stepLimit, const DDSURFACEDESC& src,
+                        FxRotateWalk& walk);
+// The rotation's walk over the planes of the call. A source that differs from the plan (another
+// pitch, too small for the reach) is refused with Rect, nothing drawn.
 FxRefusal FxRotateDraw(FxCall& call);
 
 // How a rotation's walk reads its runs on a path with a vector gather: measured once on first use

@@ -55,7 +55,8 @@ namespace fx {
 enum class FxKernel : std::uint8_t {
     FX_KERNELS(FX_KERNEL_NAME, FX_KERNEL_NAME, FX_KERNEL_NAME_SETS) Count, // the size of a body table
     None = Count,                                                          // the number draws nothing
-    BltFast, // the destination's BltFast does the work (modes 0, 4, 10)
+    BltFast,  // the destination's BltFast does the work (modes 0, 4, 10)
+    NotBuilt, // a mode this build leaves out (LUMORA_FX_MODES, fx_mode_rows.h)
 };
 #undef FX_KERNEL_NAME
 #undef FX_KERNEL_NAME_SETS

@@ -1,5 +1,6 @@
 // Lumora FX — the pixel-loop paths: which table of bodies the calls use (FxSetPath, FxActiveBodies).
 #include <atomic>
+#include <iterator>
 
 #if defined(__arm__) && defined(__linux__)
 #include <asm/hwcap.h> // HWCAP_NEON
@@ -49,15 +50,21 @@ bool FxHasNeon() {
 struct Path {
     FxPath path;
     const FxBodyTable* bodies;
-    const FxAlphaBodyTable* alphaBodies;
     bool (*supported)(); // the processor has the instructions
 };
 
 // The paths this target builds, least preferred first.
 #define FX_PATH_ROW(name, path, value, target, flags, check)                                                 \
-    FX_PATH_IF_BUILT(target, {FxPath::path, &name::kBodies, &name::kAlphaBodies, FxHas##check}, )
+    FX_PATH_IF_BUILT(target, {FxPath::path, &name::kBodies, FxHas##check}, )
 constexpr Path kPaths[] = {FX_PATH_LIST(FX_PATH_ROW)};
 #undef FX_PATH_ROW
+// The alpha bodies of each row of kPaths, apart: only a program that draws an alpha source or
+// converts links them (the linker keeps this array, and the bodies it names, for
+// FxActiveAlphaBodies alone).
+#define FX_PATH_ALPHA(name, path, value, target, ...) FX_PATH_IF_BUILT(target, &name::kAlphaBodies, )
+constexpr const FxAlphaBodyTable* kAlphaBodiesOf[] = {FX_PATH_LIST(FX_PATH_ALPHA)};
+#undef FX_PATH_ALPHA
+static_assert(std::size(kAlphaBodiesOf) == std::size(kPaths));
 
 const Path* Find(FxPath path) {
     for (const Path& p : kPaths)
@@ -108,7 +115,7 @@ FxPath FxGetPath() {
 }
 
 const FxAlphaBodyTable& FxActiveAlphaBodies() {
-    return *Current()->alphaBodies;
+    return *kAlphaBodiesOf[static_cast<std::size_t>(Current() - kPaths)];
 }
 
 const FxBodyTable& FxActiveBodies() {

@@ -1,7 +1,9 @@
-// Lumora FX — the constant tables every state points at: blendLut and the sine and cosine tables
-// of the rotation. The compiler makes them (constexpr code below); they are read-only data (flash
-// on a microcontroller), shared by every state and never written, so FxInit allocates nothing and
-// no program pays RAM for them.
+// Lumora FX — the constant tables: blendLut and the 32-bit sine and cosine tables the classic state
+// points at, and the 16-bit angle tables every rotation reads (the same values: no entry leaves
+// -128..128). The compiler makes them (constexpr code below); they are read-only data (flash on a
+// microcontroller), shared by every state and never written, so FxInit allocates nothing and no
+// program pays RAM for them. The pixel loops read none of them (modes 31 / 310 compute blendLut's
+// entries), and a program that draws through contexts links only the 16-bit angle tables.
 #pragma once
 
 #include <array>
@@ -17,12 +19,16 @@ constexpr double kFxDegree = 0.01745277777777778;
 
 using FxBlendLut = std::array<std::uint16_t, kBlendLevels * kBlendLevelSize>;
 using FxAngleTable = std::array<std::int32_t, kAngleTableSize>;
+using FxAngleTable16 = std::array<std::int16_t, kAngleTableSize>;
 
 // blendLut[L × 1024 + s × 32 + d] = floor((32 − L) × s / 32) + floor(L × d / 32).
 extern const FxBlendLut kFxBlendLut;
 // trunc(sin(k × kFxDegree) × 128) and trunc(cos(k × kFxDegree) × 128), k = 0..719.
 extern const FxAngleTable kFxSinTable;
 extern const FxAngleTable kFxCosTable;
+// The same values in 16 bits (fx_tables.cpp checks every entry against the 32-bit tables).
+extern const FxAngleTable16 kFxSines;
+extern const FxAngleTable16 kFxCosines;
 
 namespace tables {
 

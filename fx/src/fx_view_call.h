@@ -44,9 +44,9 @@ constexpr bool FxFormatSetUp(FxFormat f) {
 static_assert(FxFormatSetUp(FxFormat::Rgb565) && FxFormatSetUp(FxFormat::Rgb555) &&
                   FxFormatSetUp(FxFormat::Rgb565Swapped) && kFxFormatCount == 3,
               "FxFormatSetUp lists the formats of kFxFormats");
-// Context (not set up), then nothing.
-inline FxResult FxCheckViewContext(const FxState& ctx) {
-    return FxFormatSetUp(ctx.format) && ctx.blendLut ? FxResult::Ok : FxResult::Context;
+// Context (not set up: FxInit has not given it a format), then nothing.
+inline FxResult FxCheckViewContext(const FxContext& ctx) {
+    return FxFormatSetUp(ctx.format) ? FxResult::Ok : FxResult::Context;
 }
 // A view's own checks: NullView, ViewSize, Pitch, Alignment, ViewFormat, in this order.
 inline FxResult FxCheckView(const ConstView& v) {
@@ -60,7 +60,7 @@ inline FxResult FxCheckView(const ConstView& v) {
     return FxResult::Ok;
 }
 // Both views' checks, then FormatMismatch: what a call checks of its views after the context.
-inline FxResult FxCheckViews(const FxState& ctx, const ConstView& src, const View& dst) {
+inline FxResult FxCheckViews(const FxContext& ctx, const ConstView& src, const View& dst) {
     if (const FxResult r = FxCheckView(src); r != FxResult::Ok) return r;
     if (const FxResult r = FxCheckView(dst); r != FxResult::Ok) return r;
     return src.format != ctx.format || dst.format != ctx.format ? FxResult::FormatMismatch : FxResult::Ok;
@@ -72,14 +72,14 @@ const FxViewMode& FxFindViewMode(FxFormat contextFormat, Mode mode);
 // its state (lowLevel, the level terms; false: the level draws nothing, 30 at 16), and the row's
 // body on `bodies` with its terms.
 FxResult FxCheckViewLevels(const FxViewMode& m, const FxParams& params, std::int32_t& level);
-bool FxRecordViewCall(FxState& ctx, const FxViewMode& m, std::int32_t level);
-FxRowBody FxViewBody(const FxState& ctx, const FxViewMode& m, std::int32_t level, std::int32_t destLevel,
+bool FxRecordViewCall(FxContext& ctx, const FxViewMode& m, std::int32_t level);
+FxRowBody FxViewBody(const FxContext& ctx, const FxViewMode& m, std::int32_t level, std::int32_t destLevel,
                      const FxBodyTable& bodies, FxRowTerms& t);
 // The rest of a view call whose context and views passed their checks: the rectangle's shape, the
 // mode's refusal, the levels, the row's checks, the rectangle inside the source, then the state and
 // the pixels. `bodies` are the current path's.
 // With `apart` (FxViewsApart of the two views) the rows need no overlap test.
-FxResult FxDrawView(FxState& ctx, const ConstView& src, const FxRect& srcRect, const View& dst,
+FxResult FxDrawView(FxContext& ctx, const ConstView& src, const FxRect& srcRect, const View& dst,
                     std::int32_t x, std::int32_t y, const FxViewMode& mode, const FxParams& params,
                     const FxBodyTable& bodies, bool apart = false);
 // Whether the bytes two checked views span (from the first row's start to the last row's end) do
@@ -91,7 +91,7 @@ bool FxViewsApart(const ConstView& a, const ConstView& b);
 // The checks of the context, of the destination, of each source view and of each mode number run
 // once for a run of sprites that share them.
 template <class Read>
-FxBatchResult FxDrawBatch(FxState& ctx, const View& dst, std::size_t count, Read&& read) {
+FxBatchResult FxDrawBatch(FxContext& ctx, const View& dst, std::size_t count, Read&& read) {
     if (const FxResult r = FxCheckViewContext(ctx); r != FxResult::Ok) return {r, 0};
     const FxResult dstChecked = FxCheckView(dst);
     const FxBodyTable& bodies = FxActiveBodies();

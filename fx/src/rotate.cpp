@@ -9,11 +9,19 @@
 // Mapping. Per call, in floating point: the source position (x0, y0) of the destination's top-left
 // pixel, the rectangle's top-left corner turned about its centre. Then two tables of whole-pixel
 // source steps, built by accumulating the fixed-point steps (cS, sS) = (cos A, sin A) × 128 / scale
-// (7 fraction bits). rotColumnSteps[j] is the move after a pixel of a row, rotRowSteps[j] the move
-// of a row's start; both are byte offsets 2 × dx + dy × lPitch of the source, and the row step is
-// the column step turned, (-dy, dx). The walk reads the tables from the top index down: the pixel k
-// of a W'c-pixel row is followed by entry W'c - k, row n of H'c by entry H'c - n; entry 0 is
-// never used. The pixel loop has no floating point and no multiplication.
+// (7 fraction bits). Entry j of the column steps (rotColumnSteps[j]) is the move after a pixel of a
+// row, entry j of the row steps (rotRowSteps[j]) the move of a row's start; both are byte offsets
+// 2 × dx + dy × lPitch of the source, and the row step is the column step turned, (-dy, dx). The
+// classic walk reads the tables from the top index down: the pixel k of a W'c-pixel row is followed
+// by entry W'c - k, row n of H'c by entry H'c - n; entry 0 is never used. So pixel (n, k) reads the
+// first pixel's position plus C(k) + R(n), with P(m) the sum of entries 1..m:
+//   C(k) = P(W'c - fc) - P(W'c - k),  R(n) = turned(P(H'c - fr) - P(H'c - n))
+// (fc, fr the first drawn column and row). The walk here makes the entries in their own order,
+// m = 1, 2, ... (each needs the accumulators of the one before), and so visits columns and rows from
+// the last to the first: no table is kept, only the offsets of one run of columns (kGatherRun
+// entries on the stack). A rotation never reads what it draws (overlaps are refused), so the order
+// changes no pixel. The classic state still gets its step tables, filled by the plan. The pixel
+// loop has no floating point and no multiplication.
 //
 // Argument rules (calls inside the documented limits draw exactly as described above):
 //  - An empty or inverted source rectangle draws nothing and returns DD_OK; the tables stay.
@@ -38,12 +46,14 @@
 //    DDERR_INVALIDRECT once both surfaces are unlocked.
 //  - level and destLevel are used as they come: the products are taken mod 2^32 and masked as for
 //    in-range values; no table is indexed by them, so no value is refused.
-//  - Angle tables missing (DDFxInit / FxInit not run on the state): DDERR_OUTOFMEMORY.
+//  - A classic state whose angle table pointers are null (DDFxInit / FxInit not run on it):
+//    DDERR_OUTOFMEMORY. A context reads the library's own tables and has nothing to miss.
 //
-// The step tables a call fills belong to its state, and the walk it plans to the call, so calls on
-// different states may run side by side. The plan writes nothing but the step tables it is given:
-// the classic frame gives it the state's (filled before a refusal, as the classic state records
-// them), a view call tables of its own that reach the state only once the call is accepted.
+// The step tables a classic call fills belong to its state, and the walk it plans to the call, so
+// calls on different states may run side by side. The plan writes nothing but a classic state's
+// step tables (filled before a refusal, as the classic state records them); a context or a view
+// call has none. Stack: the walk's run of kGatherRun offsets and pixels (768 bytes) and the plan's
+// few dozen words; nothing grows with the picture.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -56,7 +66,7 @@
 
 #include "fx_internal.h"
 #include "fx_overlap.h"
-#include "fx_tables.h" // kFxDegree
+#include "fx_tables.h" // kFxDegree, the angle tables
 
 namespace fx {
 
@@ -100,6 +110,56 @@ template <class F> struct KeyedBlend {
         const std::uint32_t v = ((N::Spread(F::Stored(Load16(d))) * destLevel) >> 5) & N::fields;
         Store16(d, F::Stored(N::Pack(FxSaturate<N>(u + v))));
     }
+};
+
+// The whole-pixel steps (dx, dy) of entries 0, 1, 2, ... in order, and P(j), their sum over entries
+// 1..j: the accumulators keep the fraction left after each whole step; exactly +-128 does not move.
+// A step limit caps dx.
+class Steps {
+  public:
+    explicit Steps(const FxRotateWalk& walk)
+        : cosStep_(walk.cosStep), sinStep_(walk.sinStep), limit_(walk.stepLimit) {}
+    // Takes the next entry: j, its step (dx, dy) and P(j) (x, y).
+    void Next() {
+        ac_ += cosStep_;
+        as_ += sinStep_;
+        std::int32_t stepA = std::abs(ac_ / 128);
+        if (limit_ >= 0) stepA = std::min(stepA, limit_);
+        const std::int32_t stepB = std::abs(as_ / 128);
+        dx = 0;
+        dy = 0;
+        if (ac_ > 128) {
+            dx = stepA;
+            ac_ -= 128 * stepA;
+        } else if (ac_ < -128) {
+            dx = -stepA;
+            ac_ += 128 * stepA;
+        }
+        if (as_ > 128) {
+            dy = stepB;
+            as_ -= 128 * stepB;
+        } else if (as_ < -128) {
+            dy = -stepB;
+            as_ += 128 * stepB;
+        }
+        if (++j > 0) {
+            x += dx;
+            y += dy;
+        }
+    }
+    // Takes entries up to m.
+    void To(std::int32_t m) {
+        while (j < m)
+            Next();
+    }
+
+    std::int32_t j = -1; // the entry last taken
+    std::int32_t dx = 0, dy = 0;
+    std::int64_t x = 0, y = 0;
+
+  private:
+    std::int32_t cosStep_, sinStep_, limit_;
+    std::int32_t ac_ = 0, as_ = 0;
 };
 
 // Walks the prepared rows inside the locks, cropped to the locked destination. A locked source
@@ -201,30 +261,45 @@ template <class Op> FxRefusal Walk(FxCall& call, const Op& op, FxRowBody body = 
 
     const std::uint8_t* src = sp.pixels;
     std::uint8_t* dst = dp.pixels;
-    const std::int32_t* columnSteps = call.ctx.rotColumnSteps;
-    const std::int32_t* rowSteps = call.ctx.rotRowSteps;
-    const std::int32_t columns = static_cast<std::int32_t>(columnEnd) - w.firstColumn;
-    const std::int32_t top = w.width - w.firstColumn; // entry after the first drawn pixel
+    const std::int64_t pitch = sp.pitch;
     const std::ptrdiff_t dstPitch = dp.pitch;
+    const std::int32_t columns = static_cast<std::int32_t>(columnEnd) - w.firstColumn;
+    const std::int32_t rows = static_cast<std::int32_t>(rowEnd) - w.firstRow;
+    // Drawn column i reads entry m = columnTop - i's sum, drawn row r entry rowTop - r's.
+    const std::int32_t columnTop = w.width - w.firstColumn, rowTop = w.height - w.firstRow;
+    // C(i) and R(r) of the first drawn pixel's position, in bytes.
+    const auto columnOffset = [&](const Steps& p) {
+        return 2 * (w.columnSpanX - p.x) + (w.columnSpanY - p.y) * pitch;
+    };
+    const auto rowOffset = [&](const Steps& p) {
+        return -2 * (w.rowSpanY - p.y) + (w.rowSpanX - p.x) * pitch;
+    };
 
-    // Offsets, not pointers: the walk's position after a row's last pixel is never read and may lie
-    // outside the surface.
-    std::ptrdiff_t srcRow =
+    // Offsets, not pointers: no position outside the reach is ever formed.
+    const std::ptrdiff_t first =
         static_cast<std::ptrdiff_t>(w.startY) * sp.pitch + 2 * static_cast<std::ptrdiff_t>(w.startX);
-    std::ptrdiff_t dstRow = static_cast<std::ptrdiff_t>(y + w.firstRow) * dstPitch +
-                            2 * static_cast<std::ptrdiff_t>(x + w.firstColumn);
-
-    // Every row takes the same column steps, so drawn pixel i of a row reads the row's start plus
-    // the sum of the first i of them: summed once per call, the rows read their pixels without a
-    // chain of additions (the same integer sums, so the same pixels).
-    std::int32_t columnOffset[kRotationStepsSize];
-    std::int64_t sum = 0;
-    bool offsetsFit = true;
-    for (std::int32_t i = 0; i < columns; ++i) {
-        columnOffset[i] = static_cast<std::int32_t>(sum);
-        offsetsFit = offsetsFit && columnOffset[i] == sum;
-        sum += columnSteps[top - i];
+    const std::ptrdiff_t dstFirst = static_cast<std::ptrdiff_t>(y + w.firstRow) * dstPitch +
+                                    2 * static_cast<std::ptrdiff_t>(x + w.firstColumn);
+    // Every pixel read lies in the reach, so an offset between two of them is at most its span.
+    const bool offsetsFit =
+        2 * (w.maxX - w.minX) + (w.maxY - w.minY) * (pitch < 0 ? -pitch : pitch) <= INT32_MAX;
+    if (!offsetsFit) { // a source of more than 2 GB: each pixel from its own 64-bit offset
+        Steps down(w);
+        down.To(rowTop - rows);
+        for (std::int32_t r = rows - 1; r >= 0; --r) {
+            down.Next();
+            const std::ptrdiff_t from = first + static_cast<std::ptrdiff_t>(rowOffset(down));
+            std::uint8_t* d = dst + dstFirst + r * dstPitch;
+            Steps across(w);
+            across.To(columnTop - columns);
+            for (std::int32_t i = columns - 1; i >= 0; --i) {
+                across.Next();
+                op(Load16(src + from + static_cast<std::ptrdiff_t>(columnOffset(across))), d + 2 * i);
+            }
+        }
+        return FxRefusal::None;
     }
+
     // A vector gather reads 32 bits per pixel: the word that starts with the pixel when the reach
     // leaves out the source's last pixel, else the one that ends with it when the reach leaves out
     // its first; with neither (or rows that overlap), the pixels are read one at a time.
@@ -237,61 +312,37 @@ template <class Op> FxRefusal Walk(FxCall& call, const Op& op, FxRowBody body = 
         high = !lastOut;
         if (!rowsApart || (!lastOut && !firstOut)) gather = nullptr;
     }
-    if (offsetsFit && body) {
-        // Strips of kGatherRun columns, each from the top row to the bottom: the source lines a strip
-        // reads stay in the first-level cache from one row to the next, where a whole turned row of
-        // a wide image would reach more lines than it holds. Every pixel is still read and written
-        // once, with the value of the walk.
-        std::uint16_t run[kGatherRun];
-        for (std::int32_t i = 0; i < columns; i += kGatherRun) {
-            const std::int32_t count = std::min(kGatherRun, columns - i);
-            std::ptrdiff_t from = srcRow, to = dstRow + 2 * static_cast<std::ptrdiff_t>(i);
-            for (std::int32_t n = w.firstRow; n < static_cast<std::int32_t>(rowEnd); ++n) {
-                if (gather)
-                    gather(src + from, columnOffset + i, count, run, high);
-                else
-                    LoadRun(src + from, columnOffset + i, count, run);
-                body(FxRows{reinterpret_cast<const std::uint8_t*>(run), dst + to, 0, 0, count, 1},
-                     call.terms);
-                from += rowSteps[w.height - n];
-                to += dstPitch;
-            }
+    // Strips of kGatherRun columns, each from the bottom row to the top: the source lines a strip
+    // reads stay in the first-level cache from one row to the next, where a whole turned row of a
+    // wide image would reach more lines than it holds. Every row takes the same column offsets, so
+    // a strip's are made once. Every pixel is read and written once, with the value of the walk.
+    Steps across(w);
+    across.To(columnTop - columns);
+    std::int32_t offset[kGatherRun];
+    std::uint16_t run[kGatherRun];
+    for (std::int32_t i = (columns - 1) / kGatherRun * kGatherRun; i >= 0; i -= kGatherRun) {
+        const std::int32_t count = std::min(kGatherRun, columns - i);
+        for (std::int32_t k = count - 1; k >= 0; --k) {
+            across.Next();
+            offset[k] = static_cast<std::int32_t>(columnOffset(across));
         }
-        return FxRefusal::None;
-    }
-    if (offsetsFit) {
-        for (std::int32_t n = w.firstRow; n < static_cast<std::int32_t>(rowEnd); ++n) {
-            const std::uint8_t* from = src + srcRow;
-            std::uint8_t* d = dst + dstRow;
-            for (std::int32_t i = 0; i < columns; ++i)
-                op(Load16(from + columnOffset[i]), d + 2 * i);
-            srcRow += rowSteps[w.height - n];
-            dstRow += dstPitch;
-        }
-        return FxRefusal::None;
-    }
-    for (std::int32_t n = w.firstRow; n < static_cast<std::int32_t>(rowEnd); ++n) {
-        std::ptrdiff_t s = srcRow;
-        std::uint8_t* d = dst + dstRow;
-        if (!body) {
-            for (std::int32_t i = 0; i < columns; ++i) {
-                op(Load16(src + s), d + 2 * i);
-                s += columnSteps[top - i];
+        Steps down(w);
+        down.To(rowTop - rows);
+        for (std::int32_t r = rows - 1; r >= 0; --r) {
+            down.Next();
+            const std::uint8_t* from = src + first + static_cast<std::ptrdiff_t>(rowOffset(down));
+            std::uint8_t* to = dst + dstFirst + r * dstPitch + 2 * static_cast<std::ptrdiff_t>(i);
+            if (!body) {
+                for (std::int32_t k = 0; k < count; ++k)
+                    op(Load16(from + offset[k]), to + 2 * k);
+                continue;
             }
-        } else {
-            std::uint16_t run[kGatherRun];
-            for (std::int32_t i = 0; i < columns; i += kGatherRun) {
-                const std::int32_t count = std::min(kGatherRun, columns - i);
-                for (std::int32_t k = 0; k < count; ++k) {
-                    run[k] = Load16(src + s);
-                    s += columnSteps[top - i - k];
-                }
-                body(FxRows{reinterpret_cast<const std::uint8_t*>(run), d + 2 * i, 0, 0, count, 1},
-                     call.terms);
-            }
+            if (gather)
+                gather(from, offset, count, run, high);
+            else
+                LoadRun(from, offset, count, run);
+            body(FxRows{reinterpret_cast<const std::uint8_t*>(run), to, 0, 0, count, 1}, call.terms);
         }
-        srcRow += rowSteps[w.height - n];
-        dstRow += dstPitch;
     }
     return FxRefusal::None;
 }
@@ -332,32 +383,11 @@ FxRefusal FxRotateDraw(FxCall& call) {
 
 namespace {
 
-// The whole-pixel steps (dx, dy) of entries 0..walk.lastStep, in order: the accumulators keep the
-// fraction left after each whole step; exactly +-128 does not move. A step limit caps dx.
 template <class Visit> void ForEachStep(const FxRotateWalk& walk, Visit&& visit) {
-    std::int32_t ac = 0, as = 0;
+    Steps steps(walk);
     for (std::int32_t j = 0; j <= walk.lastStep; ++j) {
-        ac += walk.cosStep;
-        as += walk.sinStep;
-        std::int32_t stepA = std::abs(ac / 128);
-        if (walk.stepLimit >= 0) stepA = std::min(stepA, walk.stepLimit);
-        const std::int32_t stepB = std::abs(as / 128);
-        std::int32_t dx = 0, dy = 0;
-        if (ac > 128) {
-            dx = stepA;
-            ac -= 128 * stepA;
-        } else if (ac < -128) {
-            dx = -stepA;
-            ac += 128 * stepA;
-        }
-        if (as > 128) {
-            dy = stepB;
-            as -= 128 * stepB;
-        } else if (as < -128) {
-            dy = -stepB;
-            as += 128 * stepB;
-        }
-        visit(j, dx, dy);
+        steps.Next();
+        visit(j, steps.dx, steps.dy);
     }
 }
 
@@ -371,8 +401,7 @@ constexpr std::int64_t RowStep(std::int32_t dx, std::int32_t dy, std::int64_t pi
 
 } // namespace
 
-FxRefusal FxRotatePlan(const FxState& s, const FxRotation& a, FxRotateWalk& walk, std::int32_t* columnSteps,
-                       std::int32_t* rowSteps) {
+FxRefusal FxRotatePlan(FxState* classic, const FxRotation& a, FxRotateWalk& walk) {
     walk = FxRotateWalk{};
     const std::int64_t width = static_cast<std::int64_t>(a.srcRect.right) - a.srcRect.left;
     const std::int64_t height = static_cast<std::int64_t>(a.srcRect.bottom) - a.srcRect.top;
@@ -381,7 +410,7 @@ FxRefusal FxRotatePlan(const FxState& s, const FxRotation& a, FxRotateWalk& walk
         return FxRefusal::None;
     }
     if (a.scale <= 0) return FxRefusal::Scale;
-    if (!s.sinTable || !s.cosTable) return FxRefusal::NoTables;
+    if (classic && (!classic->sinTable || !classic->cosTable)) return FxRefusal::NoTables;
 
     // Scaled size W' = scale × W / 128, H' likewise.
     const std::int64_t scaledW = a.scale * width / 128;
@@ -395,8 +424,11 @@ FxRefusal FxRotatePlan(const FxState& s, const FxRotation& a, FxRotateWalk& walk
     // Per-pixel steps in 128ths of a source pixel, rounded toward zero.
     const std::int32_t angle = NormaliseAngle(a.angle);
     walk.angle = angle;
-    walk.cosStep = s.cosTable[angle] * 128 / a.scale;
-    walk.sinStep = s.sinTable[angle] * 128 / a.scale;
+    const auto k = static_cast<std::size_t>(angle);
+    const std::int32_t cosine = classic ? classic->cosTable[k] : kFxCosines[k];
+    const std::int32_t sine = classic ? classic->sinTable[k] : kFxSines[k];
+    walk.cosStep = cosine * 128 / a.scale;
+    walk.sinStep = sine * 128 / a.scale;
 
     // Start: the corner at radius r = sqrt(W × W / 2), angle 45 - A, from the centre (cx, cy).
     const double r = std::sqrt(static_cast<double>(width * width / 2));
@@ -445,10 +477,14 @@ FxRefusal FxRotatePlan(const FxState& s, const FxRotation& a, FxRotateWalk& walk
     Prefix p, atColumnSpan, atRowSpan, atW, atH;
     bool fits = true;
     const std::int64_t pitch = a.srcPitch;
+    std::int32_t* columnSteps = classic ? classic->rotColumnSteps : nullptr;
+    std::int32_t* rowSteps = classic ? classic->rotRowSteps : nullptr;
     ForEachStep(walk, [&](std::int32_t j, std::int32_t dx, std::int32_t dy) {
         const std::int64_t column = ColumnStep(dx, dy, pitch), row = RowStep(dx, dy, pitch);
-        columnSteps[j] = static_cast<std::int32_t>(column);
-        rowSteps[j] = static_cast<std::int32_t>(row);
+        if (columnSteps) {
+            columnSteps[j] = static_cast<std::int32_t>(column);
+            rowSteps[j] = static_cast<std::int32_t>(row);
+        }
         fits = fits && column == static_cast<std::int32_t>(column) && row == static_cast<std::int32_t>(row);
         if (!drawn || j == 0) return;
         p.x += dx;
@@ -467,6 +503,10 @@ FxRefusal FxRotatePlan(const FxState& s, const FxRotation& a, FxRotateWalk& walk
     walk.height = hc;
     walk.firstColumn = fc;
     walk.firstRow = fr;
+    walk.columnSpanX = atColumnSpan.x;
+    walk.columnSpanY = atColumnSpan.y;
+    walk.rowSpanX = atRowSpan.x;
+    walk.rowSpanY = atRowSpan.y;
 
     // Columns: C = P(W'c) - P(m); rows: R = (-(PY(H'c) - PY(m)), PX(H'c) - PX(m)).
     const Prefix& cs = atColumnSpan;
@@ -513,32 +553,37 @@ FxReach FxRotateReach(const FxRotateWalk& walk, std::int32_t columnEnd, std::int
             walk.y0 + (hX - rows.hiX) + (wY - columns.hiY), walk.y0 + (hX - rows.loX) + (wY - columns.loY)};
 }
 
-FxRefusal FxRotatePlanAside(FxCall& c) {
+FxRefusal FxRotatePlanView(FxCall& c) {
     const FxRotation a{c.srcRect,   c.x,         c.y,         c.angle, c.scale, c.row.Has(kFxModeStepLimit),
                        c.src.pitch, c.src.width, c.src.height};
-    FxState& s = c.ctx;
-    FxRotateWalk& walk = *c.walk;
-    std::int32_t columnSteps[kRotationStepsSize], rowSteps[kRotationStepsSize];
-    FxRefusal refused = FxRotatePlan(s, a, walk, columnSteps, rowSteps);
-    if (refused == FxRefusal::None) refused = FxRotationOverlap(c); // before the state changes
-    if (refused == FxRefusal::None && walk.draw) {
-        const auto entries = static_cast<std::size_t>(walk.lastStep + 1) * sizeof(std::int32_t);
-        std::memcpy(s.rotColumnSteps, columnSteps, entries);
-        std::memcpy(s.rotRowSteps, rowSteps, entries);
-    }
-    return refused;
+    const FxRefusal refused = FxRotatePlan(nullptr, a, *c.walk);
+    return refused == FxRefusal::None ? FxRotationOverlap(c) : refused;
 }
 
-HRESULT FxRotatePrepare(FxState& s, const DDFxBltArgs& a, bool stepLimit, const DDSURFACEDESC& src,
-                        FxRotateWalk& walk) {
+namespace {
+
+HRESULT Prepare(FxContext& ctx, FxState* classic, const DDFxBltArgs& a, bool stepLimit,
+                const DDSURFACEDESC& src, FxRotateWalk& walk) {
     const FxRotation r{a.srcRect, a.x,        a.y,         a.angle,     a.scale,
                        stepLimit, src.lPitch, src.dwWidth, src.dwHeight};
-    const FxRefusal refused = FxRotatePlan(s, r, walk, s.rotColumnSteps, s.rotRowSteps);
+    const FxRefusal refused = FxRotatePlan(classic, r, walk);
     if (walk.sized) {
-        s.blitWidth = walk.blitWidth;
-        s.blitHeight = walk.blitHeight;
+        ctx.blitWidth = walk.blitWidth;
+        ctx.blitHeight = walk.blitHeight;
     }
     return FxClassicResult(refused);
+}
+
+} // namespace
+
+HRESULT FxRotatePrepare(FxContext& ctx, const DDFxBltArgs& a, bool stepLimit, const DDSURFACEDESC& src,
+                        FxRotateWalk& walk) {
+    return Prepare(ctx, nullptr, a, stepLimit, src, walk);
+}
+
+HRESULT FxRotatePrepare(FxState& state, const DDFxBltArgs& a, bool stepLimit, const DDSURFACEDESC& src,
+                        FxRotateWalk& walk) {
+    return Prepare(state, &state, a, stepLimit, src, walk);
 }
 
 } // namespace fx

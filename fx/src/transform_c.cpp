@@ -7,7 +7,7 @@
 #include <cstdint>
 
 struct fx_context {
-    fx::FxState state;
+    fx::FxContext state;
 };
 
 namespace {

@@ -134,7 +134,7 @@ std::size_t SameAsSeparateCalls(Scene& batch, Scene& separate, bool c, const std
         std::size_t drawn = 12345;
         got.result = static_cast<FxResult>(fx_blit_batch(ctx, &cd, list.data(), list.size(), &drawn));
         got.drawn = drawn;
-        after.assign(memory.bytes, memory.bytes + sizeof(FxState)); // the C context is an FxState
+        after.assign(memory.bytes, memory.bytes + sizeof(FxContext)); // the C context is an FxContext
     }
     EXPECT_EQ(got.result, want.result)
         << what << ": " << FxResultName(got.result) << " / " << FxResultName(want.result);

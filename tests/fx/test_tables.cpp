@@ -70,11 +70,19 @@ TEST(FxTables, BlendLutFollowsItsFormula) {
                     << L << " " << s << " " << d;
 }
 
-// Every state, the classic one and any context, in either format, leads to the same constant
-// tables: nothing is copied per state.
+// The 16-bit angle tables that rotations on contexts read hold the 32-bit tables' values.
+TEST(FxTables, SixteenBitAngleTablesHoldTheSameValues) {
+    for (std::size_t k = 0; k < kFxSinTable.size(); ++k) {
+        EXPECT_EQ(kFxSines[k], kFxSinTable[k]) << "sine, k = " << k;
+        EXPECT_EQ(kFxCosines[k], kFxCosTable[k]) << "cosine, k = " << k;
+    }
+}
+
+// Every classic state, fxState or another, in either format, leads to the same constant tables:
+// nothing is copied per state. A context has no table pointers at all.
 TEST(FxTables, EveryStatePointsAtTheSameConstantTables) {
-    auto a = std::make_unique<FxContext>();
-    auto b = std::make_unique<FxContext>();
+    auto a = std::make_unique<FxState>();
+    auto b = std::make_unique<FxState>();
     ASSERT_EQ(FxInit(*a, FxFormat::Rgb565, 0x1F), DD_OK);
     ASSERT_EQ(FxInit(*b, FxFormat::Rgb555, 0x1F), DD_OK);
     ASSERT_EQ(DDFxInit(565, 0x1F), DD_OK);

@@ -50,7 +50,7 @@ TEST(FxViewNames, EveryResultHasATextOfItsOwnInCAndCpp) {
     FX_RESULT_LIST(FX_TEST_RESULT)
 #undef FX_TEST_RESULT
     EXPECT_STREQ(FxResultName(static_cast<FxResult>(-1)), "unknown result");
-    for (int32_t outside : {-1, 17, 1000, INT32_MIN})
+    for (int32_t outside : {-1, 18, 1000, INT32_MIN})
         EXPECT_STREQ(fx_result_text(outside), "unknown result") << outside;
 }
 
@@ -373,10 +373,10 @@ TEST(FxViewPerPath, ScaleZeroIsNaturalSize) {
 
 TEST(FxCInterface, ContextsInCallerMemoryAndOnTheHeap) {
     static fx_context_memory memory;
-    EXPECT_EQ(fx_context_place(&memory, sizeof(FxState) - 1), nullptr);
+    EXPECT_EQ(fx_context_place(&memory, sizeof(FxContext) - 1), nullptr);
     // Less than the documented size is refused even where this version's context would fit.
-    ASSERT_LT(sizeof(FxState), static_cast<std::size_t>(FX_CONTEXT_SIZE));
-    EXPECT_EQ(fx_context_place(&memory, sizeof(FxState)), nullptr);
+    ASSERT_LT(sizeof(FxContext), static_cast<std::size_t>(FX_CONTEXT_SIZE));
+    EXPECT_EQ(fx_context_place(&memory, sizeof(FxContext)), nullptr);
     EXPECT_EQ(fx_context_place(&memory, FX_CONTEXT_SIZE - 1), nullptr);
     EXPECT_EQ(fx_context_place(memory.bytes + 1, sizeof memory - 1), nullptr) << "misaligned";
     EXPECT_EQ(fx_context_place(nullptr, sizeof memory), nullptr);

@@ -108,11 +108,11 @@ constexpr int kBlendLevelSize = 32 * 32;
 constexpr int kAngleTableSize = 720;
 constexpr int kRotationStepsSize = 1000;
 
-// One user's state: format, colour key, masks, level terms, the per-call fields and the rotation
-// scratch. The tables are shared by every state and never written after they are made: the
-// pointers below lead to them once FxInit / DDFxInit has run. fxState is the classic interface's
-// state; an FxContext is another one.
-struct FxState {
+// One user's state: format, colour key, masks, level terms and the per-call fields; a few hundred
+// bytes. A context keeps no table: the rotation works its steps out as it walks, and the blends and
+// angles come from the library's constant data. FxInit sets one up; calls on different contexts may
+// run side by side.
+struct FxContext {
     FxFormat format = FxFormat::None; // 555, 565 or 565 byte-swapped
     std::uint16_t colorKey = 0;       // as a 565 / 555 value (not byte-swapped)
 
@@ -139,15 +139,6 @@ struct FxState {
     std::uint32_t blueOverflow = 0;
     std::uint32_t blueMax = 0;
 
-    // blendLut[L × 1024 + s × 32 + d] = floor((32 − L) × s / 32) + floor(L × d / 32).
-    const std::uint16_t* blendLut = nullptr;
-    // trunc(sin(k × 3.1415 / 180) × 128) and the same for cosine, k = 0..719.
-    const std::int32_t* sinTable = nullptr;
-    const std::int32_t* cosTable = nullptr;
-    // Rotation: byte steps through the source, filled per call.
-    std::int32_t rotColumnSteps[kRotationStepsSize] = {};
-    std::int32_t rotRowSteps[kRotationStepsSize] = {};
-
     // Per call.
     std::uint8_t lowLevel = 0; // 1 when the effective level of a mode 70..79 call is below 8
     std::int32_t srcLeft = 0;
@@ -156,15 +147,29 @@ struct FxState {
     std::int32_t blitHeight = 0;
 };
 
-// The state of one user of the library (format, key, level terms, per-call and rotation scratch).
-using FxContext = FxState;
+// The classic interface's state: a context with the pointers to the shared constant tables and
+// the rotation's step tables, which the classic calls record (DDFxInit points the tables; a
+// rotation fills entries 0..max(W', H') of the step tables, the rest keep what earlier calls left).
+// The tables are never written after they are made. fxState is the classic interface's state.
+struct FxState : FxContext {
+    // blendLut[L × 1024 + s × 32 + d] = floor((32 − L) × s / 32) + floor(L × d / 32).
+    const std::uint16_t* blendLut = nullptr;
+    // trunc(sin(k × 3.1415 / 180) × 128) and the same for cosine, k = 0..719.
+    const std::int32_t* sinTable = nullptr;
+    const std::int32_t* cosTable = nullptr;
+    // Rotation: byte steps through the source, filled per call.
+    std::int32_t rotColumnSteps[kRotationStepsSize] = {};
+    std::int32_t rotRowSteps[kRotationStepsSize] = {};
+};
 
 extern FX_API FxState fxState;
 
 // Sets up `ctx` for `format` (any of kFxFormats) and the colour key. Another format shows the
 // message "Bad Mode...555 or 565 supported", keeps the format masks as they were and returns
-// DDERR_INVALIDPARAMS; the remaining set-up still runs. A second call reuses the tables.
+// DDERR_INVALIDPARAMS; the remaining set-up still runs.
 FX_API HRESULT FxInit(FxContext& ctx, FxFormat format, std::uint16_t colorKey);
+// The same for a classic state, which it also points at the constant tables.
+FX_API HRESULT FxInit(FxState& state, FxFormat format, std::uint16_t colorKey);
 // The same for fxState, `format` 555 or 565 (any other number, 5650 too, as FxInit does with a
 // format it does not know).
 FX_API HRESULT DDFxInit(std::int32_t format, std::uint16_t colorKey);
@@ -174,8 +179,12 @@ FX_API void FxSetLevel(FxContext& ctx, std::int32_t level);
 FX_API void DDFxSetLevel(std::int32_t level); // on fxState
 
 // Draws args.srcRect of the source at (x, y) of the destination in args.mode. Returns DD_OK or
-// the failure of the surface operation that stopped it (see the argument rules above).
+// the failure of the surface operation that stopped it (see the argument rules above). On a
+// classic state a rotation records its step tables there, and modes 31 / 310 and the rotations
+// refuse a state whose table pointers are null with DDERR_OUTOFMEMORY; a context has no tables to
+// miss.
 FX_API HRESULT FxBlt(FxContext& ctx, const DDFxBltArgs& args);
+FX_API HRESULT FxBlt(FxState& state, const DDFxBltArgs& args);
 FX_API HRESULT DDFxBlt(DDFxBltArgs args); // on fxState
 
 // ---- the mode table ----------------------------------------------------------------------------

@@ -86,11 +86,12 @@ typedef struct fx_params {
     int32_t scale;      /* 128ths of the natural size, 0 meaning 128 (13, 14, 140) */
 } fx_params;
 
-/* The state of one user: format, colour key, level terms and the rotation's scratch. */
+/* The state of one user: format, colour key, level terms and the per-call fields (no table). */
 typedef struct fx_context fx_context;
 
-/* Bytes and alignment a context needs in caller memory (fx_context_place). */
-#define FX_CONTEXT_SIZE 16896
+/* Bytes and alignment a context needs in caller memory (fx_context_place). 256 since 0.2 (0.1's
+ * contexts held the rotation's step tables: 16,896). */
+#define FX_CONTEXT_SIZE 256
 #define FX_CONTEXT_ALIGN 8
 
 /* Memory for one context with the right size and alignment, e.g. a static variable. */

@@ -92,6 +92,7 @@
     X(FormatMismatch, ERROR_FORMAT_MISMATCH, 14, "views and context are not all in one format") \
     X(ModeFormat, ERROR_MODE_FORMAT, 15, "the mode runs the 555 arithmetic: it takes 555 views only") \
     X(Overlap,   ERROR_OVERLAP,     16, "source and destination overlap in a way this mode cannot draw") \
+    X(NotBuilt,  ERROR_NOT_BUILT,   17, "mode left out of this build of the library (LUMORA_FX_MODES)") \
     X(Pitch32,      ERROR_PITCH32,       20, "32-bit view pitch is under 4 x width") \
     X(PitchAlign32, ERROR_PITCH_ALIGN32, 21, "32-bit view pitch is not a multiple of 4") \
     X(AlphaPlane,   ERROR_ALPHA_PLANE,   22, "alpha plane smaller than the colour plane") \

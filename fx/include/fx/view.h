@@ -5,7 +5,7 @@
 // is only read (a sprite in flash, say). Nothing is locked or called through a virtual function:
 // the blit draws straight into the memory, on the same code path as DDFxBlt.
 //
-//   static fx::FxContext ctx;                        // 8 KB: static or on the heap
+//   static fx::FxContext ctx;                        // under 100 bytes: anywhere
 //   fx::FxInit(ctx, fx::FxFormat::Rgb565, 0x001F);   // format and colour key, once
 //   fx::View screen(framebuffer, 320, 240, 640);
 //   fx::ConstView sprite(spritePixels, 64, 64, 128);

@@ -1,6 +1,8 @@
 // Lumora FX — one pixel-loop path's table of bodies: every kernel of FX_KERNELS run by its driver,
-// in every format and byte order. This unit is compiled once per path (see simd/fx_vec.h); the table it
-// exports is the path's whole contribution to the library.
+// in every format and byte order (the kernels this build draws: fx_mode_rows.h; the others' slots
+// stay null and their bodies out of the link). This unit is compiled once per path (see simd/fx_vec.h); the
+// table it exports is the path's whole contribution to the library.
+#include "fx_mode_rows.h"
 #include "fx_vec.h"
 #include "ops/blend_masks.h"
 #include "ops/blend_mul.h"
@@ -57,11 +59,14 @@ constexpr void PutSets(FxBodyTable& t, std::size_t slot, std::index_sequence<Set
 
 constexpr FxBodyTable Build() {
     FxBodyTable t{};
-#define FX_PUT(k, vector, scalar, ...) Put<FX_DRIVER(vector, scalar), __VA_ARGS__>(t, Slot(FxKernel::k));
+#define FX_PUT(k, vector, scalar, ...)                                                                       \
+    if (rows::KernelBuilt(FxKernel::k)) Put<FX_DRIVER(vector, scalar), __VA_ARGS__>(t, Slot(FxKernel::k));
 #define FX_PUT_FORMATS(k, vector, scalar, ...)                                                               \
-    PutFormats<FX_DRIVER(vector, scalar), __VA_ARGS__>(t, Slot(FxKernel::k), FxBodyFormats{});
+    if (rows::KernelBuilt(FxKernel::k))                                                                      \
+        PutFormats<FX_DRIVER(vector, scalar), __VA_ARGS__>(t, Slot(FxKernel::k), FxBodyFormats{});
 #define FX_PUT_SETS(k, vector, scalar, ...)                                                                  \
-    PutSets<FX_DRIVER(vector, scalar), __VA_ARGS__>(t, Slot(FxKernel::k), std::make_index_sequence<16>{});
+    if (rows::KernelBuilt(FxKernel::k))                                                                      \
+        PutSets<FX_DRIVER(vector, scalar), __VA_ARGS__>(t, Slot(FxKernel::k), std::make_index_sequence<16>{});
     FX_KERNELS(FX_PUT, FX_PUT_FORMATS, FX_PUT_SETS)
     t.gather = GatherRun();
 #undef FX_PUT
