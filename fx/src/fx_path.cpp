@@ -10,6 +10,7 @@
 
 #include "alpha_kernels.h"
 #include "fx_internal.h"
+#include "transform_kernels.h"
 
 namespace fx {
 
@@ -50,12 +51,14 @@ struct Path {
     FxPath path;
     const FxBodyTable* bodies;
     const FxAlphaBodyTable* alphaBodies;
+    const FxTransformWalks* transformWalks;
     bool (*supported)(); // the processor has the instructions
 };
 
 // The paths this target builds, least preferred first.
 #define FX_PATH_ROW(name, path, value, target, flags, check)                                                 \
-    FX_PATH_IF_BUILT(target, {FxPath::path, &name::kBodies, &name::kAlphaBodies, FxHas##check}, )
+    FX_PATH_IF_BUILT(                                                                                        \
+        target, {FxPath::path, &name::kBodies, &name::kAlphaBodies, &name::kTransformWalks, FxHas##check}, )
 constexpr Path kPaths[] = {FX_PATH_LIST(FX_PATH_ROW)};
 #undef FX_PATH_ROW
 
@@ -109,6 +112,10 @@ FxPath FxGetPath() {
 
 const FxAlphaBodyTable& FxActiveAlphaBodies() {
     return *Current()->alphaBodies;
+}
+
+const FxTransformWalks& FxActiveTransformWalks() {
+    return *Current()->transformWalks;
 }
 
 const FxBodyTable& FxActiveBodies() {

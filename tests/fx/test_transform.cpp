@@ -229,6 +229,42 @@ TEST(FxTransformPerPath, BilinearIsWithinOneStepOfTheDoubleReference) {
     }
 }
 
+// Every path's filter gives the scalar path's pixels: a picture with runs of key pixels (covers
+// between 0 and full inside it, not only at its edges) inside a larger view, through every case,
+// in every set-up, copied, keyed and blended.
+TEST(FxTransformPerPath, BilinearIsTheScalarPathsPixels) {
+    const FxPath path = FxGetPath();
+    for (int setUp : {565, 555, 5650}) {
+        const int format = FormatOf(setUp);
+        const FxRect rect{3, 2, 83, 61};
+        const Picture src = Random(90, 66, setUp, 11u + static_cast<std::uint32_t>(setUp));
+        const Picture under = Random(128, 96, setUp, 12u);
+        for (FxMode mode : {5, 12, 36}) {
+            for (FxTransform t : kCases) {
+                t.filter = FxFilter::Bilinear;
+                t.x += 30 * 256;
+                t.y += 20 * 256;
+                Picture drawn[2];
+                for (int onScalar = 0; onScalar < 2; ++onScalar) {
+                    ASSERT_EQ(FxSetPath(onScalar ? FxPath::Scalar : path), DD_OK);
+                    FxContext ctx;
+                    Ready(ctx, setUp);
+                    Image s(src.width, src.height, setUp), d(under.width, under.height, setUp);
+                    s.Put(src);
+                    d.Put(under);
+                    const FxResult r = FxTransformBlt(ctx, s.view(), rect, d.view(), t,
+                                                      static_cast<Mode>(mode), FxParams{20, 12, 0, 128});
+                    FxSetPath(path);
+                    ASSERT_EQ(r, FxResult::Ok);
+                    ASSERT_TRUE(d.g.GuardsIntact());
+                    drawn[onScalar] = d.Get();
+                }
+                ASSERT_TRUE(Same(drawn[1], drawn[0], format, Describe(mode, setUp, t, "bilinear vs scalar")));
+            }
+        }
+    }
+}
+
 // Bilinear with keyed pixels all round one pixel: the key never shows, the edge blends.
 TEST(FxTransformPerPath, BilinearGivesTheKeyNoWeight) {
     FxContext ctx;
