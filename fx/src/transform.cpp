@@ -387,13 +387,14 @@ void Blocked(const Job& j) {
 // covers, the mode's body draws them, and where a cover is not full its result is blended onto the
 // destination as it was, per channel of F (the stored format's traits).
 template <class F> void Bilinear(const Job& j) {
-    using N = typename F::Native;
     const Inverse& m = j.inv;
     const std::int64_t stepX = 256 * m.m00, stepY = 256 * m.m10, n = j.box.right - j.box.left;
     const std::int64_t loX = -kHalf, hiX = j.width * kOne + kHalf - 1;
     const std::int64_t loY = -kHalf, hiY = j.height * kOne + kHalf - 1;
-    const FxBilinearWalk walk =
-        FxActiveTransformWalks().bilinear[static_cast<std::size_t>(FxFormatIndex(F::format))];
+    const FxTransformWalks& walks = FxActiveTransformWalks();
+    const auto format = static_cast<std::size_t>(FxFormatIndex(F::format));
+    const FxBilinearWalk walk = walks.bilinear[format];
+    const FxCoverWalk blend = walks.cover[format];
     struct Row {
         std::int64_t first, end, innerFirst, innerEnd, bx, by;
     };
@@ -429,19 +430,7 @@ template <class F> void Bilinear(const Job& j) {
             std::uint8_t* to = j.dst + y * j.dstPitch + 2 * (j.box.left + k);
             if (partial) std::memcpy(before, to, 2 * static_cast<std::size_t>(count));
             Draw(j, run, j.box.left + k, y, count);
-            if (!partial) return;
-            for (std::int32_t i = 0; i < count; ++i) {
-                const std::uint32_t w = cover[i];
-                if (w == kFxCoverFull) continue;
-                const std::uint32_t d = F::Stored(before[i]), p = F::Stored(Load16(to + 2 * i)),
-                                    rest = kFxCoverFull - w;
-                const auto mix = [&](std::uint32_t cr, std::uint32_t cd) {
-                    return (cr * w + cd * rest + kFxCoverFull / 2) >> kFxCoverBits;
-                };
-                const std::uint32_t out =
-                    N::Join(mix(N::R(p), N::R(d)), mix(N::G(p), N::G(d)), mix(N::B(p), N::B(d)));
-                Store16(to + 2 * i, F::Stored(static_cast<std::uint16_t>(out)));
-            }
+            if (partial) blend(to, before, cover, count);
         });
 }
 

@@ -53,10 +53,16 @@ using FxNearestWalk = void (*)(const FxWalkSource& s, const FxWalkRun& r, std::i
 using FxBilinearWalk = bool (*)(const FxWalkSource& s, const FxWalkRun& r, std::int32_t count,
                                 std::uint16_t* out, std::uint32_t* cover);
 
-// One path's walks; bilinear by the FxFormatIndex of the set-up.
+// Where a cover is not full, the body's result (the `count` pixels from `to`, as stored) blended
+// onto the destination as it was (`before`) by the cover.
+using FxCoverWalk = void (*)(std::uint8_t* to, const std::uint16_t* before, const std::uint32_t* cover,
+                             std::int32_t count);
+
+// One path's walks; bilinear and cover by the FxFormatIndex of the set-up.
 struct FxTransformWalks {
     FxNearestWalk nearest = nullptr;
     FxBilinearWalk bilinear[kFxFormatCount] = {};
+    FxCoverWalk cover[kFxFormatCount] = {};
 };
 
 #define FX_DECLARE_TRANSFORM_PATH(name, path, value, target, ...)                                            \

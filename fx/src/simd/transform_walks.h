@@ -97,7 +97,8 @@ void NearestWalk(const FxWalkSource& s, const FxWalkRun& r, std::int32_t count, 
 // (with a full cover a shift, else by a reciprocal of the cover), in keyed walks moved one blue
 // step from the key. Returns the cover; the key where it is 0.
 template <class F>
-inline std::uint32_t BilinearPixel(const FxWalkSource& s, std::int64_t px, std::int64_t py, std::uint16_t& out) {
+inline std::uint32_t BilinearPixel(const FxWalkSource& s, std::int64_t px, std::int64_t py,
+                                   std::uint16_t& out) {
     using N = typename F::Native;
     const std::int64_t i0 = px >> 32, j0 = py >> 32;
     const auto fx = static_cast<std::uint32_t>((px >> (32 - kFxWeightBits)) & (kFxWeightOne - 1));
@@ -178,7 +179,8 @@ bool BilinearWalk(const FxWalkSource& s, const FxWalkRun& r, std::int32_t count,
             const Positions dx = Positions{} + kPositions * r.stepX, dy = Positions{} + kPositions * r.stepY;
             const Parts pitch = Parts{} + static_cast<std::int32_t>(s.pitch);
             for (std::int32_t k = 0; k < n; k += kPositions, px += dx, py += dy) {
-                const Parts x = Whole(px), at = Whole(py) * pitch + x + x, fx = FractionWeight(px), fy = FractionWeight(py);
+                const Parts x = Whole(px), at = Whole(py) * pitch + x + x, fx = FractionWeight(px),
+                            fy = FractionWeight(py);
                 std::memcpy(offset + k, &at, sizeof at);
                 std::memcpy(wx + k, &fx, sizeof fx);
                 std::memcpy(wy + k, &fy, sizeof fy);
@@ -223,8 +225,9 @@ bool BilinearWalk(const FxWalkSource& s, const FxWalkRun& r, std::int32_t count,
             const Wide32 w = sum(taken[0], taken[1], taken[2], taken[3]);
             Wide32 ch[3];
             for (int q = 0; q < 3; ++q)
-                ch[q] = (sum(c[0][q], c[1][q], c[2][q], c[3][q]) + static_cast<std::int32_t>(kFxCoverFull / 2)) >>
-                        kFxCoverBits;
+                ch[q] =
+                    (sum(c[0][q], c[1][q], c[2][q], c[3][q]) + static_cast<std::int32_t>(kFxCoverFull / 2)) >>
+                    kFxCoverBits;
             WideU32 px = N::Join(Unsigned(ch[0]), Unsigned(ch[1]), Unsigned(ch[2]));
             if (s.keyed) px ^= Unsigned(px == keyNative) & 1u;
             px = native(px);
@@ -251,18 +254,65 @@ bool BilinearWalk(const FxWalkSource& s, const FxWalkRun& r, std::int32_t count,
     return partial;
 }
 
+// ---- the cover ------------------------------------------------------------------------------------
+
+// What a pixel of cover w (below full) leaves: d + (p − d) × w per channel, rounded, of the
+// destination d before the body drew and the body's result p (native values, of W's lanes).
+template <class N, class W> inline W CoverMix(W p, W d, W w) {
+    const W rest = static_cast<std::uint32_t>(kFxCoverFull) - w;
+    const auto mix = [&](W cp, W cd) { return (cp * w + cd * rest + kFxCoverFull / 2) >> kFxCoverBits; };
+    return N::Join(mix(N::R(p), N::R(d)), mix(N::G(p), N::G(d)), mix(N::B(p), N::B(d)));
+}
+
+template <class F>
+void CoverWalk(std::uint8_t* to, const std::uint16_t* before, const std::uint32_t* cover,
+               std::int32_t count) {
+    using N = typename F::Native;
+    std::int32_t i = 0;
+#if FX_VEC_BYTES > 0
+    const auto native = [](WideU32 p) {
+        if constexpr (F::swapped)
+            return ((p & 0xFFu) << 8) | (p >> 8);
+        else
+            return p;
+    };
+    const WideU32 full = WideU32{} + kFxCoverFull;
+    for (; i + kWide <= count; i += kWide) {
+        WideU32 w;
+        std::memcpy(&w, cover + i, sizeof w);
+        const auto kept = Signed(w == full);
+        if (Bits(__builtin_bit_cast(M, ~kept)) == 0) continue;
+        Narrow16 d16, p16;
+        std::memcpy(&d16, before + i, sizeof d16);
+        std::memcpy(&p16, to + 2 * i, sizeof p16);
+        const WideU32 d = native(__builtin_convertvector(d16, WideU32)),
+                      p = native(__builtin_convertvector(p16, WideU32));
+        const WideU32 out = (Unsigned(kept) & p) | (Unsigned(~kept) & CoverMix<N>(p, d, w));
+        const Narrow16 stored = __builtin_convertvector(native(out), Narrow16);
+        std::memcpy(to + 2 * i, &stored, sizeof stored);
+    }
+#endif
+    for (; i < count; ++i) {
+        if (cover[i] == kFxCoverFull) continue;
+        const std::uint32_t p = F::Stored(Load16(to + 2 * i)), d = F::Stored(before[i]);
+        Store16(to + 2 * i, F::Stored(static_cast<std::uint16_t>(CoverMix<N>(p, d, cover[i]))));
+    }
+}
+
 // ---- the table -------------------------------------------------------------------------------------
 
-template <class F> struct BilinearWalkOf {
-    static constexpr FxBilinearWalk value = &BilinearWalk<F>;
-};
+template <class F> struct BilinearWalkOf { static constexpr FxBilinearWalk value = &BilinearWalk<F>; };
+template <class F> struct CoverWalkOf { static constexpr FxCoverWalk value = &CoverWalk<F>; };
 
 constexpr FxTransformWalks BuildTransformWalks() {
     FxTransformWalks t{};
     t.nearest = &NearestWalk;
     const auto bilinear = FxPerFormat<BilinearWalkOf>();
-    for (std::size_t f = 0; f < bilinear.size(); ++f)
+    const auto blend = FxPerFormat<CoverWalkOf>();
+    for (std::size_t f = 0; f < bilinear.size(); ++f) {
         t.bilinear[f] = bilinear[f];
+        t.cover[f] = blend[f];
+    }
     return t;
 }
 
