@@ -13,10 +13,6 @@
 #include "fx_view_call.h"
 #include "transform_kernels.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace fx {
 
 namespace {
@@ -248,79 +244,53 @@ void Strided(const std::uint8_t* p, std::ptrdiff_t step, std::uint16_t* out, std
         out[i] = Load16(p);
 }
 
-#if defined(__SSE2__)
-inline __m128i Reverse8(__m128i v) {
-    v = _mm_shufflelo_epi16(v, 0x1B);
-    v = _mm_shufflehi_epi16(v, 0x1B);
-    return _mm_shuffle_epi32(v, 0x4E);
-}
-#endif
-
-// count pixels from p leftward: out[i] is the pixel i to the left of p.
-void Reversed(const std::uint8_t* p, std::uint16_t* out, std::int32_t count) {
-    std::int32_t i = 0;
-#if defined(__SSE2__)
-    for (; i + 8 <= count; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 2 * (i + 7)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), Reverse8(v));
-    }
-#endif
-    for (; i < count; ++i)
-        out[i] = Load16(p - 2 * i);
-}
-
 // A quarter turn: destination column k of the block reads the pixels of one source row (or the
-// same leftward), so bands of eight destination rows are read as 8 × 8 tiles, transposed in
-// registers, and each band's rows drawn from a buffer.
+// same leftward), so the path's walk gathers bands of eight destination rows (as 8 × 8 tiles
+// transposed in registers) and the body draws each band in one call.
 void Transposed(const Job& j, const std::uint8_t* start, std::ptrdiff_t step, std::ptrdiff_t rowStep,
                 std::int64_t left, std::int64_t top, std::int64_t width, std::int64_t height) {
     constexpr int kBand = 8;
-    std::uint16_t band[kBand][kChunk];
     static_assert(kStrip <= kChunk);
-    std::int64_t r0 = 0;
-#if defined(__SSE2__)
+    std::uint16_t band[kBand][kChunk];
+    const FxTransposedWalk walk = FxActiveTransformWalks().transposed;
     const std::int64_t bands = height / kBand * kBand;
     for (std::int64_t c0 = 0; c0 < width; c0 += kStrip) {
         const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(kStrip, width - c0));
-        for (r0 = 0; r0 < bands; r0 += kBand) {
-            std::int32_t k = 0;
-            for (; k + 8 <= count; k += 8) {
-                __m128i v[8];
-                for (int c = 0; c < 8; ++c) {
-                    const std::uint8_t* p = start + (c0 + k + c) * step + r0 * rowStep;
-                    v[c] = rowStep > 0 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(p))
-                                       : Reverse8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 14)));
-                }
-                const __m128i a0 = _mm_unpacklo_epi16(v[0], v[1]), a1 = _mm_unpackhi_epi16(v[0], v[1]);
-                const __m128i a2 = _mm_unpacklo_epi16(v[2], v[3]), a3 = _mm_unpackhi_epi16(v[2], v[3]);
-                const __m128i a4 = _mm_unpacklo_epi16(v[4], v[5]), a5 = _mm_unpackhi_epi16(v[4], v[5]);
-                const __m128i a6 = _mm_unpacklo_epi16(v[6], v[7]), a7 = _mm_unpackhi_epi16(v[6], v[7]);
-                const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
-                const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
-                const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
-                const __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
-                const __m128i o[8] = {_mm_unpacklo_epi64(b0, b4), _mm_unpackhi_epi64(b0, b4),
-                                      _mm_unpacklo_epi64(b1, b5), _mm_unpackhi_epi64(b1, b5),
-                                      _mm_unpacklo_epi64(b2, b6), _mm_unpackhi_epi64(b2, b6),
-                                      _mm_unpacklo_epi64(b3, b7), _mm_unpackhi_epi64(b3, b7)};
-                for (int r = 0; r < 8; ++r)
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(&band[r][k]), o[r]);
-            }
-            for (; k < count; ++k)
-                for (int r = 0; r < kBand; ++r)
-                    band[r][k] = Load16(start + (c0 + k) * step + (r0 + r) * rowStep);
-            for (int r = 0; r < kBand; ++r)
-                Draw(j, band[r], left + c0, top + r0 + r, count);
+        for (std::int64_t r0 = 0; r0 < bands; r0 += kBand) {
+            walk(start + c0 * step + r0 * rowStep, step, rowStep, band, count);
+            j.body(FxRows{reinterpret_cast<const std::uint8_t*>(band[0]),
+                          j.dst + (top + r0) * j.dstPitch + 2 * (left + c0), 2 * kChunk, j.dstPitch, count,
+                          kBand},
+                   j.terms);
         }
     }
-    r0 = bands;
-#endif
-    for (; r0 < height; ++r0)
+    for (std::int64_t r0 = bands; r0 < height; ++r0)
         for (std::int64_t c0 = 0; c0 < width; c0 += kChunk) {
             const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(kChunk, width - c0));
             Strided(start + c0 * step + r0 * rowStep, step, band[0], count);
             Draw(j, band[0], left + c0, top + r0, count);
         }
+}
+
+// Mirrored rows: the path's walk reverses eight rows at a time into a band, which the body draws in
+// one call.
+void Mirrored(const Job& j, const std::uint8_t* start, std::ptrdiff_t rowStep, std::int64_t left,
+              std::int64_t top, std::int64_t width, std::int64_t height) {
+    constexpr int kBand = 8;
+    std::uint16_t band[kBand][kChunk];
+    const FxReversedWalk walk = FxActiveTransformWalks().reversed;
+    for (std::int64_t c0 = 0; c0 < width; c0 += kChunk) {
+        const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(kChunk, width - c0));
+        for (std::int64_t r0 = 0; r0 < height; r0 += kBand) {
+            const auto rows = static_cast<std::int32_t>(std::min<std::int64_t>(kBand, height - r0));
+            for (std::int32_t r = 0; r < rows; ++r)
+                walk(start + (r0 + r) * rowStep - 2 * c0, band[r], count);
+            j.body(FxRows{reinterpret_cast<const std::uint8_t*>(band[0]),
+                          j.dst + (top + r0) * j.dstPitch + 2 * (left + c0), 2 * kChunk, j.dstPitch, count,
+                          rows},
+                   j.terms);
+        }
+    }
 }
 
 void Blocked(const Job& j) {
@@ -367,16 +337,15 @@ void Blocked(const Job& j) {
         Transposed(j, start, step, rowStep, left, top, width, height);
         return;
     }
+    if (step == -2) {
+        Mirrored(j, start, rowStep, left, top, width, height);
+        return;
+    }
     std::uint16_t run[kChunk];
-    const std::int64_t strip = (step == -2) ? kChunk : kStrip;
-    for (std::int64_t c = 0; c < width; c += strip) {
-        const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(strip, width - c));
+    for (std::int64_t c = 0; c < width; c += kStrip) {
+        const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(kStrip, width - c));
         for (std::int64_t r = 0; r < height; ++r) {
-            const std::uint8_t* p = start + r * rowStep + c * step;
-            if (step == -2)
-                Reversed(p, run, count);
-            else
-                Strided(p, step, run, count);
+            Strided(start + r * rowStep + c * step, step, run, count);
             Draw(j, run, left + c, top + r, count);
         }
     }

@@ -58,9 +58,17 @@ using FxBilinearWalk = bool (*)(const FxWalkSource& s, const FxWalkRun& r, std::
 using FxCoverWalk = void (*)(std::uint8_t* to, const std::uint16_t* before, const std::uint32_t* cover,
                              std::int32_t count);
 
+// Whole-pixel steps: the `count` pixels leftward from p (a mirrored row), and the eight rows of a
+// quarter turn's band, band[r][k] = the pixel at start + k × step + r × rowStep (rowStep ±2).
+using FxReversedWalk = void (*)(const std::uint8_t* p, std::uint16_t* out, std::int32_t count);
+using FxTransposedWalk = void (*)(const std::uint8_t* start, std::ptrdiff_t step, std::ptrdiff_t rowStep,
+                                  std::uint16_t (*band)[kFxWalkChunk], std::int32_t count);
+
 // One path's walks; bilinear and cover by the FxFormatIndex of the set-up.
 struct FxTransformWalks {
     FxNearestWalk nearest = nullptr;
+    FxReversedWalk reversed = nullptr;
+    FxTransposedWalk transposed = nullptr;
     FxBilinearWalk bilinear[kFxFormatCount] = {};
     FxCoverWalk cover[kFxFormatCount] = {};
 };

@@ -31,6 +31,11 @@ typedef std::int32_t Wide32 __attribute__((vector_size(FX_VEC_BYTES)));
 typedef std::uint32_t WideU32 __attribute__((vector_size(FX_VEC_BYTES)));
 typedef std::uint16_t Narrow16 __attribute__((vector_size(FX_VEC_BYTES / 2)));
 
+inline V LoadPixelsAt(const std::uint8_t* p) {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
 inline Wide32 Signed(WideU32 v) {
     return __builtin_bit_cast(Wide32, v);
 }
@@ -299,6 +304,104 @@ void CoverWalk(std::uint8_t* to, const std::uint16_t* before, const std::uint32_
     }
 }
 
+// ---- whole-pixel steps ------------------------------------------------------------------------------
+
+#if FX_VEC_BYTES > 0
+// The vector's lanes in groups of eight (128 bits). Interleave<Unit, High>: in each group, the
+// units (1, 2 or 4 lanes) of the low or high half of a and b taken in turn, a first (the unpack
+// instructions); Reverse<Group>: the lanes in reverse order within each group, or the whole vector.
+constexpr int InterleaveLane(int i, int unit, bool high) {
+    const int group = i / 8 * 8, w = i % 8, t = w / unit;
+    const int lane = group + ((high ? 4 / unit : 0) + t / 2) * unit + w % unit;
+    return (t % 2 == 0) ? lane : lane + kLanes;
+}
+template <int Unit, bool High, std::size_t... I> inline V Interleave(V a, V b, std::index_sequence<I...>) {
+    return __builtin_shufflevector(a, b, InterleaveLane(static_cast<int>(I), Unit, High)...);
+}
+template <int Unit, bool High> inline V Interleave(V a, V b) {
+    return Interleave<Unit, High>(a, b, std::make_index_sequence<kLanes>{});
+}
+template <bool InGroups, std::size_t... I> inline V Reverse(V a, std::index_sequence<I...>) {
+    return __builtin_shufflevector(a, a,
+                                   (InGroups ? static_cast<int>(I) / 8 * 8 + 7 - static_cast<int>(I) % 8
+                                             : kLanes - 1 - static_cast<int>(I))...);
+}
+template <bool InGroups> inline V Reverse(V a) {
+    return Reverse<InGroups>(a, std::make_index_sequence<kLanes>{});
+}
+// A vector from its groups, group g from load(g) (eight pixels), without a trip through memory.
+typedef std::uint16_t Group __attribute__((vector_size(16)));
+typedef std::uint16_t TwoGroups __attribute__((vector_size(32)));
+template <class W, class H, std::size_t... I> inline W Concat(H a, H b, std::index_sequence<I...>) {
+    return __builtin_shufflevector(a, b, static_cast<int>(I)...);
+}
+static_assert(kLanes == 8 || kLanes == 16 || kLanes == 32, "vectors of one, two or four groups");
+template <class Load> inline V FromGroups(Load&& load) {
+    if constexpr (kLanes == 8) {
+        return __builtin_bit_cast(V, load(0));
+    } else if constexpr (kLanes == 16) {
+        return __builtin_bit_cast(V, Concat<TwoGroups>(load(0), load(1), std::make_index_sequence<16>{}));
+    } else {
+        const auto lo = Concat<TwoGroups>(load(0), load(1), std::make_index_sequence<16>{}),
+                   hi = Concat<TwoGroups>(load(2), load(3), std::make_index_sequence<16>{});
+        return Concat<V>(lo, hi, std::make_index_sequence<32>{});
+    }
+}
+#endif
+
+// out[i] = the pixel i to the left of p.
+void ReversedWalk(const std::uint8_t* p, std::uint16_t* out, std::int32_t count) {
+    std::int32_t i = 0;
+#if FX_VEC_BYTES > 0
+    for (; i + kLanes <= count; i += kLanes)
+        Store(out + i, Reverse<false>(LoadPixelsAt(p - 2 * (i + kLanes - 1))));
+#endif
+    for (; i < count; ++i)
+        out[i] = Load16(p - 2 * i);
+}
+
+// A quarter turn's band: band[r][k] = the pixel at start + k × step + r × rowStep for the eight
+// rows r and k < count, rowStep ±2 (a destination column reads along a source row). On a vector
+// path 8 × 8 tiles are transposed in registers by three rounds of interleaves (a tile a group, the
+// groups of one vector eight columns apart).
+void TransposedWalk(const std::uint8_t* start, std::ptrdiff_t step, std::ptrdiff_t rowStep,
+                    std::uint16_t (*band)[kFxWalkChunk], std::int32_t count) {
+    std::int32_t k = 0;
+#if FX_VEC_BYTES > 0
+    for (; k + kLanes <= count; k += kLanes) {
+        V v[8];
+        for (int c = 0; c < 8; ++c) {
+            v[c] = FromGroups([&](int g) {
+                Group eight;
+                const std::uint8_t* at = start + (k + 8 * g + c) * step;
+                std::memcpy(&eight, rowStep > 0 ? at : at - 14, sizeof eight);
+                return eight;
+            });
+            if (rowStep < 0) v[c] = Reverse<true>(v[c]);
+        }
+        const V a0 = Interleave<1, false>(v[0], v[1]), a1 = Interleave<1, true>(v[0], v[1]);
+        const V a2 = Interleave<1, false>(v[2], v[3]), a3 = Interleave<1, true>(v[2], v[3]);
+        const V a4 = Interleave<1, false>(v[4], v[5]), a5 = Interleave<1, true>(v[4], v[5]);
+        const V a6 = Interleave<1, false>(v[6], v[7]), a7 = Interleave<1, true>(v[6], v[7]);
+        const V b0 = Interleave<2, false>(a0, a2), b1 = Interleave<2, true>(a0, a2);
+        const V b2 = Interleave<2, false>(a1, a3), b3 = Interleave<2, true>(a1, a3);
+        const V b4 = Interleave<2, false>(a4, a6), b5 = Interleave<2, true>(a4, a6);
+        const V b6 = Interleave<2, false>(a5, a7), b7 = Interleave<2, true>(a5, a7);
+        Store(band[0] + k, Interleave<4, false>(b0, b4));
+        Store(band[1] + k, Interleave<4, true>(b0, b4));
+        Store(band[2] + k, Interleave<4, false>(b1, b5));
+        Store(band[3] + k, Interleave<4, true>(b1, b5));
+        Store(band[4] + k, Interleave<4, false>(b2, b6));
+        Store(band[5] + k, Interleave<4, true>(b2, b6));
+        Store(band[6] + k, Interleave<4, false>(b3, b7));
+        Store(band[7] + k, Interleave<4, true>(b3, b7));
+    }
+#endif
+    for (; k < count; ++k)
+        for (int r = 0; r < 8; ++r)
+            band[r][k] = Load16(start + k * step + r * rowStep);
+}
+
 // ---- the table -------------------------------------------------------------------------------------
 
 template <class F> struct BilinearWalkOf { static constexpr FxBilinearWalk value = &BilinearWalk<F>; };
@@ -307,6 +410,8 @@ template <class F> struct CoverWalkOf { static constexpr FxCoverWalk value = &Co
 constexpr FxTransformWalks BuildTransformWalks() {
     FxTransformWalks t{};
     t.nearest = &NearestWalk;
+    t.reversed = &ReversedWalk;
+    t.transposed = &TransposedWalk;
     const auto bilinear = FxPerFormat<BilinearWalkOf>();
     const auto blend = FxPerFormat<CoverWalkOf>();
     for (std::size_t f = 0; f < bilinear.size(); ++f) {
