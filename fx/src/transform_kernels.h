@@ -20,7 +20,7 @@ struct FxWalkSource {
     std::uint16_t key = 0; // as stored
     bool keyed = false;    // key-coloured pixels take no weight (bilinear)
     // Every byte offset of the rectangle, (height − 1) × pitch + 2 × width, fits in an int32_t: the
-    // vector forms compute offsets in 32-bit lanes.
+    // vector filter computes offsets in 32-bit lanes.
     bool narrow = false;
 };
 

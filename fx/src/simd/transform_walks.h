@@ -2,9 +2,10 @@
 // run of destination pixels, nearest or filtered, into a buffer that the mode's body then draws.
 // Included once, by simd/fx_bodies.cpp, so it is compiled once per path. Every path walks the same
 // integer positions (x + i × step, 2^-32 source pixel) and gives the same pixels: a vector path
-// computes the positions, byte offsets and filter weights of several pixels per instruction in
-// 64- and 32-bit lanes and loads the pixels one at a time (a gather instruction is slower than
-// scalar loads on some processors); the filter's arithmetic is the scalar one lane by lane.
+// computes the positions, addresses and filter weights of several pixels per instruction in 64-
+// and 32-bit lanes and loads the pixels one at a time (the gather instruction measured slower than
+// scalar loads on a processor whose gathers are microcoded); the filter's arithmetic is the scalar
+// one lane by lane.
 #pragma once
 
 #include <cstddef>
@@ -24,7 +25,6 @@ constexpr int kPositions = FX_VEC_BYTES / 8;
 typedef std::int64_t Positions __attribute__((vector_size(FX_VEC_BYTES)));
 typedef std::uint32_t PositionHalves __attribute__((vector_size(FX_VEC_BYTES)));
 typedef std::int32_t Parts __attribute__((vector_size(FX_VEC_BYTES / 2)));
-typedef std::uint64_t Pairs __attribute__((vector_size(FX_VEC_BYTES / 2)));
 // Pixels in 32-bit lanes: the filter's arithmetic.
 constexpr int kWide = FX_VEC_BYTES / 4;
 typedef std::int32_t Wide32 __attribute__((vector_size(FX_VEC_BYTES)));
@@ -72,20 +72,20 @@ inline Parts FractionWeight(Positions p) {
 void NearestWalk(const FxWalkSource& s, const FxWalkRun& r, std::int32_t count, std::uint16_t* out) {
     std::int32_t i = 0;
 #if FX_VEC_BYTES > 0
-    if (s.narrow) {
-        // The byte offsets first, several per instruction; then the pixels, one load each.
-        Positions px = Ramp(r.x, r.stepX), py = Ramp(r.y, r.stepY);
-        const Positions dx = Positions{} + kPositions * r.stepX, dy = Positions{} + kPositions * r.stepY;
-        const Parts pitch = Parts{} + static_cast<std::int32_t>(s.pitch);
+    {
+        // Each pixel's address in a 64-bit lane (the source row's start plus twice the column, the
+        // row by a 32 × 32-bit product: both below 2^32), then one load a pixel from it.
+        Addresses px = __builtin_bit_cast(Addresses, Ramp(r.x, r.stepX)),
+                  py = __builtin_bit_cast(Addresses, Ramp(r.y, r.stepY));
+        const Addresses dx = Addresses{} + static_cast<std::uint64_t>(kPositions * r.stepX),
+                        dy = Addresses{} + static_cast<std::uint64_t>(kPositions * r.stepY);
+        const Addresses base = Addresses{} + reinterpret_cast<std::uintptr_t>(s.src),
+                        pitch = Addresses{} + static_cast<std::uint64_t>(s.pitch);
         for (; i + kPositions <= count; i += kPositions, px += dx, py += dy) {
-            const Parts x = Whole(px);
-            // Offsets two to a 64-bit word: one move from the vector for two pixels.
-            const auto at = __builtin_bit_cast(Pairs, Whole(py) * pitch + x + x);
-            for (int l = 0; l < kPositions / 2; ++l) {
-                const std::uint64_t two = at[l];
-                out[i + 2 * l] = Load16(s.src + static_cast<std::uint32_t>(two));
-                out[i + 2 * l + 1] = Load16(s.src + (two >> 32));
-            }
+            const Addresses at = base + WideProduct(py >> 32, pitch) + ((px >> 31) & ~std::uint64_t{1});
+            for (int l = 0; l < kPositions; ++l)
+                out[i + l] =
+                    Load16(reinterpret_cast<const std::uint8_t*>(static_cast<std::uintptr_t>(at[l])));
         }
     }
 #endif

@@ -2,6 +2,7 @@
 #pragma once
 
 #define FX_VEC_BYTES 32
+#define FX_VEC_OWN_WIDE_PRODUCT 1
 #include <immintrin.h>
 
 #include "vector.h"
@@ -30,6 +31,13 @@ inline V SwapBytes(V p) {
     const Raw order = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0, 3, 2, 5, 4,
                                        7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
     return __builtin_bit_cast(V, _mm256_shuffle_epi8(__builtin_bit_cast(Raw, p), order));
+}
+
+// ---- transform walks: 64-bit lanes ----
+// The 64-bit products of the lanes' low 32 bits (pmuludq).
+inline Addresses WideProduct(Addresses a, Addresses b) {
+    return __builtin_bit_cast(
+        Addresses, _mm256_mul_epu32(__builtin_bit_cast(__m256i, a), __builtin_bit_cast(__m256i, b)));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #pragma once
 
 #define FX_VEC_BYTES 16
+#define FX_VEC_OWN_WIDE_PRODUCT 1
 #include <immintrin.h>
 
 #include "vector.h"
@@ -30,6 +31,13 @@ inline V AddSat(V a, V b) {
 // SSE2 has no byte shuffle: the 16-bit rotate by 8 (two shifts and an or).
 inline V SwapBytes(V p) {
     return (p << 8) | (p >> 8);
+}
+
+// ---- transform walks: 64-bit lanes ----
+// The 64-bit products of the lanes' low 32 bits (pmuludq).
+inline Addresses WideProduct(Addresses a, Addresses b) {
+    return __builtin_bit_cast(Addresses,
+                              _mm_mul_epu32(__builtin_bit_cast(__m128i, a), __builtin_bit_cast(__m128i, b)));
 }
 
 } // namespace
