@@ -360,29 +360,27 @@ void ReversedWalk(const std::uint8_t* p, std::uint16_t* out, std::int32_t count)
         out[i] = Load16(p - 2 * i);
 }
 
-// A quarter turn's band: band[r][k] = the pixel at start + k × step + r × rowStep for the eight
-// rows r and k < count, rowStep ±2 (a destination column reads along a source row). On a vector
-// path 8 × 8 tiles are transposed in registers by three rounds of interleaves (a tile a group, the
-// groups of one vector eight columns apart).
-void TransposedWalk(const std::uint8_t* start, std::ptrdiff_t step, std::ptrdiff_t rowStep,
-                    std::uint16_t (*band)[kFxWalkChunk], std::int32_t count) {
-    std::int32_t k = 0;
+template <bool Leftward>
+void TransposedTiles(const std::uint8_t* start, std::ptrdiff_t step, std::uint16_t (*band)[kFxWalkChunk],
+                     std::int32_t& k, std::int32_t count) {
 #if FX_VEC_BYTES > 0
     for (; k + kLanes <= count; k += kLanes) {
-        V v[8];
-        for (int c = 0; c < 8; ++c) {
-            v[c] = FromGroups([&](int g) {
+        // Column c of the tile: eight pixels of one source row (leftward: reversed).
+        const auto load = [&](int c) {
+            const V v = FromGroups([&](int g) {
                 Group eight;
                 const std::uint8_t* at = start + (k + 8 * g + c) * step;
-                std::memcpy(&eight, rowStep > 0 ? at : at - 14, sizeof eight);
+                std::memcpy(&eight, Leftward ? at - 14 : at, sizeof eight);
                 return eight;
             });
-            if (rowStep < 0) v[c] = Reverse<true>(v[c]);
-        }
-        const V a0 = Interleave<1, false>(v[0], v[1]), a1 = Interleave<1, true>(v[0], v[1]);
-        const V a2 = Interleave<1, false>(v[2], v[3]), a3 = Interleave<1, true>(v[2], v[3]);
-        const V a4 = Interleave<1, false>(v[4], v[5]), a5 = Interleave<1, true>(v[4], v[5]);
-        const V a6 = Interleave<1, false>(v[6], v[7]), a7 = Interleave<1, true>(v[6], v[7]);
+            return Leftward ? Reverse<true>(v) : v;
+        };
+        const V v0 = load(0), v1 = load(1), v2 = load(2), v3 = load(3), v4 = load(4), v5 = load(5),
+                v6 = load(6), v7 = load(7);
+        const V a0 = Interleave<1, false>(v0, v1), a1 = Interleave<1, true>(v0, v1);
+        const V a2 = Interleave<1, false>(v2, v3), a3 = Interleave<1, true>(v2, v3);
+        const V a4 = Interleave<1, false>(v4, v5), a5 = Interleave<1, true>(v4, v5);
+        const V a6 = Interleave<1, false>(v6, v7), a7 = Interleave<1, true>(v6, v7);
         const V b0 = Interleave<2, false>(a0, a2), b1 = Interleave<2, true>(a0, a2);
         const V b2 = Interleave<2, false>(a1, a3), b3 = Interleave<2, true>(a1, a3);
         const V b4 = Interleave<2, false>(a4, a6), b5 = Interleave<2, true>(a4, a6);
@@ -396,7 +394,22 @@ void TransposedWalk(const std::uint8_t* start, std::ptrdiff_t step, std::ptrdiff
         Store(band[6] + k, Interleave<4, false>(b3, b7));
         Store(band[7] + k, Interleave<4, true>(b3, b7));
     }
+#else
+    (void)start, (void)step, (void)band, (void)k, (void)count;
 #endif
+}
+
+// A quarter turn's band: band[r][k] = the pixel at start + k × step + r × rowStep for the eight
+// rows r and k < count, rowStep ±2 (a destination column reads along a source row). On a vector
+// path 8 × 8 tiles are transposed in registers by three rounds of interleaves (a tile a group, the
+// groups of one vector eight columns apart).
+void TransposedWalk(const std::uint8_t* start, std::ptrdiff_t step, std::ptrdiff_t rowStep,
+                    std::uint16_t (*band)[kFxWalkChunk], std::int32_t count) {
+    std::int32_t k = 0;
+    if (rowStep > 0)
+        TransposedTiles<false>(start, step, band, k, count);
+    else
+        TransposedTiles<true>(start, step, band, k, count);
     for (; k < count; ++k)
         for (int r = 0; r < 8; ++r)
             band[r][k] = Load16(start + k * step + r * rowStep);
