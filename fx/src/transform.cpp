@@ -171,7 +171,7 @@ void Draw(const Job& j, const std::uint16_t* run, std::int64_t x, std::int64_t y
 // The rows of the box in bands, and each band in strips of columns: a strip's rows read a small
 // patch of the source, which stays in the first-level cache from one row to the next (a whole row
 // of a turned picture reads a slanted line across many source rows). `span(y)` gives row y's
-// drawn columns, from the box's left; `draw(y, span, from, to)` draws the columns [from, to) of it.
+// drawn columns, from the box's left; `draw(y, span, from, count)` draws `count` of them from `from`.
 template <class SpanOf, class DrawRun> void ForStrips(const Job& j, SpanOf&& span, DrawRun&& draw) {
     constexpr std::int64_t kBandRows = 64, kStripColumns = 128;
     static_assert(kStripColumns <= kChunk);
