@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The library's footprint on the Cortex-M images, from their link maps and their runs, against the
-# budgets of embedded/footprint-budget.txt (the Cortex-M4F's figures) and as docs/embedded.md's
+# budgets of embedded/footprint-budget.txt (the Cortex-M4F's figures, label m4) and as docs/embedded.md's
 # footprint table (scripts/lib/doc_figures.sh: a page that differs fails; DOC_FIGURES=write
 # rewrites it). Per processor: the library's flash in the C program fx_c_blit.elf built on the
 # whole library (every mode) and on a library of its one mode (build/cortexm-<cpu>-one,
@@ -51,7 +51,7 @@ for row in "$@"; do
     budgeted=1
   fi
 done
-sed -i 's/^| m4 |/| Cortex-M4F |/; s/^| m0plus |/| Cortex-M0+ |/; s/^| m55 |/| Cortex-M55 |/; s/^| rv32 |/| RV32IMC |/' "$table"
+sed -i 's/^| m4 |/| Cortex-M4F |/; s/^| m4dsp |/| Cortex-M4F with the DSP path |/; s/^| m0plus |/| Cortex-M0+ |/; s/^| m55 |/| Cortex-M55 |/; s/^| rv32 |/| RV32IMC |/' "$table"
 
 # The budgets (the M4's figures), where the M4 was measured.
 [ "$budgeted" -eq 0 ] || while read -r name limit; do

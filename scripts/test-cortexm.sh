@@ -46,12 +46,17 @@ configure build/cortexm-host -DCMAKE_BUILD_TYPE=Release
 configure build/cortexm-m4-one --toolchain "$PWD/cmake/toolchain-cortex-m4.cmake" -DLUMORA_FX_MODES=KeyedCopy
 configure build/cortexm-m0plus-one --toolchain "$PWD/cmake/toolchain-cortex-m0plus.cmake" -DLUMORA_FX_MODES=KeyedCopy
 configure build/cortexm-m55-one --toolchain "$PWD/cmake/toolchain-cortex-m55.cmake" -DLUMORA_FX_MODES=KeyedCopy
+# The Cortex-M4F without the DSP path (LUMORA_FX_DSP=OFF): the smallest library, which the budgets
+# are for.
+configure build/cortexm-m4-lean --toolchain "$PWD/cmake/toolchain-cortex-m4.cmake" -DLUMORA_FX_DSP=OFF
+configure build/cortexm-m4-lean-one --toolchain "$PWD/cmake/toolchain-cortex-m4.cmake" -DLUMORA_FX_DSP=OFF \
+  -DLUMORA_FX_MODES=KeyedCopy
 for tree in build/cortexm-m4 build/cortexm-m0plus build/cortexm-m55 build/cortexm-host; do
   cmake --build "$tree" -j "$jobs"
 done
 # The one-mode trees: the C programs only.
-for cpu in m4 m0plus m55; do
-  cmake --build "build/cortexm-$cpu-one" -j "$jobs" --target fx_c_blit fx_c_modes
+for tree in m4-one m0plus-one m55-one m4-lean m4-lean-one; do
+  cmake --build "build/cortexm-$tree" -j "$jobs" --target fx_c_blit fx_c_modes
 done
 
 cpus=(m4 m0plus m55)
@@ -97,15 +102,20 @@ for cpu in "${cpus[@]}"; do
   done
   run_image "$(board "$cpu")" "build/cortexm-$cpu/fx_minimal.elf" "$out/$cpu-minimal.txt" || failures=$((failures + 1))
   # The C programs on the whole library and on the one-mode library.
-  for tree in "$cpu" "$cpu-one"; do
+  trees=("$cpu" "$cpu-one")
+  [ "$cpu" != m4 ] || trees+=(m4-lean m4-lean-one)
+  for tree in "${trees[@]}"; do
     run_image "$(board "$cpu")" "build/cortexm-$tree/fx_c_blit.elf" "$out/$tree-c-blit.txt" || failures=$((failures + 1))
     run_image "$(board "$cpu")" "build/cortexm-$tree/fx_c_modes.elf" "$out/$tree-c-modes.txt" ||
       failures=$((failures + 1))
   done
-  if ! grep -q 'not built 0*[1-9a-f]' "$out/$cpu-one-c-modes.txt"; then
-    echo "FAIL: cortex-$cpu: the one-mode library did not refuse the other modes as not built"
-    failures=$((failures + 1))
-  fi
+  for tree in "${trees[@]}"; do
+    [ "${tree%-one}" != "$tree" ] || continue
+    if ! grep -q 'not built 0*[1-9a-f]' "$out/$tree-c-modes.txt"; then
+      echo "FAIL: cortex-$tree: the one-mode library did not refuse the other modes as not built"
+      failures=$((failures + 1))
+    fi
+  done
   sed "s/^/cortex-$cpu: every mode through fx_blit: /" "$out/$cpu-c-modes.txt"
   sed "s/^/cortex-$cpu: one-mode library: /" "$out/$cpu-one-c-modes.txt"
 done
@@ -170,7 +180,10 @@ failures=$((failures + doc_figure_failures))
 echo
 echo "== footprint =="
 rows=()
-for cpu in "${cpus[@]}"; do
+# The M4's budgeted row is the library without the DSP path; the default build's is beside it.
+rows+=("m4:build/cortexm-m4-lean:build/cortexm-m4-lean-one:$out/m4.txt:$out/m4-lean-c-modes.txt")
+rows+=("m4dsp:build/cortexm-m4:build/cortexm-m4-one:$out/m4.txt:$out/m4-c-modes.txt")
+for cpu in m0plus m55; do
   rows+=("$cpu:build/cortexm-$cpu:build/cortexm-$cpu-one:$out/$cpu.txt:$out/$cpu-c-modes.txt")
 done
 scripts/footprint.sh footprint "${rows[@]}" || failures=$((failures + 1))

@@ -11,6 +11,7 @@
 
 #include "alpha_kernels.h"
 #include "fx_internal.h"
+#include "transform_kernels.h"
 
 namespace fx {
 
@@ -65,6 +66,11 @@ constexpr Path kPaths[] = {FX_PATH_LIST(FX_PATH_ROW)};
 constexpr const FxAlphaBodyTable* kAlphaBodiesOf[] = {FX_PATH_LIST(FX_PATH_ALPHA)};
 #undef FX_PATH_ALPHA
 static_assert(std::size(kAlphaBodiesOf) == std::size(kPaths));
+// The transform walks likewise: only a program that calls the transform call links them.
+#define FX_PATH_WALKS(name, path, value, target, ...) FX_PATH_IF_BUILT(target, &name::kTransformWalks, )
+constexpr const FxTransformWalks* kTransformWalksOf[] = {FX_PATH_LIST(FX_PATH_WALKS)};
+#undef FX_PATH_WALKS
+static_assert(std::size(kTransformWalksOf) == std::size(kPaths));
 
 const Path* Find(FxPath path) {
     for (const Path& p : kPaths)
@@ -116,6 +122,10 @@ FxPath FxGetPath() {
 
 const FxAlphaBodyTable& FxActiveAlphaBodies() {
     return *kAlphaBodiesOf[static_cast<std::size_t>(Current() - kPaths)];
+}
+
+const FxTransformWalks& FxActiveTransformWalks() {
+    return *kTransformWalksOf[static_cast<std::size_t>(Current() - kPaths)];
 }
 
 const FxBodyTable& FxActiveBodies() {

@@ -11,23 +11,16 @@
 
 #include "fx_internal.h"
 #include "fx_view_call.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "transform_kernels.h"
 
 namespace fx {
 
 namespace {
 
-constexpr std::int32_t kChunk = 256;                 // pixels per call of a body
+constexpr std::int32_t kChunk = kFxWalkChunk;        // pixels per call of a body
 constexpr std::int32_t kStrip = 128;                 // columns per strip of a blocked quarter turn
 constexpr std::int64_t kOne = std::int64_t{1} << 32; // a source pixel in position units
 constexpr std::int64_t kHalf = kOne / 2;
-constexpr int kWeightBits = 10; // bilinear weights per axis: 1/1024
-constexpr std::uint32_t kWeightOne = 1u << kWeightBits;
-constexpr std::uint32_t kCoverFull = kWeightOne * kWeightOne;
-constexpr int kCoverBits = 2 * kWeightBits;
 constexpr double kPi = 3.14159265358979323846;
 
 std::int64_t FloorDiv(std::int64_t n, std::int64_t d) {
@@ -167,7 +160,7 @@ struct Job {
     Box box;
     FxRowBody body = nullptr;
     FxRowTerms terms;
-    bool keyed = false;
+    FxWalkSource walk; // the rectangle as the path's walks read it
 };
 
 void Draw(const Job& j, const std::uint16_t* run, std::int64_t x, std::int64_t y, std::int32_t count) {
@@ -175,27 +168,53 @@ void Draw(const Job& j, const std::uint16_t* run, std::int64_t x, std::int64_t y
            j.terms);
 }
 
-// Nearest: per row, the span whose centres map inside [0, width) × [0, height), then the walk.
+// The rows of the box in bands, and each band in strips of columns: a strip's rows read a small
+// patch of the source, which stays in the first-level cache from one row to the next (a whole row
+// of a turned picture reads a slanted line across many source rows). `span(y)` gives row y's
+// drawn columns, from the box's left; `draw(y, span, from, count)` draws `count` of them from `from`.
+template <class SpanOf, class DrawRun> void ForStrips(const Job& j, SpanOf&& span, DrawRun&& draw) {
+    constexpr std::int64_t kBandRows = 64, kStripColumns = 128;
+    static_assert(kStripColumns <= kChunk);
+    using Row = decltype(span(std::int64_t{}));
+    Row rows[kBandRows];
+    for (std::int64_t top = j.box.top; top < j.box.bottom; top += kBandRows) {
+        const std::int64_t count = std::min(kBandRows, j.box.bottom - top);
+        std::int64_t lo = j.box.right - j.box.left, hi = 0;
+        for (std::int64_t r = 0; r < count; ++r) {
+            rows[r] = span(top + r);
+            if (rows[r].first < rows[r].end) lo = std::min(lo, rows[r].first), hi = std::max(hi, rows[r].end);
+        }
+        for (std::int64_t c = lo; c < hi; c += kStripColumns)
+            for (std::int64_t r = 0; r < count; ++r) {
+                const std::int64_t from = std::max(c, rows[r].first),
+                                   to = std::min(c + kStripColumns, rows[r].end);
+                if (from < to) draw(top + r, rows[r], from, static_cast<std::int32_t>(to - from));
+            }
+    }
+}
+
+// Nearest: per row, the span whose centres map inside [0, width) × [0, height); the path's walk
+// gives its pixels.
 void Nearest(const Job& j) {
     const Inverse& m = j.inv;
     const std::int64_t stepX = 256 * m.m00, stepY = 256 * m.m10, n = j.box.right - j.box.left;
     const std::int64_t hiX = j.width * kOne - 1, hiY = j.height * kOne - 1;
+    const FxNearestWalk walk = FxActiveTransformWalks().nearest;
+    struct Row {
+        std::int64_t first, end, ax, ay;
+    };
     std::uint16_t run[kChunk];
-    for (std::int64_t y = j.box.top; y < j.box.bottom; ++y) {
-        const std::int64_t ax = m.X(j.box.left, y), ay = m.Y(j.box.left, y);
-        const Span sx = Within(ax, stepX, 0, hiX, n), sy = Within(ay, stepY, 0, hiY, n);
-        const std::int64_t first = std::max(sx.first, sy.first), end = std::min(sx.end, sy.end);
-        std::int64_t px = ax + first * stepX, py = ay + first * stepY;
-        for (std::int64_t k = first; k < end; k += kChunk) {
-            const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(kChunk, end - k));
-            for (std::int32_t i = 0; i < count; ++i) {
-                run[i] = Load16(j.src + (py >> 32) * j.srcPitch + 2 * (px >> 32));
-                px += stepX;
-                py += stepY;
-            }
+    ForStrips(
+        j,
+        [&](std::int64_t y) {
+            const std::int64_t ax = m.X(j.box.left, y), ay = m.Y(j.box.left, y);
+            const Span sx = Within(ax, stepX, 0, hiX, n), sy = Within(ay, stepY, 0, hiY, n);
+            return Row{std::max(sx.first, sy.first), std::min(sx.end, sy.end), ax, ay};
+        },
+        [&](std::int64_t y, const Row& row, std::int64_t k, std::int32_t count) {
+            walk(j.walk, FxWalkRun{row.ax + k * stepX, row.ay + k * stepY, stepX, stepY}, count, run);
             Draw(j, run, j.box.left + k, y, count);
-        }
-    }
+        });
 }
 
 // Whole-pixel steps (quarter turns and flips at scale 1, and any scale whose steps are whole
@@ -225,79 +244,53 @@ void Strided(const std::uint8_t* p, std::ptrdiff_t step, std::uint16_t* out, std
         out[i] = Load16(p);
 }
 
-#if defined(__SSE2__)
-inline __m128i Reverse8(__m128i v) {
-    v = _mm_shufflelo_epi16(v, 0x1B);
-    v = _mm_shufflehi_epi16(v, 0x1B);
-    return _mm_shuffle_epi32(v, 0x4E);
-}
-#endif
-
-// count pixels from p leftward: out[i] is the pixel i to the left of p.
-void Reversed(const std::uint8_t* p, std::uint16_t* out, std::int32_t count) {
-    std::int32_t i = 0;
-#if defined(__SSE2__)
-    for (; i + 8 <= count; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 2 * (i + 7)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), Reverse8(v));
-    }
-#endif
-    for (; i < count; ++i)
-        out[i] = Load16(p - 2 * i);
-}
-
 // A quarter turn: destination column k of the block reads the pixels of one source row (or the
-// same leftward), so bands of eight destination rows are read as 8 × 8 tiles, transposed in
-// registers, and each band's rows drawn from a buffer.
+// same leftward), so the path's walk gathers bands of eight destination rows (as 8 × 8 tiles
+// transposed in registers) and the body draws each band in one call.
 void Transposed(const Job& j, const std::uint8_t* start, std::ptrdiff_t step, std::ptrdiff_t rowStep,
                 std::int64_t left, std::int64_t top, std::int64_t width, std::int64_t height) {
     constexpr int kBand = 8;
-    std::uint16_t band[kBand][kChunk];
     static_assert(kStrip <= kChunk);
-    std::int64_t r0 = 0;
-#if defined(__SSE2__)
+    std::uint16_t band[kBand][kChunk];
+    const FxTransposedWalk walk = FxActiveTransformWalks().transposed;
     const std::int64_t bands = height / kBand * kBand;
     for (std::int64_t c0 = 0; c0 < width; c0 += kStrip) {
         const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(kStrip, width - c0));
-        for (r0 = 0; r0 < bands; r0 += kBand) {
-            std::int32_t k = 0;
-            for (; k + 8 <= count; k += 8) {
-                __m128i v[8];
-                for (int c = 0; c < 8; ++c) {
-                    const std::uint8_t* p = start + (c0 + k + c) * step + r0 * rowStep;
-                    v[c] = rowStep > 0 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(p))
-                                       : Reverse8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 14)));
-                }
-                const __m128i a0 = _mm_unpacklo_epi16(v[0], v[1]), a1 = _mm_unpackhi_epi16(v[0], v[1]);
-                const __m128i a2 = _mm_unpacklo_epi16(v[2], v[3]), a3 = _mm_unpackhi_epi16(v[2], v[3]);
-                const __m128i a4 = _mm_unpacklo_epi16(v[4], v[5]), a5 = _mm_unpackhi_epi16(v[4], v[5]);
-                const __m128i a6 = _mm_unpacklo_epi16(v[6], v[7]), a7 = _mm_unpackhi_epi16(v[6], v[7]);
-                const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
-                const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
-                const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
-                const __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
-                const __m128i o[8] = {_mm_unpacklo_epi64(b0, b4), _mm_unpackhi_epi64(b0, b4),
-                                      _mm_unpacklo_epi64(b1, b5), _mm_unpackhi_epi64(b1, b5),
-                                      _mm_unpacklo_epi64(b2, b6), _mm_unpackhi_epi64(b2, b6),
-                                      _mm_unpacklo_epi64(b3, b7), _mm_unpackhi_epi64(b3, b7)};
-                for (int r = 0; r < 8; ++r)
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(&band[r][k]), o[r]);
-            }
-            for (; k < count; ++k)
-                for (int r = 0; r < kBand; ++r)
-                    band[r][k] = Load16(start + (c0 + k) * step + (r0 + r) * rowStep);
-            for (int r = 0; r < kBand; ++r)
-                Draw(j, band[r], left + c0, top + r0 + r, count);
+        for (std::int64_t r0 = 0; r0 < bands; r0 += kBand) {
+            walk(start + c0 * step + r0 * rowStep, step, rowStep, band, count);
+            j.body(FxRows{reinterpret_cast<const std::uint8_t*>(band[0]),
+                          j.dst + (top + r0) * j.dstPitch + 2 * (left + c0), 2 * kChunk, j.dstPitch, count,
+                          kBand},
+                   j.terms);
         }
     }
-    r0 = bands;
-#endif
-    for (; r0 < height; ++r0)
+    for (std::int64_t r0 = bands; r0 < height; ++r0)
         for (std::int64_t c0 = 0; c0 < width; c0 += kChunk) {
             const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(kChunk, width - c0));
             Strided(start + c0 * step + r0 * rowStep, step, band[0], count);
             Draw(j, band[0], left + c0, top + r0, count);
         }
+}
+
+// Mirrored rows: the path's walk reverses eight rows at a time into a band, which the body draws in
+// one call.
+void Mirrored(const Job& j, const std::uint8_t* start, std::ptrdiff_t rowStep, std::int64_t left,
+              std::int64_t top, std::int64_t width, std::int64_t height) {
+    constexpr int kBand = 8;
+    std::uint16_t band[kBand][kChunk];
+    const FxReversedWalk walk = FxActiveTransformWalks().reversed;
+    for (std::int64_t c0 = 0; c0 < width; c0 += kChunk) {
+        const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(kChunk, width - c0));
+        for (std::int64_t r0 = 0; r0 < height; r0 += kBand) {
+            const auto rows = static_cast<std::int32_t>(std::min<std::int64_t>(kBand, height - r0));
+            for (std::int32_t r = 0; r < rows; ++r)
+                walk(start + (r0 + r) * rowStep - 2 * c0, band[r], count);
+            j.body(FxRows{reinterpret_cast<const std::uint8_t*>(band[0]),
+                          j.dst + (top + r0) * j.dstPitch + 2 * (left + c0), 2 * kChunk, j.dstPitch, count,
+                          rows},
+                   j.terms);
+        }
+    }
 }
 
 void Blocked(const Job& j) {
@@ -344,115 +337,70 @@ void Blocked(const Job& j) {
         Transposed(j, start, step, rowStep, left, top, width, height);
         return;
     }
+    if (step == -2) {
+        Mirrored(j, start, rowStep, left, top, width, height);
+        return;
+    }
     std::uint16_t run[kChunk];
-    const std::int64_t strip = (step == -2) ? kChunk : kStrip;
-    for (std::int64_t c = 0; c < width; c += strip) {
-        const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(strip, width - c));
+    for (std::int64_t c = 0; c < width; c += kStrip) {
+        const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(kStrip, width - c));
         for (std::int64_t r = 0; r < height; ++r) {
-            const std::uint8_t* p = start + r * rowStep + c * step;
-            if (step == -2)
-                Reversed(p, run, count);
-            else
-                Strided(p, step, run, count);
+            Strided(start + r * rowStep + c * step, step, run, count);
             Draw(j, run, left + c, top + r, count);
         }
     }
 }
 
-// Bilinear, in the channels of F (the stored format's traits).
+// Bilinear: per row, the span whose centres map within half a pixel of the rectangle and inside it
+// the span whose four neighbours all lie in it; the path's walk gives the filtered pixels and their
+// covers, the mode's body draws them, and where a cover is not full its result is blended onto the
+// destination as it was, per channel of F (the stored format's traits).
 template <class F> void Bilinear(const Job& j) {
-    using N = typename F::Native;
     const Inverse& m = j.inv;
     const std::int64_t stepX = 256 * m.m00, stepY = 256 * m.m10, n = j.box.right - j.box.left;
     const std::int64_t loX = -kHalf, hiX = j.width * kOne + kHalf - 1;
     const std::int64_t loY = -kHalf, hiY = j.height * kOne + kHalf - 1;
-    const std::uint16_t key = j.terms.key; // as stored
-    const std::uint16_t keyNative = F::Stored(key);
+    const FxTransformWalks& walks = FxActiveTransformWalks();
+    const auto format = static_cast<std::size_t>(FxFormatIndex(F::format));
+    const FxBilinearWalk walk = walks.bilinear[format];
+    const FxCoverWalk blend = walks.cover[format];
+    struct Row {
+        std::int64_t first, end, innerFirst, innerEnd, bx, by;
+    };
     std::uint16_t run[kChunk], before[kChunk];
     std::uint32_t cover[kChunk];
-    for (std::int64_t y = j.box.top; y < j.box.bottom; ++y) {
-        const std::int64_t ax = m.X(j.box.left, y), ay = m.Y(j.box.left, y);
-        const Span sx = Within(ax, stepX, loX, hiX, n), sy = Within(ay, stepY, loY, hiY, n);
-        const std::int64_t first = std::max(sx.first, sy.first), end = std::min(sx.end, sy.end);
-        std::int64_t px = ax + first * stepX - kHalf, py = ay + first * stepY - kHalf;
-        std::uint8_t* row = j.dst + y * j.dstPitch;
-        for (std::int64_t k = first; k < end; k += kChunk) {
-            const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(kChunk, end - k));
-            bool partial = false;
-            for (std::int32_t i = 0; i < count; ++i, px += stepX, py += stepY) {
-                const std::int64_t i0 = px >> 32, j0 = py >> 32;
-                const auto fx = static_cast<std::uint32_t>((px >> (32 - kWeightBits)) & (kWeightOne - 1));
-                const auto fy = static_cast<std::uint32_t>((py >> (32 - kWeightBits)) & (kWeightOne - 1));
-                const std::uint32_t wx[2] = {kWeightOne - fx, fx}, wy[2] = {kWeightOne - fy, fy};
-                std::uint32_t sr = 0, sg = 0, sb = 0, w = 0;
-                const auto take = [&](std::uint16_t p, std::uint32_t weight) {
-                    if (j.keyed && p == key) return;
-                    const std::uint32_t q = F::Stored(p);
-                    sr += weight * N::R(q);
-                    sg += weight * N::G(q);
-                    sb += weight * N::B(q);
-                    w += weight;
-                };
-                if (i0 >= 0 && i0 + 1 < j.width && j0 >= 0 && j0 + 1 < j.height) {
-                    // All four inside the rectangle (a weight may be 0).
-                    const std::uint8_t* at = j.src + j0 * j.srcPitch + 2 * i0;
-                    take(Load16(at), wx[0] * wy[0]);
-                    take(Load16(at + 2), wx[1] * wy[0]);
-                    take(Load16(at + j.srcPitch), wx[0] * wy[1]);
-                    take(Load16(at + j.srcPitch + 2), wx[1] * wy[1]);
-                } else {
-                    for (int b = 0; b < 2; ++b) {
-                        const std::int64_t sy0 = j0 + b;
-                        if (wy[b] == 0 || sy0 < 0 || sy0 >= j.height) continue;
-                        const std::uint8_t* line = j.src + sy0 * j.srcPitch;
-                        for (int a = 0; a < 2; ++a) {
-                            const std::int64_t sx0 = i0 + a;
-                            if (wx[a] == 0 || sx0 < 0 || sx0 >= j.width) continue;
-                            take(Load16(line + 2 * sx0), wx[a] * wy[b]);
-                        }
-                    }
-                }
-                cover[i] = w;
-                if (w == 0) {
-                    run[i] = key;
-                    partial = true;
-                    continue;
-                }
-                std::uint32_t r, g, b;
-                if (w == kCoverFull) {
-                    r = (sr + kCoverFull / 2) >> kCoverBits;
-                    g = (sg + kCoverFull / 2) >> kCoverBits;
-                    b = (sb + kCoverFull / 2) >> kCoverBits;
-                } else {
-                    // The mean by a reciprocal of the weight sum, rounded.
-                    const std::uint64_t inv = 0xFFFFFFFFu / w;
-                    r = static_cast<std::uint32_t>((sr * inv + (std::uint64_t{1} << 31)) >> 32);
-                    g = static_cast<std::uint32_t>((sg * inv + (std::uint64_t{1} << 31)) >> 32);
-                    b = static_cast<std::uint32_t>((sb * inv + (std::uint64_t{1} << 31)) >> 32);
-                    partial = true;
-                }
-                std::uint16_t out = static_cast<std::uint16_t>(N::Join(r, g, b));
-                if (j.keyed && out == keyNative) out ^= 1u; // one blue step from the key
-                run[i] = F::Stored(out);
+    ForStrips(
+        j,
+        [&](std::int64_t y) {
+            const std::int64_t ax = m.X(j.box.left, y), ay = m.Y(j.box.left, y);
+            const Span sx = Within(ax, stepX, loX, hiX, n), sy = Within(ay, stepY, loY, hiY, n);
+            // The top-left neighbours' positions; all four lie inside where both are within
+            // [0, size − 1) pixels.
+            const std::int64_t bx = ax - kHalf, by = ay - kHalf;
+            Span inner{0, 0};
+            if (j.width > 1 && j.height > 1) {
+                const Span ix = Within(bx, stepX, 0, (j.width - 1) * kOne - 1, n),
+                           iy = Within(by, stepY, 0, (j.height - 1) * kOne - 1, n);
+                inner = Span{std::max(ix.first, iy.first), std::min(ix.end, iy.end)};
             }
-            std::uint8_t* to = row + 2 * (j.box.left + k);
+            return Row{
+                std::max(sx.first, sy.first), std::min(sx.end, sy.end), inner.first, inner.end, bx, by};
+        },
+        [&](std::int64_t y, const Row& row, std::int64_t k, std::int32_t count) {
+            const std::int64_t innerFirst = std::clamp<std::int64_t>(row.innerFirst - k, 0, count),
+                               innerEnd = std::clamp<std::int64_t>(row.innerEnd - k, innerFirst, count);
+            const FxWalkRun r{row.bx + k * stepX,
+                              row.by + k * stepY,
+                              stepX,
+                              stepY,
+                              static_cast<std::int32_t>(innerFirst),
+                              static_cast<std::int32_t>(innerEnd)};
+            const bool partial = walk(j.walk, r, count, run, cover);
+            std::uint8_t* to = j.dst + y * j.dstPitch + 2 * (j.box.left + k);
             if (partial) std::memcpy(before, to, 2 * static_cast<std::size_t>(count));
             Draw(j, run, j.box.left + k, y, count);
-            if (!partial) continue;
-            for (std::int32_t i = 0; i < count; ++i) {
-                const std::uint32_t w = cover[i];
-                if (w == kCoverFull) continue;
-                const std::uint32_t d = F::Stored(before[i]), r = F::Stored(Load16(to + 2 * i)),
-                                    rest = kCoverFull - w;
-                const auto mix = [&](std::uint32_t cr, std::uint32_t cd) {
-                    return (cr * w + cd * rest + kCoverFull / 2) >> kCoverBits;
-                };
-                const std::uint32_t out =
-                    N::Join(mix(N::R(r), N::R(d)), mix(N::G(r), N::G(d)), mix(N::B(r), N::B(d)));
-                Store16(to + 2 * i, F::Stored(static_cast<std::uint16_t>(out)));
-            }
-        }
-    }
+            if (partial) blend(to, before, cover, count);
+        });
 }
 
 // ---- the transform's own checks ------------------------------------------------------------------
@@ -499,7 +447,6 @@ FxResult FxTransformBlt(FxContext& ctx, const ConstView& src, const FxRect& srcR
     if (srcRect.width == 0 || srcRect.height == 0) return FxResult::Ok;
     Job j;
     j.body = FxViewBody(ctx, m, level, params.destLevel, FxActiveBodies(), j.terms);
-    j.keyed = m.row->Has(kFxModeKeyed);
 
     j.src = static_cast<const std::uint8_t*>(src.pixels) +
             static_cast<std::ptrdiff_t>(srcRect.y) * src.pitch + 2 * static_cast<std::ptrdiff_t>(srcRect.x);
@@ -508,6 +455,15 @@ FxResult FxTransformBlt(FxContext& ctx, const ConstView& src, const FxRect& srcR
     j.height = srcRect.height;
     j.dst = static_cast<std::uint8_t*>(dst.pixels);
     j.dstPitch = dst.pitch;
+    j.walk.src = j.src;
+    j.walk.pitch = j.srcPitch;
+    j.walk.width = j.width;
+    j.walk.height = j.height;
+    j.walk.key = j.terms.key;
+    j.walk.keyed = m.row->Has(kFxModeKeyed);
+    j.walk.narrow =
+        static_cast<std::int64_t>(j.height - 1) * j.srcPitch + 2 * static_cast<std::int64_t>(j.width) <=
+        std::int64_t{INT32_MAX};
     j.inv = MakeInverse(transform, srcRect.width, srcRect.height);
     const bool bilinear = transform.filter == FxFilter::Bilinear;
     j.box = Bounds(transform, srcRect.width, srcRect.height, bilinear ? 0.5 : 0.0, dst.width, dst.height);

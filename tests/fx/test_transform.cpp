@@ -229,6 +229,42 @@ TEST(FxTransformPerPath, BilinearIsWithinOneStepOfTheDoubleReference) {
     }
 }
 
+// Every path's filter gives the scalar path's pixels: a picture with runs of key pixels (covers
+// between 0 and full inside it, not only at its edges) inside a larger view, through every case,
+// in every set-up, copied, keyed and blended.
+TEST(FxTransformPerPath, BilinearIsTheScalarPathsPixels) {
+    const FxPath path = FxGetPath();
+    for (int setUp : {565, 555, 5650}) {
+        const int format = FormatOf(setUp);
+        const FxRect rect{3, 2, 83, 61};
+        const Picture src = Random(90, 66, setUp, 11u + static_cast<std::uint32_t>(setUp));
+        const Picture under = Random(128, 96, setUp, 12u);
+        for (FxMode mode : {5, 12, 36}) {
+            for (FxTransform t : kCases) {
+                t.filter = FxFilter::Bilinear;
+                t.x += 30 * 256;
+                t.y += 20 * 256;
+                Picture drawn[2];
+                for (int onScalar = 0; onScalar < 2; ++onScalar) {
+                    ASSERT_EQ(FxSetPath(onScalar ? FxPath::Scalar : path), DD_OK);
+                    FxContext ctx;
+                    Ready(ctx, setUp);
+                    Image s(src.width, src.height, setUp), d(under.width, under.height, setUp);
+                    s.Put(src);
+                    d.Put(under);
+                    const FxResult r = FxTransformBlt(ctx, s.view(), rect, d.view(), t,
+                                                      static_cast<Mode>(mode), FxParams{20, 12, 0, 128});
+                    FxSetPath(path);
+                    ASSERT_EQ(r, FxResult::Ok);
+                    ASSERT_TRUE(d.g.GuardsIntact());
+                    drawn[onScalar] = d.Get();
+                }
+                ASSERT_TRUE(Same(drawn[1], drawn[0], format, Describe(mode, setUp, t, "bilinear vs scalar")));
+            }
+        }
+    }
+}
+
 // Bilinear with keyed pixels all round one pixel: the key never shows, the edge blends.
 TEST(FxTransformPerPath, BilinearGivesTheKeyNoWeight) {
     FxContext ctx;
@@ -320,41 +356,52 @@ Picture Turned(const Picture& src, const FxRect& r, int quarters, std::uint32_t 
     return out;
 }
 
+// Two shapes: a small one, and one of several whole tiles and vectors in both directions (the
+// blocked walks' vector loops) with parts left over.
+struct QuarterShape {
+    FxRect rect;
+    int width, height; // of the source view
+};
+constexpr QuarterShape kQuarterShapes[] = {{{2, 1, 23, 10}, 27, 13}, {{1, 2, 53, 43}, 57, 47}};
+
 TEST(FxTransformPerPath, QuarterTurnsAndFlipsAreTheTurnedCopy) {
-    const FxRect rect{2, 1, 23, 10};
-    for (int setUp : {565, 5650}) {
-        const Picture src = Random(27, 13, setUp, 21u);
-        const Picture under = Random(50, 40, setUp, 22u);
-        for (FxMode mode : {5, 12, 37, 60})
-            for (int angle : {0, 16384, 32768, 49152, -16384, 5 * 16384, 16 * 65536})
-                for (std::uint32_t flags : {0u, 1u, 2u, 3u})
-                    for (FxFilter filter : {FxFilter::Nearest, FxFilter::Bilinear}) {
-                        const int q = ((angle / 16384) % 4 + 4) % 4;
-                        const Picture turned = Turned(src, rect, q, flags);
-                        const int x = -3, y = 6; // the turned image's top-left corner (past the left edge)
-                        FxTransform t = Make(angle, kOne, kOne, x * 256 + turned.width * 128,
-                                             y * 256 + turned.height * 128, 0, 0, flags, filter);
-                        FxContext a, b;
-                        Ready(a, setUp);
-                        Ready(b, setUp);
-                        Image tu(turned.width, turned.height, setUp), s(src.width, src.height, setUp),
-                            d1(under.width, under.height, setUp), d2(under.width, under.height, setUp);
-                        tu.Put(turned);
-                        s.Put(src);
-                        d1.Put(under);
-                        d2.Put(under);
-                        const FxParams params{20, 0, 0, 128};
-                        const std::string what = Describe(mode, setUp, t, "quarter turn");
-                        ASSERT_EQ(FxBlt(a, tu.view(), tu.view().bounds(), d1.view(), x, y,
-                                        static_cast<Mode>(mode), params),
-                                  FxResult::Ok);
-                        ASSERT_EQ(
-                            FxTransformBlt(b, s.view(), rect, d2.view(), t, static_cast<Mode>(mode), params),
-                            FxResult::Ok)
-                            << what;
-                        ASSERT_TRUE(Same(d1.Get(), d2.Get(), FormatOf(setUp), what));
-                        ASSERT_TRUE(d2.g.GuardsIntact()) << what;
-                    }
+    for (const QuarterShape& shape : kQuarterShapes) {
+        const FxRect rect = shape.rect;
+        for (int setUp : {565, 5650}) {
+            const Picture src = Random(shape.width, shape.height, setUp, 21u);
+            const Picture under = Random(80, 70, setUp, 22u);
+            for (FxMode mode : {5, 12, 37, 60})
+                for (int angle : {0, 16384, 32768, 49152, -16384, 5 * 16384, 16 * 65536})
+                    for (std::uint32_t flags : {0u, 1u, 2u, 3u})
+                        for (FxFilter filter : {FxFilter::Nearest, FxFilter::Bilinear}) {
+                            const int q = ((angle / 16384) % 4 + 4) % 4;
+                            const Picture turned = Turned(src, rect, q, flags);
+                            const int x = -3,
+                                      y = 6; // the turned image's top-left corner (past the left edge)
+                            FxTransform t = Make(angle, kOne, kOne, x * 256 + turned.width * 128,
+                                                 y * 256 + turned.height * 128, 0, 0, flags, filter);
+                            FxContext a, b;
+                            Ready(a, setUp);
+                            Ready(b, setUp);
+                            Image tu(turned.width, turned.height, setUp), s(src.width, src.height, setUp),
+                                d1(under.width, under.height, setUp), d2(under.width, under.height, setUp);
+                            tu.Put(turned);
+                            s.Put(src);
+                            d1.Put(under);
+                            d2.Put(under);
+                            const FxParams params{20, 0, 0, 128};
+                            const std::string what = Describe(mode, setUp, t, "quarter turn");
+                            ASSERT_EQ(FxBlt(a, tu.view(), tu.view().bounds(), d1.view(), x, y,
+                                            static_cast<Mode>(mode), params),
+                                      FxResult::Ok);
+                            ASSERT_EQ(FxTransformBlt(b, s.view(), rect, d2.view(), t, static_cast<Mode>(mode),
+                                                     params),
+                                      FxResult::Ok)
+                                << what;
+                            ASSERT_TRUE(Same(d1.Get(), d2.Get(), FormatOf(setUp), what));
+                            ASSERT_TRUE(d2.g.GuardsIntact()) << what;
+                        }
+        }
     }
 }
 

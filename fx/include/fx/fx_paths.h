@@ -67,8 +67,9 @@
 #else
 #define FX_PATH_ON_ArmMve(...)
 #endif
-// The DSP extension (SIMD32), likewise part of what the whole program is compiled for.
-#if defined(__arm__) && defined(__ARM_FEATURE_SIMD32)
+// The DSP extension (SIMD32), likewise part of what the whole program is compiled for, unless the
+// build leaves the path out (LUMORA_FX_DSP=OFF).
+#if defined(__arm__) && defined(__ARM_FEATURE_SIMD32) && !defined(LUMORA_FX_NO_DSP)
 #define FX_PATH_ON_ArmDsp(...) __VA_ARGS__
 #else
 #define FX_PATH_ON_ArmDsp(...)

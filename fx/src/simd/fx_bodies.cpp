@@ -83,3 +83,6 @@ constinit const FxBodyTable kBodies = Build();
 
 // The alpha sources and conversions: a table of their own (kAlphaBodies).
 #include "alpha_bodies.h"
+
+// The transform call's walks: a table of their own (kTransformWalks).
+#include "transform_walks.h"

@@ -2,6 +2,7 @@
 #pragma once
 
 #define FX_VEC_BYTES 32
+#define FX_VEC_OWN_WIDE_PRODUCT 1
 #include <immintrin.h>
 
 #include "vector.h"
@@ -80,6 +81,13 @@ inline void SplitBytes3(const std::uint8_t* p, V& c0, V& c1, V& c2) {
     c0 = JoinLow(x01, y01);
     c1 = JoinHigh(x01, y01);
     c2 = JoinLow(x2, y2);
+}
+
+// ---- transform walks: 64-bit lanes ----
+// The 64-bit products of the lanes' low 32 bits (pmuludq).
+inline Addresses WideProduct(Addresses a, Addresses b) {
+    return __builtin_bit_cast(
+        Addresses, _mm256_mul_epu32(__builtin_bit_cast(__m256i, a), __builtin_bit_cast(__m256i, b)));
 }
 
 } // namespace

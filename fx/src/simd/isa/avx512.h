@@ -4,6 +4,7 @@
 
 #define FX_VEC_BYTES 64
 #define FX_VEC_OWN_SHIFTS 1
+#define FX_VEC_OWN_WIDE_PRODUCT 1
 #include <immintrin.h>
 
 #include "vector.h"
@@ -119,6 +120,14 @@ inline void SplitBytes3(const std::uint8_t* p, V& c0, V& c1, V& c2) {
     c0 = JoinLow(x01, y01);
     c1 = JoinHigh(x01, y01);
     c2 = JoinLow(x2, y2);
+}
+
+// ---- transform walks: 64-bit lanes ----
+// The 64-bit products of the lanes' low 32 bits (pmuludq; the zeroing form: the plain one starts
+// from an undefined vector that gcc 12 warns about).
+inline Addresses WideProduct(Addresses a, Addresses b) {
+    return __builtin_bit_cast(Addresses, _mm512_maskz_mul_epu32(0xFF, __builtin_bit_cast(__m512i, a),
+                                                                __builtin_bit_cast(__m512i, b)));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #pragma once
 
 #define FX_VEC_BYTES 16
+#define FX_VEC_OWN_WIDE_PRODUCT 1
 #include <immintrin.h>
 
 #include "vector.h"
@@ -68,6 +69,13 @@ inline void SplitBytes3(const std::uint8_t* p, V& c0, V& c1, V& c2) {
     c0 = b02 & 0xFF;
     c2 = b02 >> 8;
     c1 = b1; // byte 3 of the spread words is 0
+}
+
+// ---- transform walks: 64-bit lanes ----
+// The 64-bit products of the lanes' low 32 bits (pmuludq).
+inline Addresses WideProduct(Addresses a, Addresses b) {
+    return __builtin_bit_cast(Addresses,
+                              _mm_mul_epu32(__builtin_bit_cast(__m128i, a), __builtin_bit_cast(__m128i, b)));
 }
 
 } // namespace

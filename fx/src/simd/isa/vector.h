@@ -106,5 +106,15 @@ inline void SplitBytes3Generic(const std::uint8_t* p, V& c0, V& c1, V& c2) {
     c2 = EveryThirdLane<2>(a, b, c, std::make_index_sequence<kLanes>{});
 }
 
+// ---- transform walks: 64-bit lanes ----
+// Addresses: 64-bit lanes. WideProduct(a, b): the 64-bit products of the lanes' low 32 bits, for
+// operands below 2^32 (the compilers make a whole 64-bit product of a plain a * b).
+typedef std::uint64_t Addresses __attribute__((vector_size(FX_VEC_BYTES)));
+#if !defined(FX_VEC_OWN_WIDE_PRODUCT)
+inline Addresses WideProduct(Addresses a, Addresses b) {
+    return a * b;
+}
+#endif
+
 } // namespace
 } // namespace fx::FX_PATH_NS
