@@ -54,7 +54,7 @@ struct Path {
 };
 
 // The paths this target builds, least preferred first.
-#define FX_PATH_ROW(name, path, value, target, flags, check)                                                 \
+#define FX_PATH_ROW(name, path, cname, value, target, flags, check)                                          \
     FX_PATH_IF_BUILT(target, {FxPath::path, &name::kBodies, &name::kAlphaBodies, FxHas##check}, )
 constexpr Path kPaths[] = {FX_PATH_LIST(FX_PATH_ROW)};
 #undef FX_PATH_ROW
