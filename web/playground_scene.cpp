@@ -146,11 +146,13 @@ std::string TransformLines(const Call& call, bool c) {
 const char* AlphaViews(const Call& call, bool c) {
     switch (call.kind) {
     case Kind::Argb:
-        return c ? "argb: an fx_const_view of ship04.bmp in FX_FORMAT_ARGB8888"
-                 : "argb: an fx::ConstView of ship04.bmp in fx::FxFormat::Argb8888";
+        return c ? "argb: an fx_const_view of ship04.bmp in FX_FORMAT_ARGB8888 (straight alpha)"
+                 : "argb: an fx::ConstView of ship04.bmp in fx::FxFormat::Argb8888 (straight alpha)";
     case Kind::Plane:
-        return c ? "sprite: an fx_const_view of ship04.bmp, alpha: one of its alpha in FX_FORMAT_A8"
-                 : "sprite: an fx::ConstView of ship04.bmp, alpha: one of its alpha in fx::FxFormat::A8";
+        return c ? "sprite: an fx_const_view of ship04.bmp, alpha: an fx_const_view of its alpha in "
+                   "FX_FORMAT_A8"
+                 : "sprite: an fx::ConstView of ship04.bmp, alpha: an fx::ConstView of its alpha in "
+                   "fx::FxFormat::A8";
     default:
         return c ? "alpha: an fx_const_view of ship04.bmp's alpha in FX_FORMAT_A8"
                  : "alpha: an fx::ConstView of ship04.bmp's alpha in fx::FxFormat::A8";
