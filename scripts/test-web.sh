@@ -8,7 +8,7 @@
 #     (tests/web/test_web.py), against the playground's calls made natively by
 #     lumora_playground_reference (built in the native preset LUMORA_WEB_NATIVE_PRESET, default ci).
 #
-# Usage: scripts/test-web.sh
+# Usage: scripts/test-web.sh     (JOBS=N: build and test with N jobs, default 4)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/packages.sh
@@ -39,8 +39,8 @@ expect_simd() { # expect_simd <script> none|some
 echo "== the library's suite under node: the scalar build, then the SIMD build (wasm128 path)"
 for preset in web-fx web-fx-simd; do
   cmake --preset "$preset" -G Ninja >/dev/null
-  cmake --build --preset "$preset" -j 4
-  ctest --preset "$preset" -j 4
+  cmake --build --preset "$preset" -j "${JOBS:-4}"
+  ctest --preset "$preset" -j "${JOBS:-4}"
 done
 expect_simd build/web-fx/tests/fx/fx_tests.js none
 expect_simd build/web-fx-simd/tests/fx/fx_tests.js some

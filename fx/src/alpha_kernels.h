@@ -51,7 +51,7 @@ struct FxAlphaBodyTable {
     FxAlphaBody widen[kFxFormatCount] = {}; // a 16-bit source onto Argb8888
 };
 
-#define FX_DECLARE_ALPHA_PATH(name, path, value, target, ...)                                                \
+#define FX_DECLARE_ALPHA_PATH(name, path, cname, value, target, ...)                                         \
     FX_PATH_IF_BUILT(                                                                                        \
         target, namespace name { extern const FxAlphaBodyTable kAlphaBodies; })
 FX_PATH_LIST(FX_DECLARE_ALPHA_PATH)

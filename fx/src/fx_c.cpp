@@ -28,12 +28,9 @@ static_assert(FX_FORMAT_NONE == static_cast<int>(fx::FxFormat::None));
 static_assert(FX_FORMAT_RGB565 == static_cast<int>(fx::FxFormat::Rgb565));
 static_assert(FX_FORMAT_RGB555 == static_cast<int>(fx::FxFormat::Rgb555));
 static_assert(FX_FORMAT_RGB565_SWAPPED == static_cast<int>(fx::FxFormat::Rgb565Swapped));
-#define FX_C_SAME_PATH(cname, path) static_assert(FX_PATH_##cname == static_cast<int>(fx::FxPath::path));
-FX_C_SAME_PATH(SCALAR, Scalar)
-FX_C_SAME_PATH(SSE2, Sse2)
-FX_C_SAME_PATH(AVX2, Avx2)
-FX_C_SAME_PATH(AVX512, Avx512)
-FX_C_SAME_PATH(NEON, Neon)
+#define FX_C_SAME_PATH(name, path, cname, value, ...)                                                        \
+    static_assert(FX_PATH_##cname == static_cast<int>(fx::FxPath::path));
+FX_PATH_LIST(FX_C_SAME_PATH)
 #undef FX_C_SAME_PATH
 #define FX_C_SAME_MODE(name, cname, number)                                                                  \
     static_assert(FX_MODE_##cname == static_cast<int>(fx::Mode::name));

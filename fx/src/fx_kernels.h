@@ -116,7 +116,7 @@ struct FxBodyTable {
 };
 
 // The pixel-loop paths built for this target (fx/fx_paths.h): each exports its table of bodies.
-#define FX_DECLARE_PATH(name, path, value, target, ...)                                                      \
+#define FX_DECLARE_PATH(name, path, cname, value, target, ...)                                               \
     FX_PATH_IF_BUILT(                                                                                        \
         target, namespace name { extern const FxBodyTable kBodies; })
 FX_PATH_LIST(FX_DECLARE_PATH)

@@ -55,19 +55,20 @@ struct Path {
 };
 
 // The paths this target builds, least preferred first.
-#define FX_PATH_ROW(name, path, value, target, flags, check)                                                 \
+#define FX_PATH_ROW(name, path, cname, value, target, flags, check)                                          \
     FX_PATH_IF_BUILT(target, {FxPath::path, &name::kBodies, FxHas##check}, )
 constexpr Path kPaths[] = {FX_PATH_LIST(FX_PATH_ROW)};
 #undef FX_PATH_ROW
 // The alpha bodies of each row of kPaths, apart: only a program that draws an alpha source or
 // converts links them (the linker keeps this array, and the bodies it names, for
 // FxActiveAlphaBodies alone).
-#define FX_PATH_ALPHA(name, path, value, target, ...) FX_PATH_IF_BUILT(target, &name::kAlphaBodies, )
+#define FX_PATH_ALPHA(name, path, cname, value, target, ...) FX_PATH_IF_BUILT(target, &name::kAlphaBodies, )
 constexpr const FxAlphaBodyTable* kAlphaBodiesOf[] = {FX_PATH_LIST(FX_PATH_ALPHA)};
 #undef FX_PATH_ALPHA
 static_assert(std::size(kAlphaBodiesOf) == std::size(kPaths));
 // The transform walks likewise: only a program that calls the transform call links them.
-#define FX_PATH_WALKS(name, path, value, target, ...) FX_PATH_IF_BUILT(target, &name::kTransformWalks, )
+#define FX_PATH_WALKS(name, path, cname, value, target, ...)                                                 \
+    FX_PATH_IF_BUILT(target, &name::kTransformWalks, )
 constexpr const FxTransformWalks* kTransformWalksOf[] = {FX_PATH_LIST(FX_PATH_WALKS)};
 #undef FX_PATH_WALKS
 static_assert(std::size(kTransformWalksOf) == std::size(kPaths));

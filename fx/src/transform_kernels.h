@@ -73,7 +73,7 @@ struct FxTransformWalks {
     FxCoverWalk cover[kFxFormatCount] = {};
 };
 
-#define FX_DECLARE_TRANSFORM_PATH(name, path, value, target, ...)                                            \
+#define FX_DECLARE_TRANSFORM_PATH(name, path, cname, value, target, ...)                                     \
     FX_PATH_IF_BUILT(                                                                                        \
         target, namespace name { extern const FxTransformWalks kTransformWalks; })
 FX_PATH_LIST(FX_DECLARE_TRANSFORM_PATH)

@@ -62,7 +62,7 @@ bool HasNeon() {
 
 // Whether this target builds `path` and this processor runs it.
 bool ProcessorHas(FxPath path) {
-#define FX_PATH_CASE(name, path_, value, target, flags, check)                                               \
+#define FX_PATH_CASE(name, path_, cname, value, target, flags, check)                                        \
     if (path == FxPath::path_) return FX_PATH_IF_BUILT(target, Has##check() ||) false;
     FX_PATH_LIST(FX_PATH_CASE)
 #undef FX_PATH_CASE

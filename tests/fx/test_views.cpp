@@ -561,4 +561,22 @@ TEST(FxCInterface, PathsByNumberAndName) {
     }
 }
 
+// The C constants, written out here: each is its path's number, so fx_path_name gives that path's
+// name, and every path of the library has one.
+TEST(FxCInterface, EveryPathHasItsCConstant) {
+    const struct {
+        int32_t constant;
+        const char* name;
+    } constants[] = {{FX_PATH_SCALAR, "scalar"}, {FX_PATH_SSE2, "sse2"}, {FX_PATH_AVX2, "avx2"},
+                     {FX_PATH_AVX512, "avx512"}, {FX_PATH_NEON, "neon"}, {FX_PATH_GENERIC, "generic"},
+                     {FX_PATH_MVE, "mve"},       {FX_PATH_RVV, "rvv"},   {FX_PATH_WASM128, "wasm128"},
+                     {FX_PATH_DSP, "dsp"}};
+    for (const auto& c : constants)
+        EXPECT_STREQ(fx_path_name(c.constant), c.name) << c.constant;
+    for (FxPath path : kFxPaths)
+        EXPECT_TRUE(std::any_of(std::begin(constants), std::end(constants),
+                                [&](const auto& c) { return c.constant == static_cast<int32_t>(path); }))
+            << FxPathName(path) << ": no FX_PATH_ constant in this table";
+}
+
 } // namespace

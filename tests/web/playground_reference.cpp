@@ -4,13 +4,17 @@
 //       every mode of the library's table with a title: "<number>\t<title>" a line
 //   lumora_playground_reference modes
 //       the modes the playground offers (named, drawing on a view): "<number>\t<identifier>" a line
-//   lumora_playground_reference draw <assets> <mode> <level> <destLevel> <angle> <scale> <format> <out>
-//       the playground's picture for that call, 640 × 480 RGBA bytes, into <out>; prints the calls
+//   lumora_playground_reference draw <assets> <out> <name>=<value>...
+//       the playground's picture for the call the settings give (the names and values of the
+//       page's address: mode=36 level=20 format=555, call=transform turn=30 ..., call=mask
+//       opacity=200 color=ffc040; the others as playground::Call has them), 640 × 480 RGBA bytes,
+//       into <out>; prints the calls
 //   lumora_playground_reference background <assets> <format> <out>
 //       back.bmp as the loader gives it in that format, widened the same way
-//   lumora_playground_reference views <assets> <format> <sprite out> <background out>
+//   lumora_playground_reference views <assets> <format> <sprite out> <background out> <argb out> <alpha out>
 //       the 16-bit pixels of ship04.bmp (its width and height first, two 32-bit words) and of
-//       back.bmp in that format: what the views of the copied call show
+//       back.bmp in that format, ship04.bmp as ARGB8888 words and its A8 alpha (each with its width
+//       and height first): what the views of the copied call show
 //
 // Pictures are read from <assets> with the demo's loader, as the page reads them from its files;
 // <format> is 565, 555 or 5650 (565 byte-swapped, the 565 pictures with their bytes swapped).
@@ -29,12 +33,12 @@
 namespace {
 
 int Usage() {
-    std::fprintf(
-        stderr, "usage: lumora_playground_reference names | modes\n"
-                "       lumora_playground_reference draw <assets> <mode> <level> <destLevel> <angle> <scale> "
-                "<format> <out>\n"
-                "       lumora_playground_reference background <assets> <format> <out>\n"
-                "       lumora_playground_reference views <assets> <format> <sprite out> <background out>\n");
+    std::fprintf(stderr,
+                 "usage: lumora_playground_reference names | modes\n"
+                 "       lumora_playground_reference draw <assets> <out> <name>=<value>...\n"
+                 "       lumora_playground_reference background <assets> <format> <out>\n"
+                 "       lumora_playground_reference views <assets> <format> <sprite out> <background out> "
+                 "<argb out> <alpha out>\n");
     return 2;
 }
 
@@ -73,15 +77,17 @@ bool LoadScene(const char* assets, std::int32_t format, playground::Scene& scene
     return true;
 }
 
-bool WritePixels(const char* path, const std::vector<std::uint16_t>& pixels, const std::int32_t* size) {
+// The pixels' bytes as the host holds them, after the two 32-bit words of `size` if given.
+template <class Pixel>
+bool WritePixels(const char* path, const std::vector<Pixel>& pixels, const std::int32_t* size) {
     std::vector<std::uint8_t> bytes;
     if (size) {
         bytes.resize(8);
         std::memcpy(bytes.data(), size, 8);
     }
     const std::size_t at = bytes.size();
-    bytes.resize(at + 2 * pixels.size());
-    std::memcpy(bytes.data() + at, pixels.data(), 2 * pixels.size());
+    bytes.resize(at + sizeof(Pixel) * pixels.size());
+    std::memcpy(bytes.data() + at, pixels.data(), sizeof(Pixel) * pixels.size());
     return Write(path, bytes);
 }
 
@@ -101,18 +107,24 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (argc == 10 && std::strcmp(argv[1], "draw") == 0) {
+    if (argc >= 4 && std::strcmp(argv[1], "draw") == 0) {
         playground::Call call;
-        if (!Number(argv[3], call.mode) || !Number(argv[4], call.level) || !Number(argv[5], call.destLevel) ||
-            !Number(argv[6], call.angle) || !Number(argv[7], call.scale) || !Number(argv[8], call.format))
-            return Usage();
+        for (int i = 4; i < argc; ++i) {
+            const std::string setting = argv[i];
+            const std::size_t eq = setting.find('=');
+            if (eq == std::string::npos ||
+                !playground::Set(call, setting.substr(0, eq), setting.substr(eq + 1))) {
+                std::fprintf(stderr, "not a setting: %s\n", argv[i]);
+                return Usage();
+            }
+        }
         playground::Scene scene;
         if (!LoadScene(argv[2], call.format, scene)) return 1;
         std::vector<std::uint8_t> rgba;
         const fx::FxResult r = playground::Draw(scene, call, rgba);
         std::printf("%s\n%s\nresult %s\n", playground::CallTextC(call).c_str(),
                     playground::CallTextCpp(call).c_str(), fx::FxResultName(r));
-        return Write(argv[9], rgba) ? 0 : 1;
+        return Write(argv[3], rgba) ? 0 : 1;
     }
     if (argc == 5 && std::strcmp(argv[1], "background") == 0) {
         std::int32_t format = 0;
@@ -127,13 +139,14 @@ int main(int argc, char** argv) {
         playground::Draw(scene, none, rgba);
         return Write(argv[4], rgba) ? 0 : 1;
     }
-    if (argc == 6 && std::strcmp(argv[1], "views") == 0) {
+    if (argc == 8 && std::strcmp(argv[1], "views") == 0) {
         std::int32_t format = 0;
         if (!Number(argv[3], format)) return Usage();
         playground::Scene scene;
         if (!LoadScene(argv[2], format, scene)) return 1;
         const std::int32_t size[2] = {scene.spriteWidth, scene.spriteHeight};
-        return WritePixels(argv[4], scene.sprite, size) && WritePixels(argv[5], scene.background, nullptr)
+        return WritePixels(argv[4], scene.sprite, size) && WritePixels(argv[5], scene.background, nullptr) &&
+                       WritePixels(argv[6], scene.argb, size) && WritePixels(argv[7], scene.alpha, size)
                    ? 0
                    : 1;
     }

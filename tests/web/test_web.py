@@ -10,10 +10,11 @@ back.bmp (as the loader gives it natively) everywhere but in one sprite-sized bo
 picture; F4 (its button) gives mode 30 and its name from the library's table; F12 shows its box;
 ESC ends the program and report.txt appears on the page. The pages load the SIMD builds
 (<name>.simd.js, which this browser validates). The playground: its mode list is the mode table's
-named modes that draw; settings given by address (mode, the values it reads, 565 / 555 / 565
-byte-swapped) show only the controls the mode reads, stay in the address, and draw the picture of
-the same call made natively; the C and C++ calls it shows are compiled against the library
-(copied_call.c, copied_call.cpp) and draw the same pixels. The demo's frames both
+named modes that draw; settings given by address (the call: the view blit, the transform or an
+alpha source; the mode, the values they read, 565 / 555 / 565 byte-swapped) show only the controls
+the call and the mode read, stay in the address, and draw the picture the native tool draws from
+the address alone; the C and C++ calls it shows are compiled against the library (copied_call.c,
+copied_call.cpp) and draw the same pixels. The demo's frames both
 ways, in 565 and 555: as WebGL textures (the default; SwiftShader here) the whole canvas is the
 frame the program gave, widened by bit replication, and outside the ship back.bmp as natively; put
 as RGBA (?present=2d) the same background; a browser without WebGL falls back to the 2D canvas.
@@ -191,14 +192,20 @@ class Native:
     def background(self, format_):
         return self.run("background", format_)
 
-    def draw(self, mode, level, dest_level, angle, scale, format_):
-        return self.run("draw", mode, level, dest_level, angle, scale, format_)
+    def draw(self, query):
+        """The playground's picture for the settings of an address ("mode=36&level=20&format=555")."""
+        out = os.path.join(self.scratch, "native.rgba")
+        subprocess.run([self.tool, "draw", self.assets, out, *query.lstrip("?").split("&")], check=True,
+                       stdout=subprocess.DEVNULL)
+        with open(out, "rb") as f:
+            return f.read()
 
     def views(self, format_):
-        """The files of the sprite's and the background's 16-bit pixels in format_."""
-        sprite, background = (os.path.join(self.scratch, f"{n}.{format_}") for n in ("sprite", "background"))
-        subprocess.run([self.tool, "views", self.assets, str(format_), sprite, background], check=True)
-        return sprite, background
+        """The files of the sprite's and the background's 16-bit pixels in format_, and of the
+        sprite's ARGB8888 picture and A8 alpha."""
+        files = [os.path.join(self.scratch, f"{n}.{format_}") for n in ("sprite", "background", "argb", "alpha")]
+        subprocess.run([self.tool, "views", self.assets, str(format_), *files], check=True)
+        return files
 
     def c_name(self, mode):
         """FX_MODE_... of the mode's identifier: RotateKeyed -> FX_MODE_ROTATE_KEYED, Darken75Keyed ->
@@ -261,22 +268,51 @@ def drawn(driver):
 
 
 def shown_controls(driver):
-    return {k for k in ("level", "destLevel", "angle", "scale")
-            if js(driver, f"return !document.getElementById('{k}-control').hidden")}
+    """The sliders of the blit shown, and (as "mode", "transform", "opacity", "color") the mode list,
+    the transform's controls and the alpha calls' controls."""
+    return {k for k in ("level", "destLevel", "angle", "scale", "mode", "opacity", "color")
+            if js(driver, f"return !document.getElementById('{k}-control').hidden")} | (
+        {"transform"} if js(driver, "return !document.getElementById('transform-controls').hidden") else set())
 
 
-# Settings given by address: (query, the mode, the controls it shows, format). Each picture is
-# compared with the same call made natively, and its C and C++ calls as copied are compiled
-# against the library and must draw the same pixels.
+# Settings given by address: (query, the mode (None: the call draws none), the controls it shows,
+# format). Each picture is compared with the one the native tool draws from the address, and its C
+# and C++ calls as copied are compiled against the library and must draw the same pixels.
+BLIT, TRANSFORM, ALPHA = {"mode"}, {"mode", "transform"}, {"opacity"}
 PLAYGROUND_CASES = [
-    ("mode=13&angle=90&scale=128&format=565", 13, {"angle", "scale"}, 565),
-    ("mode=13&angle=90&scale=128&format=555", 13, {"angle", "scale"}, 555),
-    ("mode=36&level=24&destLevel=12&format=5650", 36, {"level", "destLevel"}, 5650),
-    ("mode=14&level=20&destLevel=10&angle=30&scale=200&format=565", 14, {"level", "destLevel", "angle", "scale"}, 565),
-    ("mode=30&level=10&format=555", 30, {"level"}, 555),
-    ("mode=340&level=40&format=555", 340, {"level"}, 555),
-    ("mode=12&format=5650", 12, set(), 5650),
+    ("mode=13&angle=90&scale=128&format=565", 13, BLIT | {"angle", "scale"}, 565),
+    ("mode=13&angle=90&scale=128&format=555", 13, BLIT | {"angle", "scale"}, 555),
+    ("mode=36&level=24&destLevel=12&format=5650", 36, BLIT | {"level", "destLevel"}, 5650),
+    ("mode=14&level=20&destLevel=10&angle=30&scale=200&format=565", 14, BLIT | {"level", "destLevel", "angle", "scale"}, 565),
+    ("mode=30&level=10&format=555", 30, BLIT | {"level"}, 555),
+    ("mode=340&level=40&format=555", 340, BLIT | {"level"}, 555),
+    ("mode=12&format=5650", 12, BLIT, 5650),
+    # The transform: turned, scaled unevenly, flipped, about a pivot away from the centre, nearest
+    # and bilinear; a rotating number draws as its op (its angle and scale sliders not shown).
+    ("call=transform&mode=12&turn=30&scaleX=150&scaleY=80&pivotX=20&pivotY=-10&flipX=1&flipY=0&filter=bilinear&format=565",
+     12, TRANSFORM, 565),
+    ("call=transform&mode=37&turn=200&scaleX=60&scaleY=60&pivotX=0&pivotY=0&flipX=0&flipY=1&filter=nearest&format=5650",
+     37, TRANSFORM, 5650),
+    ("call=transform&mode=14&level=20&destLevel=10&turn=90&scaleX=100&scaleY=100&pivotX=0&pivotY=0&flipX=1&flipY=1&filter=bilinear&format=555",
+     14, TRANSFORM | {"level", "destLevel"}, 555),
+    # The alpha sources, with opacity, each format once or more.
+    ("call=argb&opacity=255&format=565", None, ALPHA, 565),
+    ("call=argb&opacity=120&format=555", None, ALPHA, 555),
+    ("call=plane&opacity=200&format=5650", None, ALPHA, 5650),
+    ("call=mask&opacity=255&color=20c0ff&format=565", None, ALPHA | {"color"}, 565),
+    ("call=mask&opacity=90&color=ff4000&format=555", None, ALPHA | {"color"}, 555),
 ]
+
+# The calls the page shows for a kind of call: (C, C++) beginnings, and the C++ header it names.
+CALL_TEXTS = {
+    "blit": ("fx_blit(ctx, &sprite, &hull, &screen, ", "fx::FxBlt(ctx, sprite, {64, 64, 128, 128}", "fx/view.h"),
+    "transform": ("fx_blit_transformed(ctx, &sprite, &hull, &screen, &t, ",
+                  "fx::FxTransformBlt(ctx, sprite, {64, 64, 128, 128}, screen, t, ", "fx/transform.h"),
+    "argb": ("fx_blend_argb(&argb, &hull, &screen, ", "fx::FxBlendArgb(argb, {64, 64, 128, 128}, screen, ", "fx/alpha.h"),
+    "plane": ("fx_blend_alpha_plane(&sprite, &alpha, &hull, &screen, ",
+              "fx::FxBlendAlphaPlane(sprite, alpha, {64, 64, 128, 128}, screen, ", "fx/alpha.h"),
+    "mask": ("fx_blend_mask(&alpha, &hull, 0x", "fx::FxBlendMask(alpha, {64, 64, 128, 128}, 0x", "fx/alpha.h"),
+}
 
 
 def playground(driver, base, native, compiler):
@@ -291,42 +327,82 @@ def playground(driver, base, native, compiler):
     for query, mode, controls, format_ in PLAYGROUND_CASES:
         driver.get(base + "playground.html?" + query)
         wait(driver, "the playground", lambda d: d.find_element(By.ID, "state").text == "Ready." and drawn(d) > 0)
-        check(int(driver.find_element(By.ID, "mode").get_attribute("value")) == mode, f"{query}: not mode {mode}")
+        settings = dict(kv.split("=") for kv in query.split("&"))
+        kind = settings.get("call", "blit")
+        check(js(driver, "return document.querySelector('input[name=\"call\"]:checked').value") == kind,
+              f"{query}: not the call {kind}")
+        if mode is not None:
+            check(int(driver.find_element(By.ID, "mode").get_attribute("value")) == mode, f"{query}: not mode {mode}")
         check(shown_controls(driver) == controls, f"{query}: the controls shown are {shown_controls(driver)}")
         facts = driver.find_element(By.ID, "facts").text
-        check(native.modes[mode] in facts, f"{query}: the facts shown are {facts!r}")
-        values = {k: int(driver.find_element(By.ID, k).get_attribute("value")) for k in ("level", "destLevel", "angle", "scale")}
-        for k, v in (kv.split("=") for kv in query.split("&")):
-            if k in values:
-                check(values[k] == int(v), f"{query}: {k} is {values[k]}")
+        check(mode is None or native.modes[mode] in facts, f"{query}: the facts shown are {facts!r}")
+        for k, v in settings.items():
+            if k in ("level", "destLevel", "angle", "scale", "turn", "scaleX", "scaleY", "pivotX", "pivotY", "opacity"):
+                got = int(driver.find_element(By.ID, k).get_attribute("value"))
+                check(got == int(v), f"{query}: {k} is {got}")
+            elif k in ("flipX", "flipY"):
+                check(driver.find_element(By.ID, k).is_selected() == (v == "1"), f"{query}: {k} is not {v}")
+            elif k == "filter":
+                got = js(driver, "return document.querySelector('input[name=\"filter\"]:checked').value")
+                check(got == v, f"{query}: the filter is {got}")
+            elif k == "color":
+                got = driver.find_element(By.ID, "color").get_attribute("value")
+                check(got == "#" + v, f"{query}: the colour is {got}")
         address = js(driver, "return window.location.search")
         check(sorted(address.lstrip("?").split("&")) == sorted(query.split("&")),
               f"{query}: the address keeps {address!r}")
         check(driver.find_element(By.ID, "result").text == "ok", f"{query}: the call answered "
               + driver.find_element(By.ID, "result").text)
         page = canvas(driver, "playground")
-        expected = native.draw(mode, values["level"], values["destLevel"], values["angle"], values["scale"], format_)
+        background_only = native.background(format_)
+        check(page != background_only, f"{query}: the page drew nothing")
+        expected = native.draw(address)
         check(page == expected, f"{query}: the page's picture is not the native one: " + first_difference(page, expected))
         call_c = js(driver, "return document.getElementById('call-c').textContent")
         call_cpp = js(driver, "return document.getElementById('call-cpp').textContent")
-        check("fx_blit(ctx, &sprite, &hull, &screen, " in call_c and native.c_name(mode) in call_c,
-              f"{query}: the C call is {call_c!r}")
-        check(f"fx::Mode::{native.modes[mode]}" in call_cpp and "fx::FxBlt(ctx, sprite, {64, 64, 128, 128}" in call_cpp,
+        header = driver.find_element(By.ID, "header-cpp").text
+        c_start, cpp_start, cpp_header = CALL_TEXTS[kind]
+        check(c_start in call_c and (mode is None or native.c_name(mode) in call_c), f"{query}: the C call is {call_c!r}")
+        check(cpp_start in call_cpp and (mode is None or f"fx::Mode::{native.modes[mode]}" in call_cpp),
               f"{query}: the C++ call is {call_cpp!r}")
-        sprite, background = native.views(format_)
+        check(header == cpp_header, f"{query}: the C++ call's header is given as {header!r}")
+        views = native.views(format_)
         for language, text in (("C", call_c), ("C++", call_cpp)):
-            frame = compiler.run(language, text, sprite, background, format_)
+            frame = compiler.run(language, text, views, format_)
             check(widen_format(frame, format_) == page, f"{query}: the copied {language} call draws another picture: "
                   + first_difference(page, widen_format(frame, format_)))
         step(f"playground: {query}: the picture is the native one and the copied C and C++ calls draw it")
     step("playground: a control changed redraws and goes into the address")
     before = drawn(driver)
+    driver.find_element(By.CSS_SELECTOR, 'input[name="call"][value="blit"]').click()  # from the last case's mask
     Select(driver.find_element(By.ID, "mode")).select_by_value("36")
     js(driver, """var a = document.getElementById('level'); a.value = 7;
                   a.dispatchEvent(new Event('input', {bubbles: true}));""")
     wait(driver, "a new picture", lambda d: drawn(d) > before)
     address = js(driver, "return window.location.search")
     check("mode=36" in address and "level=7" in address and "angle" not in address, f"the address is {address!r}")
+    step("playground: the transform's and the alpha calls' controls redraw and go into the address")
+    before = drawn(driver)
+    driver.find_element(By.CSS_SELECTOR, 'input[name="call"][value="transform"]').click()
+    js(driver, """var a = document.getElementById('turn'); a.value = 45;
+                  a.dispatchEvent(new Event('input', {bubbles: true}));""")
+    driver.find_element(By.ID, "flipY").click()
+    driver.find_element(By.CSS_SELECTOR, 'input[name="filter"][value="bilinear"]').click()
+    wait(driver, "a new picture", lambda d: drawn(d) > before)
+    address = js(driver, "return window.location.search")
+    for part in ("call=transform", "mode=36", "level=7", "turn=45", "flipY=1", "filter=bilinear"):
+        check(part in address, f"the address {address!r} lacks {part}")
+    check(canvas(driver, "playground") == native.draw(address), f"{address}: the page's picture is not the native one")
+    before = drawn(driver)
+    driver.find_element(By.CSS_SELECTOR, 'input[name="call"][value="mask"]').click()
+    js(driver, """var a = document.getElementById('color'); a.value = '#00ff80';
+                  a.dispatchEvent(new Event('input', {bubbles: true}));""")
+    wait(driver, "a new picture", lambda d: drawn(d) > before)
+    address = js(driver, "return window.location.search")
+    check("call=mask" in address and "color=00ff80" in address and "opacity=" in address
+          and "mode" not in address and "turn" not in address, f"the address is {address!r}")
+    check(shown_controls(driver) == ALPHA | {"color"}, f"the mask shows the controls {shown_controls(driver)}")
+    check(canvas(driver, "playground") == native.draw(address), f"{address}: the page's picture is not the native one")
 
 
 class Compiler:
@@ -335,7 +411,7 @@ class Compiler:
     def __init__(self, library, include, harness, scratch):
         self.library, self.include, self.harness, self.scratch = library, include, harness, scratch
 
-    def run(self, language, text, sprite, background, format_):
+    def run(self, language, text, views, format_):
         c = language == "C"
         call = os.path.join(self.scratch, "call.inc")
         with open(call, "w") as f:
@@ -347,7 +423,7 @@ class Compiler:
                                    f'-DCOPIED_CALL="{call}"', "-c", source, "-o", obj], capture_output=True, text=True)
         check(compile_.returncode == 0, f"the copied {language} call does not compile:\n{text}\n{compile_.stderr}")
         subprocess.run(["c++", obj, self.library, "-o", exe], check=True)
-        ran = subprocess.run([exe, sprite, background, str(format_), out], capture_output=True, text=True)
+        ran = subprocess.run([exe, *views, str(format_), out], capture_output=True, text=True)
         check(ran.returncode == 0, f"the copied {language} call failed: {ran.stderr}")
         with open(out, "rb") as f:
             return f.read()
@@ -419,8 +495,14 @@ def no_simd(base, native):
         check(build(driver) == "scalar", f"without SIMD the playground loaded the {build(driver)} build")
         check("pixel-loop path: scalar" in driver.find_element(By.ID, "log").text, "the playground is not on scalar")
         page = canvas(driver, "playground")
-        expected = native.draw(13, 0, 0, 90, 128, 565)
+        expected = native.draw(query)
         check(page == expected, "the scalar build's picture is not the native one: " + first_difference(page, expected))
+        query = "call=transform&mode=36&level=24&destLevel=12&turn=30&scaleX=150&scaleY=150&pivotX=0&pivotY=0&flipX=0&flipY=0&filter=bilinear&format=565"
+        driver.get(base + "playground.html?" + query)
+        wait(driver, "the playground", lambda d: d.find_element(By.ID, "state").text == "Ready." and drawn(d) > 0)
+        expected = native.draw(query)
+        page = canvas(driver, "playground")
+        check(page == expected, "the scalar build's transform is not the native one: " + first_difference(page, expected))
         driver.get(base + "index.html")
         answer_dialog(driver)
         answer_box(driver, "info", "Your card uses pixel format 565")

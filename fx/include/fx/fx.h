@@ -290,7 +290,7 @@ FX_API std::int32_t FxEffectiveLevel(FxMode mode, std::int32_t level);
 // vector extensions alone (where asked for: the library never starts on it). The library starts on
 // the fastest path the processor supports; FxSetPath switches for every later call of every
 // context (no call may run while it does).
-#define FX_PATH_ENUMERATOR(name, path, value, ...) path = value,
+#define FX_PATH_ENUMERATOR(name, path, cname, value, ...) path = value,
 enum class FxPath : std::int32_t { FX_PATH_LIST(FX_PATH_ENUMERATOR) };
 #undef FX_PATH_ENUMERATOR
 // Every path of the list, least preferred first, built here or not.

@@ -20,6 +20,7 @@
 
 #include "fx/fx_export.h"
 #include "fx/fx_names.h"
+#include "fx/fx_paths.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -161,21 +162,20 @@ typedef struct fx_mode_facts {
  * does not name or a null `facts`. */
 FX_API fx_result fx_mode_info(int32_t mode, fx_mode_facts* facts);
 
-/* The pixel-loop paths; the values are those of fx::FxPath. Every path draws the same pixels. */
-typedef enum fx_path {
-    FX_PATH_SCALAR = 0,
-    FX_PATH_SSE2 = 1,
-    FX_PATH_AVX2 = 2,
-    FX_PATH_AVX512 = 3,
-    FX_PATH_NEON = 4
-} fx_path;
+/* The pixel-loop paths, one constant for each row of FX_PATH_LIST (fx/fx_paths.h): FX_PATH_SCALAR,
+ * FX_PATH_SSE2, FX_PATH_AVX2, FX_PATH_AVX512, FX_PATH_NEON, FX_PATH_GENERIC, FX_PATH_MVE,
+ * FX_PATH_RVV, FX_PATH_WASM128, ...; the values are those of fx::FxPath. Every path draws the same
+ * pixels; which ones a library has depends on its target and the processor (fx_path_set). */
+#define FX_C_PATH_ENUMERATOR(name, path, cname, value, ...) FX_PATH_##cname = value,
+typedef enum fx_path { FX_PATH_LIST(FX_C_PATH_ENUMERATOR) } fx_path;
+#undef FX_C_PATH_ENUMERATOR
 
 /* The path every call of every context uses; the library starts on the fastest one here. */
 FX_API int32_t fx_path_get(void);
 /* Switches every later call to `path`: FX_OK, or FX_ERROR_PATH (the path stays) when it is not
  * built in or the processor lacks its instructions. No call may run while it switches. */
 FX_API fx_result fx_path_set(int32_t path);
-/* "scalar", "sse2", "avx2", "avx512", "neon"; NULL for another value. */
+/* The path's name in FX_PATH_LIST ("scalar", "sse2", "wasm128", ...); NULL for another value. */
 FX_API const char* fx_path_name(int32_t path);
 
 /* A short text for `result` ("pitch is smaller than a row"); "unknown result" for another value. */

@@ -1,12 +1,14 @@
 // Lumora FX — the pixel-loop paths, one row each. FxPath, kFxPaths and FxPathName (fx/fx.h), the
-// paths each target builds and their processor checks (fx/src/fx_kernels.h, fx/src/fx_path.cpp),
-// the build's compilations and flags (fx/CMakeLists.txt reads the rows of this file) and the
-// tests' own processor checks all come from this list.
+// C interface's FX_PATH_* constants (fx/fx_c.h), the paths each target builds and their processor
+// checks (fx/src/fx_kernels.h, fx/src/fx_path.cpp), the build's compilations and flags
+// (fx/CMakeLists.txt reads the rows of this file) and the tests' own processor checks all come
+// from this list. It is C as well as C++ (fx/fx_c.h includes it).
 //
-//   X(name, Enum, value, Target, "flags", Check)
+//   X(name, Enum, NAME, value, Target, "flags", Check)
 //   name    what --fx-path= takes; the namespace of the path's compilation of
 //           fx/src/simd/fx_bodies.cpp, whose instruction-set file is fx/src/simd/isa/<name>.h
 //   Enum    its FxPath enumerator, whose value stays (a new path takes the next free value)
+//   NAME    name in capitals: its C constant is FX_PATH_<NAME>, of the same value
 //   Target  the targets that build it: AnyTarget, X86_64, ArmLinux (AArch64, and 32-bit ARM
 //           Linux), X86_64OrArmLinux, ArmMve (bare-metal ARMv8.1-M with the integer vector
 //           extension: Cortex-M55, M85), ArmDsp (32-bit ARM with the DSP extension's SIMD32
@@ -28,16 +30,16 @@
 #pragma once
 
 #define FX_PATH_LIST(X)                                                                                      \
-    X(generic, Generic, 5, X86_64OrArmLinux, "", Always)                                                     \
-    X(scalar, Scalar, 0, AnyTarget, "", Always)                                                              \
-    X(dsp, Dsp, 9, ArmDsp, "", Always)                                                                       \
-    X(sse2, Sse2, 1, X86_64, "-msse2", Always)                                                               \
-    X(avx2, Avx2, 2, X86_64, "-mavx2", Avx2)                                                                 \
-    X(avx512, Avx512, 3, X86_64, "-mavx512bw", Avx512)                                                       \
-    X(neon, Neon, 4, ArmLinux, "", Neon)                                                                     \
-    X(mve, Mve, 6, ArmMve, "", Always)                                                                       \
-    X(rvv, Rvv, 7, Riscv64Clang, "-march=rv64gcv -mllvm -riscv-v-vector-bits-min=128", Rvv)                  \
-    X(wasm128, Wasm128, 8, WasmSimd, "-msimd128", Always)
+    X(generic, Generic, GENERIC, 5, X86_64OrArmLinux, "", Always)                                            \
+    X(scalar, Scalar, SCALAR, 0, AnyTarget, "", Always)                                                      \
+    X(dsp, Dsp, DSP, 9, ArmDsp, "", Always)                                                                  \
+    X(sse2, Sse2, SSE2, 1, X86_64, "-msse2", Always)                                                         \
+    X(avx2, Avx2, AVX2, 2, X86_64, "-mavx2", Avx2)                                                           \
+    X(avx512, Avx512, AVX512, 3, X86_64, "-mavx512bw", Avx512)                                               \
+    X(neon, Neon, NEON, 4, ArmLinux, "", Neon)                                                               \
+    X(mve, Mve, MVE, 6, ArmMve, "", Always)                                                                  \
+    X(rvv, Rvv, RVV, 7, Riscv64Clang, "-march=rv64gcv -mllvm -riscv-v-vector-bits-min=128", Rvv)             \
+    X(wasm128, Wasm128, WASM128, 8, WasmSimd, "-msimd128", Always)
 
 // FX_PATH_IF_BUILT(Target, ...): the tokens after Target where this target builds the path, else
 // nothing.

@@ -31,13 +31,18 @@ inline V MinU(V a, V b) {
 inline V AddSat(V a, V b) {
     return reinterpret_cast<V>(wasm_u16x8_add_sat(reinterpret_cast<v128_t>(a), reinterpret_cast<v128_t>(b)));
 }
-// (a × b) >> 16 of the lanes: the 32-bit products of each half, their high halves regrouped.
+// (a × b) >> 16 of the lanes. The set has no 16-bit high multiply, and its widening multiplies
+// (extmul) become, once the compiler has hoisted the widened splat out of the loop, two widenings
+// and an i32x4.mul per half and a shuffle. Two i32x4.mul serve instead, over the 32-bit lanes as
+// they are: the even pixels' products of the low halves (shifted down to the low half), the odd
+// pixels' of the high halves (already in the high half), and one blend of the two.
 inline V MulHi(V a, V b) {
     const v128_t va = reinterpret_cast<v128_t>(a);
     const v128_t vb = reinterpret_cast<v128_t>(b);
-    const v128_t low = wasm_u32x4_extmul_low_u16x8(va, vb);
-    const v128_t high = wasm_u32x4_extmul_high_u16x8(va, vb);
-    return reinterpret_cast<V>(wasm_i16x8_shuffle(low, high, 1, 3, 5, 7, 9, 11, 13, 15));
+    const v128_t low = wasm_i32x4_splat(0xFFFF);
+    const v128_t even = wasm_u32x4_shr(wasm_i32x4_mul(wasm_v128_and(va, low), wasm_v128_and(vb, low)), 16);
+    const v128_t odd = wasm_i32x4_mul(wasm_u32x4_shr(va, 16), wasm_u32x4_shr(vb, 16));
+    return reinterpret_cast<V>(wasm_i16x8_shuffle(even, odd, 0, 9, 2, 11, 4, 13, 6, 15));
 }
 // v >> n with a count known only at run time: one i16x8.shr_u. clang 14 hoists the count's splat
 // out of the row loop, and the shift whose count is then a vector register goes lane by lane; the
