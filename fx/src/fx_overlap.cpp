@@ -89,26 +89,21 @@ class RowDrawer {
     bool movesRows_;
 };
 
-// Rows of bytes: `rows` runs of `bytes` bytes, `pitch` apart, from `base`.
-struct Block {
-    std::int64_t base, rows, bytes, pitch;
-};
+} // namespace
 
-// Whether two blocks share a byte: exact for pitches of at least a run, otherwise when their
-// spans meet.
-bool BlocksMeet(Block a, Block b) {
-    for (Block* k : {&a, &b}) {
+bool FxBlocksMeet(FxBlock a, FxBlock b) {
+    for (FxBlock* k : {&a, &b}) {
         if (k->rows == 1) k->pitch = k->bytes;
         if (k->pitch < 0) { // the same bytes seen from the last row
             k->base += (k->rows - 1) * k->pitch;
             k->pitch = -k->pitch;
         }
     }
-    const auto end = [](const Block& k) { return k.base + (k.rows - 1) * k.pitch + k.bytes; };
+    const auto end = [](const FxBlock& k) { return k.base + (k.rows - 1) * k.pitch + k.bytes; };
     if (a.base >= end(b) || b.base >= end(a)) return false;
     if (a.pitch < a.bytes || b.pitch < b.bytes) return true;
-    const Block& few = a.rows <= b.rows ? a : b;
-    const Block& many = a.rows <= b.rows ? b : a;
+    const FxBlock& few = a.rows <= b.rows ? a : b;
+    const FxBlock& many = a.rows <= b.rows ? b : a;
     for (std::int64_t i = 0; i < few.rows; ++i) {
         // Rows j of `many` starting inside (lo - many.bytes, lo + few.bytes).
         const std::int64_t lo = few.base + i * few.pitch;
@@ -120,8 +115,6 @@ bool BlocksMeet(Block a, Block b) {
     }
     return false;
 }
-
-} // namespace
 
 bool FxDrawOverlapping(FxRowBody body, const FxRows& r, const FxRowTerms& t, bool movesRows) {
     const std::int64_t bytes = 2 * static_cast<std::int64_t>(r.width);
@@ -171,18 +164,18 @@ FxRefusal FxRotationOverlap(const FxCall& c) {
     const std::int64_t columnEnd = std::min<std::int64_t>(w.width, c.dst.width - x);
     const std::int64_t rowEnd = std::min<std::int64_t>(w.height, c.dst.height - y);
     if (columnEnd <= w.firstColumn || rowEnd <= w.firstRow) return FxRefusal::None;
-    const Block drawn{Address(c.dst.pixels) + (y + w.firstRow) * c.dst.pitch + 2 * (x + w.firstColumn),
-                      rowEnd - w.firstRow, 2 * (columnEnd - w.firstColumn), c.dst.pitch};
+    const FxBlock drawn{Address(c.dst.pixels) + (y + w.firstRow) * c.dst.pitch + 2 * (x + w.firstColumn),
+                        rowEnd - w.firstRow, 2 * (columnEnd - w.firstColumn), c.dst.pitch};
     // The plan's reach covers the columns and rows the destination crops as well: apart from what
     // is drawn, nothing more to do; otherwise the reach of what is drawn decides.
     const auto reachBlock = [&](const FxReach& r) {
-        return Block{Address(c.src.pixels) + r.minY * c.src.pitch + 2 * r.minX, r.maxY - r.minY + 1,
-                     2 * (r.maxX - r.minX + 1), c.src.pitch};
+        return FxBlock{Address(c.src.pixels) + r.minY * c.src.pitch + 2 * r.minX, r.maxY - r.minY + 1,
+                       2 * (r.maxX - r.minX + 1), c.src.pitch};
     };
-    if (!BlocksMeet(reachBlock({w.minX, w.maxX, w.minY, w.maxY}), drawn)) return FxRefusal::None;
+    if (!FxBlocksMeet(reachBlock({w.minX, w.maxX, w.minY, w.maxY}), drawn)) return FxRefusal::None;
     const FxReach reach =
         FxRotateReach(w, static_cast<std::int32_t>(columnEnd), static_cast<std::int32_t>(rowEnd));
-    return BlocksMeet(reachBlock(reach), drawn) ? FxRefusal::Overlap : FxRefusal::None;
+    return FxBlocksMeet(reachBlock(reach), drawn) ? FxRefusal::Overlap : FxRefusal::None;
 }
 
 } // namespace fx

@@ -70,6 +70,15 @@ inline FxRefusal FxDrawRows(const FxCall& c, const FxRows& rows) {
     return FxDrawRowsWith(c.body, rows, c.terms, c.row.kernel == FxKernel::Copy);
 }
 
+// Bytes of memory in rows: `rows` runs of `bytes` bytes, the first at address `base`, each `pitch`
+// from the last.
+struct FxBlock {
+    std::int64_t base, rows, bytes, pitch;
+};
+// Whether two blocks share a byte: exact for pitches of at least a run, otherwise when their
+// spans meet.
+bool FxBlocksMeet(FxBlock a, FxBlock b);
+
 // Before a planned rotation's walk, with both sides' pixels known: Overlap when the walk's reach
 // over the columns and rows it draws shares memory with the rectangle it draws.
 FxRefusal FxRotationOverlap(const FxCall& c);

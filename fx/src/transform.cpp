@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "fx_internal.h"
+#include "fx_overlap.h"
 #include "fx_view_call.h"
 #include "transform_kernels.h"
 
@@ -441,11 +442,29 @@ FxResult FxTransformBlt(FxContext& ctx, const ConstView& src, const FxRect& srcR
     if (const FxResult r = FxCheckViewLevels(m, params, level); r != FxResult::Ok) return r;
     if (const FxResult r = CheckTransform(transform, srcRect); r != FxResult::Ok) return r;
 
+    // The geometry, then a refusal where the source rectangle shares memory with what the call may
+    // draw: a walk reads anywhere in the rectangle, so no order of rows draws that as from a copy.
+    Job j;
+    j.inv = MakeInverse(transform, srcRect.width, srcRect.height);
+    const bool bilinear = transform.filter == FxFilter::Bilinear;
+    if (srcRect.width != 0 && srcRect.height != 0) {
+        j.box = Bounds(transform, srcRect.width, srcRect.height, bilinear ? 0.5 : 0.0, dst.width, dst.height);
+        const auto address = [](const void* p) {
+            return static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(p));
+        };
+        if (!j.box.Empty() && !FxViewsApart(src, dst) &&
+            FxBlocksMeet(
+                {address(src.pixels) + srcRect.y * std::int64_t{src.pitch} + 2 * std::int64_t{srcRect.x},
+                 srcRect.height, 2 * std::int64_t{srcRect.width}, src.pitch},
+                {address(dst.pixels) + j.box.top * dst.pitch + 2 * j.box.left, j.box.bottom - j.box.top,
+                 2 * (j.box.right - j.box.left), dst.pitch}))
+            return FxResult::Overlap;
+    }
+
     // Accepted: what the call leaves in its context, as the view blit does; then the mode's body,
     // which draws the source pixels the walk delivers (a rotating number draws its op).
     if (!FxRecordViewCall(ctx, m, level)) return FxResult::Ok;
     if (srcRect.width == 0 || srcRect.height == 0) return FxResult::Ok;
-    Job j;
     j.body = FxViewBody(ctx, m, level, params.destLevel, FxActiveBodies(), j.terms);
 
     j.src = static_cast<const std::uint8_t*>(src.pixels) +
@@ -464,9 +483,6 @@ FxResult FxTransformBlt(FxContext& ctx, const ConstView& src, const FxRect& srcR
     j.walk.narrow =
         static_cast<std::int64_t>(j.height - 1) * j.srcPitch + 2 * static_cast<std::int64_t>(j.width) <=
         std::int64_t{INT32_MAX};
-    j.inv = MakeInverse(transform, srcRect.width, srcRect.height);
-    const bool bilinear = transform.filter == FxFilter::Bilinear;
-    j.box = Bounds(transform, srcRect.width, srcRect.height, bilinear ? 0.5 : 0.0, dst.width, dst.height);
     if (j.box.Empty()) return FxResult::Ok;
     // Whole-pixel steps from pixel centres: the filter's weights all fall on one pixel, so both
     // filters draw the nearest pixels.

@@ -528,6 +528,55 @@ TEST(FxTransform, BadInputIsRefusedWithItsOwnResultBeforeAnything) {
               FxResult::Context);
 }
 
+// Views of one framebuffer: a turned picture beside its source draws what it draws from a copy; one
+// whose reach meets the source rectangle is refused, nothing drawn, the context as it was.
+TEST(FxTransformPerPath, OneFramebufferDrawsBesideTheSourceAndRefusesOverIt) {
+    struct Case {
+        const char* what;
+        int x, y; // where the pivot lands, whole pixels
+        FxResult want;
+    };
+    const Case cases[] = {
+        {"right of the source, same rows", 60, 12, FxResult::Ok},
+        {"below the source, same columns", 12, 44, FxResult::Ok},
+        {"over the source", 14, 12, FxResult::Overlap},
+        {"corner reaching into the source", 34, 30, FxResult::Overlap},
+    };
+    for (const Case& k : cases) {
+        alignas(FxContext) unsigned char memory[sizeof(FxContext)] = {};
+        FxContext& ctx = *new (memory) FxContext;
+        Ready(ctx, 565);
+        Image frame(80, 60, 565);
+        frame.Put(Random(80, 60, 565, 11u));
+        const Picture before = frame.Get();
+        const FxRect r{2, 2, 20, 20};
+        const FxTransform t = Make(30 * kDeg, kOne, kOne, k.x * 256, k.y * 256);
+        // The same call from a copy of the source rectangle, onto a copy of the frame.
+        Image copy(20, 20, 565), want(80, 60, 565);
+        Picture rect(20, 20);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+                rect.at(x, y) = before.at(2 + x, 2 + y);
+        copy.Put(rect);
+        want.Put(before);
+        FxContext wantCtx;
+        Ready(wantCtx, 565);
+        ASSERT_EQ(FxTransformBlt(wantCtx, copy.view(), {0, 0, 20, 20}, want.view(), t, Mode::KeyedCopy),
+                  FxResult::Ok);
+        unsigned char kept[sizeof(FxContext)];
+        std::memcpy(kept, &ctx, sizeof ctx);
+        const View v = frame.view();
+        EXPECT_EQ(FxTransformBlt(ctx, v, r, v, t, Mode::KeyedCopy), k.want) << k.what;
+        if (k.want == FxResult::Ok) {
+            EXPECT_TRUE(Same(want.Get(), frame.Get(), 565, k.what));
+        } else {
+            EXPECT_TRUE(Same(before, frame.Get(), 565, k.what));
+            EXPECT_EQ(std::memcmp(kept, &ctx, sizeof ctx), 0) << k.what << ": the context changed";
+        }
+        EXPECT_TRUE(frame.g.GuardsIntact()) << k.what;
+    }
+}
+
 // ---- the C call -----------------------------------------------------------------------------------
 
 TEST(FxTransform, TheCCallDrawsWhatTheCppCallDraws) {

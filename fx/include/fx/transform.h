@@ -85,7 +85,10 @@ struct FxTransform {
 };
 
 // Draws `srcRect` of `src` onto `dst` through `transform` in `mode` (a mode FxBlt takes) with
-// `params` (level, destLevel). FxResult::Ok, or the reason nothing was drawn.
+// `params` (level, destLevel). FxResult::Ok, or the reason nothing was drawn; among them
+// FxResult::Overlap where the source rectangle shares memory with what the call may draw (its
+// turned rectangle's bounds within `dst`): a walk reads anywhere in the rectangle, so nothing could
+// draw that as from a copy. Views of one framebuffer whose rectangles keep apart draw.
 FX_API FxResult FxTransformBlt(FxContext& ctx, const ConstView& src, const FxRect& srcRect, const View& dst,
                                const FxTransform& transform, Mode mode, const FxParams& params = {});
 
