@@ -89,10 +89,11 @@ for target in "${targets[@]}"; do
   if [ "$target" = armhf ]; then
     # The NEON object (-mfpu=neon) may define no function that the rest of the library could share:
     # the linker keeps one copy of an inline function, and a NEON copy would then run on processors
-    # without NEON. Its global symbols are its two tables of bodies (the modes', the alpha sources').
+    # without NEON. Its global symbols are its tables: of bodies (the modes', the alpha sources') and
+    # of transform walks.
     object="$(find "$dir/fx" -path '*lumora_fx_neon.dir/*' -name '*.o')"
     exported="$("$triple-nm" -C --defined-only -g "$object" | awk '{ $1 = ""; $2 = ""; sub(/^ +/, ""); print }')"
-    if [ "$exported" != "$(printf 'fx::neon::kAlphaBodies\nfx::neon::kBodies')" ]; then
+    if [ "$exported" != "$(printf 'fx::neon::kAlphaBodies\nfx::neon::kTransformWalks\nfx::neon::kBodies')" ]; then
       printf 'test-arm: the NEON object defines more than its tables of bodies:\n%s\n' "$exported" >&2
       exit 1
     fi

@@ -516,7 +516,7 @@ class Scene {
                 const double fall = std::clamp((64.0 - d) / 40.0, 0.0, 1.0);
                 hullArgb_[i] = (hullArgb_[i] & 0xFFFFFFu) |
                                (key ? 0u : static_cast<std::uint32_t>(255 * fall + 0.5)) << 24;
-                ramp_[i] = key ? 0 : static_cast<std::uint8_t>(x * 255 / (kSpriteSize - 1));
+                ramp_[i] = key ? std::uint8_t{0} : static_cast<std::uint8_t>(x * 255 / (kSpriteSize - 1));
                 const double edge = 1.0 - std::abs(d - 44.0) / 14.0; // a ring 28 pixels wide, soft edges
                 ring_[i] = static_cast<std::uint8_t>(255 * std::clamp(edge * 2.0, 0.0, 1.0) + 0.5);
             }
