@@ -5,19 +5,20 @@
 # section "WebAssembly beside native" at the end of docs/performance.md (scripts/perf.sh, which
 # writes the rest of the file, runs this at its end), with the load of the machine.
 #
-# Usage: scripts/perf-web.sh [rounds]     (default 3)
+# Usage: scripts/perf-web.sh [rounds]     (default 3; JOBS and LUMORA_PERF_CPU as in scripts/perf.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/packages.sh
+source scripts/lib/perf_pin.sh
 install_missing cmake ninja-build googletest emscripten nodejs
 export NODE_PATH=/usr/share/nodejs
 rounds="${1:-3}"
 
 cmake --preset default -G Ninja >/dev/null
-cmake --build --preset default -j 4 --target lumora_perf_modes
+cmake --build --preset default -j "${JOBS:-4}" --target lumora_perf_modes
 for preset in web-fx web-fx-simd; do
   cmake --preset "$preset" -G Ninja >/dev/null
-  cmake --build --preset "$preset" -j 4 --target lumora_perf_modes
+  cmake --build --preset "$preset" -j "${JOBS:-4}" --target lumora_perf_modes
 done
 
 out=$(mktemp -d)
@@ -25,9 +26,9 @@ trap 'rm -rf "$out"' EXIT
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for round in $(seq "$rounds"); do
   echo "== round $round of $rounds"
-  build/default/perf/modes/lumora_perf_modes >"$out/native.$round"
-  node build/web-fx/perf/modes/lumora_perf_modes.js >"$out/wasm.$round"
-  node build/web-fx-simd/perf/modes/lumora_perf_modes.js >"$out/simd.$round"
+  timed build/default/perf/modes/lumora_perf_modes >"$out/native.$round"
+  timed node build/web-fx/perf/modes/lumora_perf_modes.js >"$out/wasm.$round"
+  timed node build/web-fx-simd/perf/modes/lumora_perf_modes.js >"$out/simd.$round"
 done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
