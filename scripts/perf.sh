@@ -20,7 +20,7 @@ paths=$(grep -m1 -E '^Pixel-loop path' "$out" | sed 's/^Pixel-loop paths*: //; s
 {
   echo "# Lumora FX speed"
   echo
-  echo "Machine: ${cpu:-unknown CPU}, $(nproc) cores${LUMORA_PERF_CPU:+ (timed on core $LUMORA_PERF_CPU)}; pixel-loop paths: ${paths:-unknown}. Date: $(date -u +%Y-%m-%d)."
+  echo "Machine: ${cpu:-unknown CPU}, $(nproc --all) cores${LUMORA_PERF_CPU:+ (timed on core $LUMORA_PERF_CPU)}; pixel-loop paths: ${paths:-unknown}. Date: $(date -u +%Y-%m-%d)."
   echo "Written by scripts/perf.sh from lumora_perf's table of medians (arguments: ${*:-none})."
   echo
   # The table: from the line after Google Benchmark's output to the end. Headings (== ... ==) become
