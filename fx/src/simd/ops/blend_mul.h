@@ -84,8 +84,14 @@ template <class F> struct LutOp {
 // the high half of t × (L << 11) is red × L × 64 (floor(red × L / 32) at red's bits, its fraction
 // at bits 6-10) plus floor((c − e + 32) × L / 32) = floor((c − e) × L / 32) + L at bits 0-5. The
 // factors take L = 1..31 (L << 11 and (32 − L) << 11 below 2^16): at 0 and 32, where one weight is
-// 0, the call draws mode 36 at (L, 32 − L) instead, the same pixels. Other formats (555's red at
-// bit 10 leaves no room below its fraction) take a product per channel.
+// 0, the call draws mode 36 at (L, 32 − L) instead, the same pixels. It saves instructions on the
+// x86 vector paths only (counted: Helium, the Cortex-M and RV32 words take more), so the others,
+// and 555 (whose red at bit 10 leaves no room below its fraction), take a product per channel.
+#if defined(FX_PATH_SSE2) || defined(FX_PATH_AVX2) || defined(FX_PATH_AVX512)
+constexpr bool kRedBlueProduct = true;
+#else
+constexpr bool kRedBlueProduct = false;
+#endif
 template <class F> struct MulOp {
     static constexpr bool kRedOnTop = F::redShift + 5 == 16;
     std::uint16_t ls, ld, sourceRed, destRed;
@@ -96,7 +102,7 @@ template <class F> struct MulOp {
     template <class W> W operator()(W s, W d) const {
         const W ge = d & F::greenMask;
         const W g = (ShiftDownSigned<5>((s & F::greenMask) - ge) * Splat<W>(ls)) & 0xFFE0;
-        if constexpr (kRedOnTop) {
+        if constexpr (kRedOnTop && kRedBlueProduct && !std::is_same_v<W, Word>) {
             const W t = (s & (F::redMask | 31)) - (d | ~Splat<W>(31));
             const W p = MulHi(t, Splat<W>(sourceRed)) & (F::redMask | 63);
             const W rd = MulHi(d & F::redMask, Splat<W>(destRed)) & F::redMask;
