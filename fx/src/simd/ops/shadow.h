@@ -60,16 +60,15 @@ template <class F> struct LightenVariableOp {
     // whose bits from 5 up are floor(green × m / 8).
     template <class W> W operator()(W s, W d) const {
         if constexpr (F::redShift + 5 == 16) {
-            // 565: red is the top of the lane, nothing above it to mask off (r >> 2 is s's top
-            // three bits); blue at the top of a lane takes red's factor, m × 4.
-            const auto top = [&]<int N>() {
+            // 565: red is the top of the lane, nothing above it to mask off; blue at the top of a
+            // lane takes red's factor, m × 4.
+            const W r = [&] {
                 if constexpr (std::is_same_v<W, Word>)
-                    return W(ShiftDown<N>(s) & (0xFFFFu >> N));
+                    return W(ShiftDown<F::redShift>(s) & 31);
                 else
-                    return ShiftDown<N>(s);
-            };
-            const W m =
-                top.template operator()<F::redShift>() - top.template operator()<F::redShift + 2>() + 8;
+                    return ShiftDown<F::redShift>(s);
+            }();
+            const W m = r - ShiftDown<2>(r) + 8;
             const W m4 = ShiftUp<2>(m);
             const W blueUp = [&] {
                 if constexpr (std::is_same_v<W, Word>)
