@@ -5,26 +5,20 @@
 # section "WebAssembly beside native" at the end of docs/performance.md (scripts/perf.sh, which
 # writes the rest of the file, runs this at its end), with the load of the machine.
 #
-# Usage: scripts/perf-web.sh [rounds]     (default 3)
-#   LUMORA_PERF_CORE=N runs every timed program on core N alone (taskset), JOBS=N builds with N jobs.
+# Usage: scripts/perf-web.sh [rounds]     (default 3; JOBS and LUMORA_PERF_CPU as in scripts/perf.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/packages.sh
+source scripts/lib/perf_pin.sh
 install_missing cmake ninja-build googletest emscripten nodejs
 export NODE_PATH=/usr/share/nodejs
 rounds="${1:-3}"
-jobs="${JOBS:-4}"
-pin=()
-if [ -n "${LUMORA_PERF_CORE:-}" ]; then
-  install_missing util-linux
-  pin=(taskset -c "$LUMORA_PERF_CORE")
-fi
 
 cmake --preset default -G Ninja >/dev/null
-cmake --build --preset default -j "$jobs" --target lumora_perf_modes
+cmake --build --preset default -j "${JOBS:-4}" --target lumora_perf_modes
 for preset in web-fx web-fx-simd; do
   cmake --preset "$preset" -G Ninja >/dev/null
-  cmake --build --preset "$preset" -j "$jobs" --target lumora_perf_modes
+  cmake --build --preset "$preset" -j "${JOBS:-4}" --target lumora_perf_modes
 done
 
 out=$(mktemp -d)
@@ -32,9 +26,9 @@ trap 'rm -rf "$out"' EXIT
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for round in $(seq "$rounds"); do
   echo "== round $round of $rounds"
-  "${pin[@]}" build/default/perf/modes/lumora_perf_modes >"$out/native.$round"
-  "${pin[@]}" node build/web-fx/perf/modes/lumora_perf_modes.js >"$out/wasm.$round"
-  "${pin[@]}" node build/web-fx-simd/perf/modes/lumora_perf_modes.js >"$out/simd.$round"
+  timed build/default/perf/modes/lumora_perf_modes >"$out/native.$round"
+  timed node build/web-fx/perf/modes/lumora_perf_modes.js >"$out/wasm.$round"
+  timed node build/web-fx-simd/perf/modes/lumora_perf_modes.js >"$out/simd.$round"
 done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
@@ -98,11 +92,10 @@ PY
   echo "and destLevel 20 where read, angle 30; batches of calls after the destination is restored, the median"
   echo "batch) natively on every path this processor runs, and under node $(node --version) as the scalar"
   echo "WebAssembly build (no SIMD instruction) and the SIMD build (-msimd128, the wasm128 path); $rounds"
-  echo "rounds in turns, the median of the rounds. Machine: ${cpu:-unknown CPU}, $(nproc --all) cores, shared:"
+  echo "rounds in turns, the median of the rounds. Machine: ${cpu:-unknown CPU}, $(nproc) cores, shared:"
   echo "load average (1, 5, 15 min) $load_before before and $load_after after. Date: $(date -u +%Y-%m-%d)."
   echo "Native: g++ -O3 (preset default); WebAssembly: Debian's emscripten $(emcc --version | head -n1 | sed 's/.* \([0-9][0-9.]*\) .*/\1/'), -O3."
   echo "The native columns are this run's, on this machine (the tables above may come from another one)."
-  [ -z "${LUMORA_PERF_CORE:-}" ] || echo "Every timed program ran pinned to core $LUMORA_PERF_CORE (taskset)."
   echo "$section"
 } >"$out/section.md"
 doc=docs/performance.md

@@ -4,20 +4,23 @@
 # e.g. --benchmark_filter=fx/12 or --benchmark_repetitions=15). The console output stays as it is;
 # the table is also written to docs/performance.md as markdown, with the machine and the date, and
 # scripts/perf-web.sh adds the WebAssembly figures beside the native paths (LUMORA_PERF_WEB=0: not).
+# On a shared machine: JOBS=n limits the build's jobs, LUMORA_PERF_CPU=c pins every timed program
+# to core c (taskset), e.g. JOBS=3 LUMORA_PERF_CPU=14 taskset -c 0-10 scripts/perf.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/perf_pin.sh
 cmake --preset default -G Ninja > /dev/null
-cmake --build --preset default --target lumora_perf
+cmake --build --preset default ${JOBS:+-j "$JOBS"} --target lumora_perf
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
-build/default/perf/lumora_perf "$@" | tee "$out"
+timed build/default/perf/lumora_perf "$@" | tee "$out"
 
 cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//' || true)
 paths=$(grep -m1 -E '^Pixel-loop path' "$out" | sed 's/^Pixel-loop paths*: //; s/\.$//' || true)
 {
   echo "# Lumora FX speed"
   echo
-  echo "Machine: ${cpu:-unknown CPU}, $(nproc) cores; pixel-loop paths: ${paths:-unknown}. Date: $(date -u +%Y-%m-%d)."
+  echo "Machine: ${cpu:-unknown CPU}, $(nproc --all) cores${LUMORA_PERF_CPU:+ (timed on core $LUMORA_PERF_CPU)}; pixel-loop paths: ${paths:-unknown}. Date: $(date -u +%Y-%m-%d)."
   echo "Written by scripts/perf.sh from lumora_perf's table of medians (arguments: ${*:-none})."
   echo
   # The table: from the line after Google Benchmark's output to the end. Headings (== ... ==) become

@@ -102,6 +102,12 @@ inline std::size_t ChooseTerms(const FxContext& s, const FxModeEntry& e, std::in
         t.mask[1] = Low16(s.levelQuarter);
         break;
     }
+    // Mode 34's op takes levels 1..31; at 0 and 32 one weight is 0, and mode 36's body at (level,
+    // 32 - level) draws the same pixels (each channel one product rounded down, no sum to saturate).
+    if (e.kernel == FxKernel::Mul && (level == 0 || level == 32)) {
+        t.destLevel = static_cast<std::uint16_t>(32 - level);
+        return static_cast<std::size_t>(FxKernel::TwoWeights);
+    }
     const auto kernel = static_cast<std::size_t>(e.kernel);
     return kernel + (kFxKernelTermSets[kernel] ? FxTermSet(t) : 0);
 }

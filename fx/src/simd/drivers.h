@@ -207,12 +207,31 @@ template <class Op, bool Swapped> struct Keyed {
 // s alone stores a vector without a key pixel as it comes, without reading d. For an op that
 // refuses pixels, a first pass ORs the refusals of the row's whole vectors together; a row without
 // one is drawn as any other, and in a row with one, a vector that holds one that is not the key
-// goes one pixel at a time.
+// goes one pixel at a time. A rectangle one vector wide (a small sprite's) is one vector per row,
+// with no loop over the row and no pixels after it.
 template <class Op, bool Swapped> struct Keyed {
     static void Run(const FxRows& r, const FxRowTerms& t) {
         const Op op(t);
         const std::uint16_t key16 = t.key; // read once: the stores could alias t
         const V key = Splat<V>(key16);
+        // One vector of source pixels sv over d.
+        const auto draw = [&](V sv, std::uint16_t* d) {
+            const M isKey = sv == key;
+            if constexpr (SourceOnly<Op>()) {
+                if (Bits(isKey) == 0) {
+                    const V native = Order<Swapped>(sv);
+                    Store(d, Order<Swapped>(V(op(native, native))));
+                    return;
+                }
+            }
+            const V dv = Load(d);
+            Store(d, Select(isKey, dv, Order<Swapped>(V(op(Order<Swapped>(sv), Order<Swapped>(dv))))));
+        };
+        // Rows of exactly one vector (small sprites): that vector, row after row.
+        if (!Refusing<Op> && r.width == kLanes) {
+            ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t) { draw(Load(s), d); });
+            return;
+        }
         ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
             const auto refused = [&](V sv) {
                 if constexpr (Refusing<Op>)
@@ -220,28 +239,18 @@ template <class Op, bool Swapped> struct Keyed {
                 else
                     return false;
             };
-            // Draws one vector, or returns false (drawing nothing) when Check finds a pixel the op
-            // refuses.
-            const auto draw = [&]<bool Check>(std::int32_t i) {
+            // Draws the vector at pixel i, or returns false (drawing nothing) when Check finds a
+            // pixel the op refuses.
+            const auto drawAt = [&]<bool Check>(std::int32_t i) {
                 const V sv = Load(s + i);
                 if (Check && refused(sv)) return false;
-                const M isKey = sv == key;
-                if constexpr (SourceOnly<Op>()) {
-                    if (Bits(isKey) == 0) {
-                        const V native = Order<Swapped>(sv);
-                        Store(d + i, Order<Swapped>(V(op(native, native))));
-                        return true;
-                    }
-                }
-                const V dv = Load(d + i);
-                Store(d + i,
-                      Select(isKey, dv, Order<Swapped>(V(op(Order<Swapped>(sv), Order<Swapped>(dv))))));
+                draw(sv, d + i);
                 return true;
             };
             const auto row = [&]<bool Check>() {
                 std::int32_t i = 0;
                 for (; i + kLanes <= w; i += kLanes)
-                    if (!draw.template operator()<Check>(i))
+                    if (!drawAt.template operator()<Check>(i))
                         RefusedPixels<Swapped>(op, s + i, d + i, kLanes, key16);
                 KeyedPixels<Swapped>(op, s + i, d + i, w - i, key16);
             };

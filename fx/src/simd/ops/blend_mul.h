@@ -76,18 +76,43 @@ template <class F> struct LutOp {
 
 // Mode 34: red is the sum of its two products rounded down; green and blue, rounded down once
 // after the sum, are e + floor((c − e) × L / 32) with the difference signed (L c + (32 − L) e =
-// 32 e + (c − e) L): one product each. Green's difference (c − e) × 32 in place is shifted down
-// to c − e first so that its product fits a lane; the product rounded down to a multiple of 32 is
-// then green's share in place (kept mod 2^16: e plus it is green).
+// 32 e + (c − e) L). Green's difference (c − e) × 32 in place is shifted down to c − e first so
+// that its product fits a lane; the product rounded down to a multiple of 32 is then green's share
+// in place (kept mod 2^16: e plus it is green).
+// Where red is the top of the lane (565), s's red and blue's difference share one product: t = s's
+// red in place plus c − e + 32 (1..63, below red's bits) is s's red and blue less d | ~31 (= e − 32);
+// the high half of t × (L << 11) is red × L × 64 (floor(red × L / 32) at red's bits, its fraction
+// at bits 6-10) plus floor((c − e + 32) × L / 32) = floor((c − e) × L / 32) + L at bits 0-5. The
+// factors take L = 1..31 (L << 11 and (32 − L) << 11 below 2^16): at 0 and 32, where one weight is
+// 0, the call draws mode 36 at (L, 32 − L) instead, the same pixels. It saves instructions on the
+// x86 vector paths only (counted: Helium, the Cortex-M and RV32 words take more), so the others,
+// and 555 (whose red at bit 10 leaves no room below its fraction), take a product per channel.
+#if defined(FX_PATH_SSE2) || defined(FX_PATH_AVX2) || defined(FX_PATH_AVX512)
+constexpr bool kRedBlueProduct = true;
+#else
+constexpr bool kRedBlueProduct = false;
+#endif
 template <class F> struct MulOp {
-    std::uint16_t ls, ld;
-    explicit MulOp(const FxRowTerms& t) : ls(t.level), ld(static_cast<std::uint16_t>(32u - t.level)) {}
+    static constexpr bool kRedOnTop = F::redShift + 5 == 16;
+    std::uint16_t ls, ld, sourceRed, destRed;
+    explicit MulOp(const FxRowTerms& t)
+        : ls(t.level), ld(static_cast<std::uint16_t>(32u - t.level)),
+          sourceRed(static_cast<std::uint16_t>(t.level << 11)),
+          destRed(static_cast<std::uint16_t>((32u - t.level) << 11)) {}
     template <class W> W operator()(W s, W d) const {
-        const W r = MulShift<kRedDown<F>>(s & F::redMask, ls) + MulShift<kRedDown<F>>(d & F::redMask, ld);
-        const W ge = d & F::greenMask, be = d & 31;
-        const W g = ge + ((ShiftDownSigned<5>((s & F::greenMask) - ge) * Splat<W>(ls)) & 0xFFE0);
-        const W b = be + ShiftDownSigned<5>(((s & 31) - be) * Splat<W>(ls));
-        return ShiftUp<F::redShift>(r) | g | b;
+        const W ge = d & F::greenMask;
+        const W g = (ShiftDownSigned<5>((s & F::greenMask) - ge) * Splat<W>(ls)) & 0xFFE0;
+        if constexpr (kRedOnTop && kRedBlueProduct && !std::is_same_v<W, Word>) {
+            const W t = (s & (F::redMask | 31)) - (d | ~Splat<W>(31));
+            const W p = MulHi(t, Splat<W>(sourceRed)) & (F::redMask | 63);
+            const W rd = MulHi(d & F::redMask, Splat<W>(destRed)) & F::redMask;
+            return p + rd + g + ((d & (F::greenMask | 31)) - Splat<W>(ls));
+        } else {
+            const W r = MulShift<kRedDown<F>>(s & F::redMask, ls) + MulShift<kRedDown<F>>(d & F::redMask, ld);
+            const W be = d & 31;
+            const W b = be + ShiftDownSigned<5>(((s & 31) - be) * Splat<W>(ls));
+            return ShiftUp<F::redShift>(r) | (ge + g) | b;
+        }
     }
 };
 

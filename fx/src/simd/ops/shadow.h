@@ -60,15 +60,16 @@ template <class F> struct LightenVariableOp {
     // whose bits from 5 up are floor(green × m / 8).
     template <class W> W operator()(W s, W d) const {
         if constexpr (F::redShift + 5 == 16) {
-            // 565: red is the top of the lane, nothing above it to mask off; m × 4, red's factor,
-            // by additions; blue at the top of a lane takes the same factor.
+            // 565: red is the top of the lane, nothing above it to mask off; blue at the top of a
+            // lane takes red's factor, m × 4.
             const W r = [&] {
                 if constexpr (std::is_same_v<W, Word>)
                     return W(ShiftDown<F::redShift>(s) & 31);
                 else
                     return ShiftDown<F::redShift>(s);
             }();
-            const W m = r - ShiftDown<2>(r) + 8, m2 = m + m, m4 = m2 + m2;
+            const W m = r - ShiftDown<2>(r) + 8;
+            const W m4 = ShiftUp<2>(m);
             const W blueUp = [&] {
                 if constexpr (std::is_same_v<W, Word>)
                     return ShiftUp<11>(d & F::blueMask);
