@@ -92,7 +92,7 @@ PY
   echo "and destLevel 20 where read, angle 30; batches of calls after the destination is restored, the median"
   echo "batch) natively on every path this processor runs, and under node $(node --version) as the scalar"
   echo "WebAssembly build (no SIMD instruction) and the SIMD build (-msimd128, the wasm128 path); $rounds"
-  echo "rounds in turns, the median of the rounds. Machine: ${cpu:-unknown CPU}, $(nproc) cores, shared:"
+  echo "rounds in turns, the median of the rounds. Machine: ${cpu:-unknown CPU}, $(nproc --all) cores, shared:"
   echo "load average (1, 5, 15 min) $load_before before and $load_after after. Date: $(date -u +%Y-%m-%d)."
   echo "Native: g++ -O3 (preset default); WebAssembly: Debian's emscripten $(emcc --version | head -n1 | sed 's/.* \([0-9][0-9.]*\) .*/\1/'), -O3."
   echo "The native columns are this run's, on this machine (the tables above may come from another one)."
