@@ -1,19 +1,37 @@
-// Semihosting calls (see semihosting.h): operation number in r0, argument block in r1, BKPT 0xAB.
+// Semihosting calls (see semihosting.h): the operation number and the argument block go to the
+// debugger (here QEMU) by the processor's trap. Cortex-M: r0, r1 and BKPT 0xAB. RISC-V: a0, a1 and
+// the sequence slli / ebreak / srai, uncompressed and within one page, which tells a semihosting
+// call from an ordinary breakpoint.
 #include "semihosting.h"
 
 namespace semihost {
 
 namespace {
 
-constexpr int kSysWrite0 = 0x04;
-constexpr int kSysExitExtended = 0x20;
+constexpr long kSysWrite0 = 0x04;
+constexpr long kSysExitExtended = 0x20;
 constexpr unsigned long kApplicationExit = 0x20026; // ADP_Stopped_ApplicationExit
 
-int Call(int operation, const void* argument) {
-    register int r0 asm("r0") = operation;
-    register const void* r1 asm("r1") = argument;
-    asm volatile("bkpt 0xAB" : "+r"(r0) : "r"(r1) : "memory");
-    return r0;
+long Call(long operation, const void* argument) {
+#if defined(__riscv)
+    register long result asm("a0") = operation;
+    register const void* block asm("a1") = argument;
+    asm volatile(".option push\n\t"
+                 ".option norvc\n\t"
+                 ".balign 16\n\t"
+                 "slli zero, zero, 0x1f\n\t"
+                 "ebreak\n\t"
+                 "srai zero, zero, 7\n\t"
+                 ".option pop"
+                 : "+r"(result)
+                 : "r"(block)
+                 : "memory");
+#else
+    register long result asm("r0") = operation;
+    register const void* block asm("r1") = argument;
+    asm volatile("bkpt 0xAB" : "+r"(result) : "r"(block) : "memory");
+#endif
+    return result;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-// Semihosting: the debugger's (here QEMU's) console and exit, reached by BKPT 0xAB on Cortex-M.
+// Semihosting: the debugger's (here QEMU's) console and exit, reached by the processor's trap
+// (BKPT 0xAB on Cortex-M, slli / ebreak / srai on RISC-V).
 // The minimal program and the start-up code use these calls directly, without the C library's
 // stdio; the hash program prints through newlib's stdio over librdimon, which uses the same calls.
 #pragma once
