@@ -53,7 +53,8 @@
 // calls on different states may run side by side. The plan writes nothing but a classic state's
 // step tables (filled before a refusal, as the classic state records them); a context or a view
 // call has none. Stack: the walk's run of kGatherRun offsets and pixels (768 bytes) and the plan's
-// few dozen words; nothing grows with the picture.
+// few dozen words; once per path, the first walk also measures how to read a run, in a frame of
+// its own of the same 768 bytes; nothing grows with the picture.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -215,7 +216,8 @@ FxGatherRun FormOf(FxRotationReads reads, const FxBodyTable& t) {
     return &LoadRun;
 }
 
-FxRotationReads Measure(const FxBodyTable& t) {
+// Not inlined: its 768 bytes of offsets and pixels stay out of the walk's frame.
+[[gnu::noinline]] FxRotationReads Measure(const FxBodyTable& t) {
 #if !defined(__x86_64__) && !defined(_M_X64)
     return t.lanes ? FxRotationReads::Lanes : FxRotationReads::Loads; // one form or none to weigh
 #else
