@@ -172,11 +172,12 @@ HRESULT FxRotatePrepare(FxState& state, const DDFxBltArgs& args, bool stepLimit,
 // pitch, too small for the reach) is refused with Rect, nothing drawn.
 FxRefusal FxRotateDraw(FxCall& call);
 
-// How a rotation's walk reads its runs on a path with a vector gather: measured once on first use
-// (rotate.cpp says the rule), or set. Both forms read the same pixels.
-enum class FxRotationReads : std::uint8_t { Measured, Gather, Loads };
-// The form the walk uses on the current path (measuring it if nothing chose it yet); Loads on a
-// path without a gather.
+// How a rotation's walk reads its runs: the path's vector gather, its 16-bit loads into vector
+// lanes, or 16-bit loads stored one at a time; measured once per path on first use (rotate.cpp
+// says the rule), or set. Every form reads the same pixels.
+enum class FxRotationReads : std::uint8_t { Measured, Gather, Lanes, Loads };
+// The form the walk uses on the current path (measuring it if nothing chose it yet); a form the
+// path lacks gives way to the lanes, then to the scalar loads.
 FxRotationReads FxGetRotationReads();
 // Sets the form (Measured: measure again at the next walk). No call may run while it changes.
 void FxSetRotationReads(FxRotationReads reads);

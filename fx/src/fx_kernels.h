@@ -109,10 +109,13 @@ using FxGatherRun = void (*)(const std::uint8_t* row, const std::int32_t* offset
                              std::uint16_t* out, bool high);
 
 // One path's bodies: [kernel (plus term set)][FxBodyColumn] (a format's own column is its
-// FxFormatIndex); its gather where it has a vector one.
+// FxFormatIndex); its gather where it has a vector one (`gather`), and its 16-bit loads into
+// vector lanes where it has those (`lanes`, which reads only the pixels' own bytes and ignores
+// `high`).
 struct FxBodyTable {
     FxRowBody body[kFxKernelCount][kFxBodyColumns] = {};
     FxGatherRun gather = nullptr;
+    FxGatherRun lanes = nullptr;
 };
 
 // The pixel-loop paths built for this target (fx/fx_paths.h): each exports its table of bodies.

@@ -53,7 +53,8 @@
 // calls on different states may run side by side. The plan writes nothing but a classic state's
 // step tables (filled before a refusal, as the classic state records them); a context or a view
 // call has none. Stack: the walk's run of kGatherRun offsets and pixels (768 bytes) and the plan's
-// few dozen words; nothing grows with the picture.
+// few dozen words; once per path, the first walk also measures how to read a run, in a frame of
+// its own of the same 768 bytes; nothing grows with the picture.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -120,28 +121,18 @@ class Steps {
     explicit Steps(const FxRotateWalk& walk)
         : cosStep_(walk.cosStep), sinStep_(walk.sinStep), limit_(walk.stepLimit) {}
     // Takes the next entry: j, its step (dx, dy) and P(j) (x, y).
+    // Without branches on the accumulators (their signs follow no pattern a predictor learns): a
+    // step of the whole part's size in the accumulator's direction, none within +-128.
     void Next() {
         ac_ += cosStep_;
         as_ += sinStep_;
         std::int32_t stepA = std::abs(ac_ / 128);
         if (limit_ >= 0) stepA = std::min(stepA, limit_);
         const std::int32_t stepB = std::abs(as_ / 128);
-        dx = 0;
-        dy = 0;
-        if (ac_ > 128) {
-            dx = stepA;
-            ac_ -= 128 * stepA;
-        } else if (ac_ < -128) {
-            dx = -stepA;
-            ac_ += 128 * stepA;
-        }
-        if (as_ > 128) {
-            dy = stepB;
-            as_ -= 128 * stepB;
-        } else if (as_ < -128) {
-            dy = -stepB;
-            as_ += 128 * stepB;
-        }
+        dx = ac_ > 128 ? stepA : ac_ < -128 ? -stepA : 0;
+        dy = as_ > 128 ? stepB : as_ < -128 ? -stepB : 0;
+        ac_ -= 128 * dx;
+        as_ -= 128 * dy;
         if (++j > 0) {
             x += dx;
             y += dy;
@@ -169,30 +160,43 @@ class Steps {
 // draws each pixel as the walk reads it.
 constexpr std::int32_t kGatherRun = 128;
 
-// ---- how the walk reads a run on a path with a vector gather ------------------------------------
+// ---- how the walk reads a run -----------------------------------------------------------------
 //
-// A 32-bit gather costs what the processor makes of it: a few cycles a lane on some, many more on
-// others (AMD's family 17h runs vpgatherdd as microcode, slower than the sixteen scalar loads it
-// replaces). So the form is chosen by measuring, once, the first time a walk would gather: the
-// path's gather and the scalar loads each read the same runs of a 30-degree walk over a 16 KB
-// picture, three times; the faster of the two best times wins (a tie keeps the gather). Both forms
-// read the same pixels: only the time depends on the choice.
-// The time-stamp counter (no C++ runtime needed); only x86-64 paths have a gather to measure.
+// Three forms read a run's pixels into its buffer: the path's 32-bit gather (AVX2, AVX-512), its
+// 16-bit loads into vector lanes (the x86 paths), and 16-bit loads stored one at a time (every
+// path). They read the same pixels; only the time differs, and by processor: a gather costs a few
+// cycles a lane on some and many more on others (AMD's families 17h and 19h run vpgatherdd as
+// microcode, slower than the scalar loads it replaces), and the lane loads save a store a pixel
+// where the memory accesses bound the loop. So on x86-64 each path's form is chosen by measuring,
+// once, the first time a walk on that path reads a run: every form the path has reads the same 48
+// runs of 128 pixels of a 30-degree walk over a 16 KB picture, the forms taking turns, seven times
+// each; the smallest of a form's seven times is its time, and the fastest form wins (a tie goes to
+// the lanes, then the gather). Elsewhere nothing is measured: a path has at most the scalar loads
+// there. The choice is kept per path; FxSetRotationReads sets it for every path.
+// The time-stamp counter (no C++ runtime needed).
 #if defined(__x86_64__) || defined(_M_X64)
 inline std::uint64_t Ticks() {
     return __rdtsc();
 }
 #endif
 
+// One choice per path, indexed by its FxPath value; constant-initialised atomics, so no guard.
+constexpr std::size_t PathSlots() {
+    std::size_t n = 0;
+    for (const FxPath path : kFxPaths)
+        n = std::max(n, static_cast<std::size_t>(path) + 1);
+    return n;
+}
+constinit std::atomic<FxRotationReads> gReads[PathSlots()] = {};
+
 std::atomic<FxRotationReads>& ReadsChoice() {
-    static std::atomic<FxRotationReads> choice{FxRotationReads::Measured};
-    return choice;
+    return gReads[static_cast<std::size_t>(FxGetPath())];
 }
 
 // The scalar form: one 16-bit load per pixel into the run, four pixels a turn (the loop's own
 // counting would otherwise cost as much as the loads).
 inline void LoadRun(const std::uint8_t* row, const std::int32_t* offset, std::int32_t count,
-                    std::uint16_t* out) {
+                    std::uint16_t* out, bool) {
     std::int32_t k = 0;
     for (; k + 4 <= count; k += 4) {
         out[k] = Load16(row + offset[k]);
@@ -204,48 +208,58 @@ inline void LoadRun(const std::uint8_t* row, const std::int32_t* offset, std::in
         out[k] = Load16(row + offset[k]);
 }
 
-FxRotationReads Measure(FxGatherRun gather) {
+// The form of a choice on a path's table: a form the path lacks falls back to the lanes, then to
+// the scalar loads.
+FxGatherRun FormOf(FxRotationReads reads, const FxBodyTable& t) {
+    if (reads == FxRotationReads::Gather && t.gather) return t.gather;
+    if (reads != FxRotationReads::Loads && t.lanes) return t.lanes;
+    return &LoadRun;
+}
+
+// Not inlined: its 768 bytes of offsets and pixels stay out of the walk's frame.
+[[gnu::noinline]] FxRotationReads Measure(const FxBodyTable& t) {
 #if !defined(__x86_64__) && !defined(_M_X64)
-    (void)gather; // only x86-64 paths have a gather: nothing to measure, and no picture to keep
-    return FxRotationReads::Gather;
+    return t.lanes ? FxRotationReads::Lanes : FxRotationReads::Loads; // one form or none to weigh
 #else
-    constexpr std::int32_t kPitch = 256, kRows = 64, kRuns = 48;
-    alignas(64) static std::uint8_t picture[kPitch * kRows];
+    constexpr std::int32_t kPitch = 256, kRows = 64, kRuns = 48, kTrials = 7;
+    alignas(64) static std::uint8_t picture[kPitch * kRows]; // read only: zeros
     std::int32_t offset[kGatherRun];
     for (std::int32_t k = 0; k < kGatherRun; ++k) // about (cos 30, sin 30) per pixel, inside the picture
         offset[k] = 2 * ((k * 7 / 8) % 100) + kPitch * ((k / 2) % (kRows - 1));
     std::uint16_t run[kGatherRun];
     unsigned sink = 0;
-    const auto best = [&](auto&& read) {
-        std::uint64_t fastest = ~std::uint64_t{0};
-        for (int trial = 0; trial < 3; ++trial) {
+    // In the order a tie prefers.
+    constexpr FxRotationReads kForms[] = {FxRotationReads::Lanes, FxRotationReads::Gather,
+                                          FxRotationReads::Loads};
+    const FxGatherRun read[] = {t.lanes, t.gather, &LoadRun};
+    std::uint64_t fastest[3] = {~std::uint64_t{0}, ~std::uint64_t{0}, ~std::uint64_t{0}};
+    for (int trial = 0; trial < kTrials; ++trial)
+        for (std::size_t f = 0; f < 3; ++f) {
+            if (!read[f]) continue; // a form the path lacks
             const std::uint64_t t0 = Ticks();
             for (std::int32_t r = 0; r < kRuns; ++r) {
-                read(picture + 2 * (r % 8), run);
+                read[f](picture + 2 * (r % 8), offset, kGatherRun, run, false);
                 sink += run[r % kGatherRun];
             }
-            fastest = std::min(fastest, Ticks() - t0);
+            fastest[f] = std::min(fastest[f], Ticks() - t0);
         }
-        return fastest;
-    };
-    const auto gathered = best(
-        [&](const std::uint8_t* row, std::uint16_t* out) { gather(row, offset, kGatherRun, out, false); });
-    const auto loaded =
-        best([&](const std::uint8_t* row, std::uint16_t* out) { LoadRun(row, offset, kGatherRun, out); });
     __asm__ volatile("" : : "r"(sink));
-    return loaded < gathered ? FxRotationReads::Loads : FxRotationReads::Gather;
+    std::size_t best = 0;
+    for (std::size_t f = 1; f < 3; ++f)
+        if (fastest[f] < fastest[best]) best = f;
+    return kForms[best];
 #endif
 }
 
-// The path's gather, or null when the scalar loads read faster (measured on first use).
-FxGatherRun ChosenGather(FxGatherRun gather) {
-    if (!gather) return nullptr;
-    FxRotationReads reads = ReadsChoice().load(std::memory_order_relaxed);
+// The form the walk reads runs with on the current path (measured there on first use).
+FxGatherRun ChosenRead(const FxBodyTable& t) {
+    std::atomic<FxRotationReads>& choice = ReadsChoice();
+    FxRotationReads reads = choice.load(std::memory_order_relaxed);
     if (reads == FxRotationReads::Measured) {
-        reads = Measure(gather);
-        ReadsChoice().store(reads, std::memory_order_relaxed);
+        reads = Measure(t);
+        choice.store(reads, std::memory_order_relaxed);
     }
-    return reads == FxRotationReads::Gather ? gather : nullptr;
+    return FormOf(reads, t);
 }
 
 template <class Op> FxRefusal Walk(FxCall& call, const Op& op, FxRowBody body = nullptr) {
@@ -302,15 +316,16 @@ template <class Op> FxRefusal Walk(FxCall& call, const Op& op, FxRowBody body = 
 
     // A vector gather reads 32 bits per pixel: the word that starts with the pixel when the reach
     // leaves out the source's last pixel, else the one that ends with it when the reach leaves out
-    // its first; with neither (or rows that overlap), the pixels are read one at a time.
-    FxGatherRun gather = body ? ChosenGather(FxActiveBodies().gather) : nullptr;
+    // its first; with neither (or rows that overlap), the lanes or the scalar loads read the run.
+    const FxBodyTable& bodies = FxActiveBodies();
+    FxGatherRun read = body ? ChosenRead(bodies) : nullptr;
     bool high = false;
-    if (gather) {
+    if (read && read == bodies.gather) {
         const bool rowsApart = sp.pitch > 0 && sp.pitch >= 2 * sp.width;
         const bool lastOut = w.maxY + 1 < sp.height || w.maxX + 1 < sp.width;
         const bool firstOut = w.minY > 0 || w.minX > 0;
         high = !lastOut;
-        if (!rowsApart || (!lastOut && !firstOut)) gather = nullptr;
+        if (!rowsApart || (!lastOut && !firstOut)) read = FormOf(FxRotationReads::Lanes, bodies);
     }
     // Strips of kGatherRun columns, each from the bottom row to the top: the source lines a strip
     // reads stay in the first-level cache from one row to the next, where a whole turned row of a
@@ -337,10 +352,7 @@ template <class Op> FxRefusal Walk(FxCall& call, const Op& op, FxRowBody body = 
                     op(Load16(from + offset[k]), to + 2 * k);
                 continue;
             }
-            if (gather)
-                gather(from, offset, count, run, high);
-            else
-                LoadRun(from, offset, count, run);
+            read(from, offset, count, run, high);
             body(FxRows{reinterpret_cast<const std::uint8_t*>(run), to, 0, 0, count, 1}, call.terms);
         }
     }
@@ -363,13 +375,16 @@ constexpr auto kBlendWalks = FxPerFormat<BlendWalk>(FxBodyFormats{});
 } // namespace
 
 FxRotationReads FxGetRotationReads() {
-    const FxRotationReads reads = ReadsChoice().load(std::memory_order_relaxed);
-    if (reads != FxRotationReads::Measured) return reads;
-    return ChosenGather(FxActiveBodies().gather) ? FxRotationReads::Gather : FxRotationReads::Loads;
+    const FxBodyTable& t = FxActiveBodies();
+    const FxGatherRun read = ChosenRead(t);
+    return read == t.gather  ? FxRotationReads::Gather
+           : read == t.lanes ? FxRotationReads::Lanes
+                             : FxRotationReads::Loads;
 }
 
 void FxSetRotationReads(FxRotationReads reads) {
-    ReadsChoice().store(reads, std::memory_order_relaxed);
+    for (std::atomic<FxRotationReads>& choice : gReads)
+        choice.store(reads, std::memory_order_relaxed);
 }
 
 // The key is the one the body was given (as the pixels store it): a copy compares stored pixels.

@@ -639,10 +639,11 @@ TEST(RotationEdgesPerPath, ReachesTouchingTheSourceEndsDrawAsTheScalarPath) {
                                                  " format " + std::to_string(format) + " pad " +
                                                  std::to_string(pad) + " angle " + std::to_string(angle);
                         std::vector<std::uint16_t> got;
-                        // The path with each way of reading a run (a gather, scalar loads), then the scalar
-                        // path.
+                        // The path with each way of reading a run (a gather, loads into vector lanes,
+                        // scalar loads), then the scalar path.
                         for (const FxRotationReads reads :
-                             {FxRotationReads::Gather, FxRotationReads::Loads, FxRotationReads::Measured}) {
+                             {FxRotationReads::Gather, FxRotationReads::Lanes, FxRotationReads::Loads,
+                              FxRotationReads::Measured}) {
                             const FxPath run = reads == FxRotationReads::Measured ? FxPath::Scalar : path;
                             FxSetRotationReads(reads);
                             ASSERT_EQ(FxSetPath(run), DD_OK);
@@ -659,12 +660,40 @@ TEST(RotationEdgesPerPath, ReachesTouchingTheSourceEndsDrawAsTheScalarPath) {
                                 EXPECT_NE(dst.Pixels(), before) << what;
                                 got = dst.Pixels();
                             } else {
-                                EXPECT_EQ(got, dst.Pixels())
-                                    << what << (reads == FxRotationReads::Loads ? ", loads" : "");
+                                EXPECT_EQ(got, dst.Pixels()) << what
+                                                             << (reads == FxRotationReads::Loads   ? ", loads"
+                                                                 : reads == FxRotationReads::Lanes ? ", lanes"
+                                                                                                   : "");
                             }
                         }
                     }
         }
+}
+
+// The measured form of each path is one the path has: a path without a gather or lanes never
+// reports them, and a form that is set but missing gives way to one the path has.
+TEST(RotationReads, EachPathReadsRunsWithAFormItHas) {
+    const FxPath path = FxGetPath();
+    for (const FxPath p : kFxPaths) {
+        if (!FxPathSupported(p)) continue;
+        ASSERT_EQ(FxSetPath(p), DD_OK);
+        const FxBodyTable& t = FxActiveBodies();
+        for (const FxRotationReads set : {FxRotationReads::Measured, FxRotationReads::Gather,
+                                          FxRotationReads::Lanes, FxRotationReads::Loads}) {
+            FxSetRotationReads(set);
+            const FxRotationReads got = FxGetRotationReads();
+            const char* name = FxPathName(p);
+            EXPECT_NE(got, FxRotationReads::Measured) << name;
+            EXPECT_TRUE(got != FxRotationReads::Gather || t.gather) << name;
+            EXPECT_TRUE(got != FxRotationReads::Lanes || t.lanes) << name;
+            // A form the path has is used as set.
+            const bool has = set == FxRotationReads::Loads || (set == FxRotationReads::Gather && t.gather) ||
+                             (set == FxRotationReads::Lanes && t.lanes);
+            EXPECT_TRUE(!has || got == set) << name;
+        }
+    }
+    FxSetRotationReads(FxRotationReads::Measured);
+    ASSERT_EQ(FxSetPath(path), DD_OK);
 }
 
 // A step-table entry is 2 dx + dy × lPitch (column) and −2 dy + dx × lPitch (row) in 32 bits: at 45°

@@ -69,6 +69,7 @@ constexpr FxBodyTable Build() {
         PutSets<FX_DRIVER(vector, scalar), __VA_ARGS__>(t, Slot(FxKernel::k), std::make_index_sequence<16>{});
     FX_KERNELS(FX_PUT, FX_PUT_FORMATS, FX_PUT_SETS)
     t.gather = GatherRun();
+    t.lanes = LaneRun();
 #undef FX_PUT
 #undef FX_PUT_FORMATS
 #undef FX_PUT_SETS

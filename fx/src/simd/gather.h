@@ -1,9 +1,10 @@
-// Lumora FX — the rotation's gather (FxGatherRun): the pixels at a row's offsets in one buffer,
-// with 32-bit gathers on AVX2 and AVX-512; the other paths have none, and the walk reads the
-// pixels one at a time.
+// Lumora FX — the rotation's gathers (FxGatherRun): the pixels at a row's offsets in one buffer,
+// with 32-bit gathers on AVX2 and AVX-512, and with 16-bit loads into the lanes of a vector on the
+// x86 paths; the other paths have neither, and the walk reads the pixels one at a time.
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "fx_kernels.h"
 
@@ -50,6 +51,34 @@ constexpr FxGatherRun GatherRun() {
 constexpr FxGatherRun GatherRun() {
     return nullptr;
 } // the walk reads the pixels one at a time
+#endif
+
+#if defined(FX_PATH_SSE2) || defined(FX_PATH_AVX2) || defined(FX_PATH_AVX512)
+// Eight pixels a turn, each 16-bit load straight into its lane (pinsrw from memory), the eight
+// stored at once: two memory accesses a pixel (its offset, its pixel) where loading into the
+// buffer takes three, and exactly the pixel's own bytes read. The last pixels one at a time.
+template <std::size_t... L>
+inline __m128i LoadLanes(const std::uint8_t* row, const std::int32_t* at, std::index_sequence<L...>) {
+    __m128i v = _mm_cvtsi32_si128(Load16(row + at[0]));
+    ((v = _mm_insert_epi16(v, Load16(row + at[L + 1]), static_cast<int>(L + 1))), ...);
+    return v;
+}
+inline void LanePixels(const std::uint8_t* row, const std::int32_t* offset, std::int32_t count,
+                       std::uint16_t* out, bool) {
+    std::int32_t k = 0;
+    for (; k + 8 <= count; k += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+                         LoadLanes(row, offset + k, std::make_index_sequence<7>{}));
+    for (; k < count; ++k)
+        out[k] = Load16(row + offset[k]);
+}
+constexpr FxGatherRun LaneRun() {
+    return &LanePixels;
+}
+#else
+constexpr FxGatherRun LaneRun() {
+    return nullptr;
+} // the walk loads the pixels into its buffer one at a time
 #endif
 
 } // namespace
