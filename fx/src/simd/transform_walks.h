@@ -15,6 +15,7 @@
 
 #include "../transform_kernels.h"
 #include "fx_vec.h"
+#include "ops/copy.h"
 
 namespace fx::FX_PATH_NS {
 namespace {
@@ -360,9 +361,11 @@ void ReversedWalk(const std::uint8_t* p, std::uint16_t* out, std::int32_t count)
         out[i] = Load16(p - 2 * i);
 }
 
-template <bool Leftward>
-void TransposedTiles(const std::uint8_t* start, std::ptrdiff_t step, std::uint16_t (*band)[kFxWalkChunk],
-                     std::int32_t& k, std::int32_t count) {
+// The 8 × 8 tiles of a quarter turn's band (see TransposedWalk), each band row's vector at column
+// k given to put(row, k, vector); k ends at the first column of the tail.
+template <bool Leftward, class Put>
+void TransposedTiles(const std::uint8_t* start, std::ptrdiff_t step, std::int32_t& k, std::int32_t count,
+                     Put&& put) {
 #if FX_VEC_BYTES > 0
     for (; k + kLanes <= count; k += kLanes) {
         // Column c of the tile: eight pixels of one source row (leftward: reversed).
@@ -385,18 +388,26 @@ void TransposedTiles(const std::uint8_t* start, std::ptrdiff_t step, std::uint16
         const V b2 = Interleave<2, false>(a1, a3), b3 = Interleave<2, true>(a1, a3);
         const V b4 = Interleave<2, false>(a4, a6), b5 = Interleave<2, true>(a4, a6);
         const V b6 = Interleave<2, false>(a5, a7), b7 = Interleave<2, true>(a5, a7);
-        Store(band[0] + k, Interleave<4, false>(b0, b4));
-        Store(band[1] + k, Interleave<4, true>(b0, b4));
-        Store(band[2] + k, Interleave<4, false>(b1, b5));
-        Store(band[3] + k, Interleave<4, true>(b1, b5));
-        Store(band[4] + k, Interleave<4, false>(b2, b6));
-        Store(band[5] + k, Interleave<4, true>(b2, b6));
-        Store(band[6] + k, Interleave<4, false>(b3, b7));
-        Store(band[7] + k, Interleave<4, true>(b3, b7));
+        put(0, k, Interleave<4, false>(b0, b4));
+        put(1, k, Interleave<4, true>(b0, b4));
+        put(2, k, Interleave<4, false>(b1, b5));
+        put(3, k, Interleave<4, true>(b1, b5));
+        put(4, k, Interleave<4, false>(b2, b6));
+        put(5, k, Interleave<4, true>(b2, b6));
+        put(6, k, Interleave<4, false>(b3, b7));
+        put(7, k, Interleave<4, true>(b3, b7));
     }
 #else
-    (void)start, (void)step, (void)band, (void)k, (void)count;
+    (void)start, (void)step, (void)k, (void)count, (void)put;
 #endif
+}
+template <class Put>
+void TransposedTiles(const std::uint8_t* start, std::ptrdiff_t step, std::ptrdiff_t rowStep, std::int32_t& k,
+                     std::int32_t count, Put&& put) {
+    if (rowStep > 0)
+        TransposedTiles<false>(start, step, k, count, put);
+    else
+        TransposedTiles<true>(start, step, k, count, put);
 }
 
 // A quarter turn's band: band[r][k] = the pixel at start + k × step + r × rowStep for the eight
@@ -406,14 +417,54 @@ void TransposedTiles(const std::uint8_t* start, std::ptrdiff_t step, std::uint16
 void TransposedWalk(const std::uint8_t* start, std::ptrdiff_t step, std::ptrdiff_t rowStep,
                     std::uint16_t (*band)[kFxWalkChunk], std::int32_t count) {
     std::int32_t k = 0;
-    if (rowStep > 0)
-        TransposedTiles<false>(start, step, band, k, count);
-    else
-        TransposedTiles<true>(start, step, band, k, count);
+#if FX_VEC_BYTES > 0
+    TransposedTiles(start, step, rowStep, k, count,
+                    [&](int r, std::int32_t at, V v) { Store(band[r] + at, v); });
+#endif
     for (; k < count; ++k)
         for (int r = 0; r < 8; ++r)
             band[r][k] = Load16(start + k * step + r * rowStep);
 }
+
+#if FX_VEC_BYTES > 0 && !defined(FX_PATH_AVX512)
+// The keyed copy of mirrored rows and quarter turns, drawn from the walks' registers: each vector
+// goes through the keyed driver's select and store (KeyedVector) instead of a band, and the pixels
+// after the last whole vector through its pixel loop. The copy passes pixels as stored, so one
+// function serves every format.
+void KeyedCopyReversed(const std::uint8_t* start, std::ptrdiff_t rowStep, std::uint8_t* dst,
+                       std::ptrdiff_t dstPitch, std::int32_t count, std::int32_t rows, std::uint16_t key16) {
+    const CopyOp op{FxRowTerms{}};
+    const V key = Splat<V>(key16);
+    for (std::int32_t r = 0; r < rows; ++r) {
+        const std::uint8_t* p = start + r * rowStep;
+        auto* d = reinterpret_cast<std::uint16_t*>(dst + r * dstPitch);
+        std::int32_t i = 0;
+        for (; i + kLanes <= count; i += kLanes)
+            KeyedVector<false>(op, Reverse<false>(LoadPixelsAt(p - 2 * (i + kLanes - 1))), key, d + i);
+        std::uint16_t rest[kLanes] = {};
+        for (std::int32_t l = 0; i + l < count; ++l)
+            rest[l] = Load16(p - 2 * (i + l));
+        KeyedPixels<false>(op, rest, d + i, count - i, key16);
+    }
+}
+
+void KeyedCopyTransposed(const std::uint8_t* start, std::ptrdiff_t step, std::ptrdiff_t rowStep,
+                         std::uint8_t* dst, std::ptrdiff_t dstPitch, std::int32_t count,
+                         std::uint16_t key16) {
+    const CopyOp op{FxRowTerms{}};
+    const V key = Splat<V>(key16);
+    const auto line = [&](int r) { return reinterpret_cast<std::uint16_t*>(dst + r * dstPitch); };
+    std::int32_t k = 0;
+    TransposedTiles(start, step, rowStep, k, count,
+                    [&](int r, std::int32_t at, V v) { KeyedVector<false>(op, v, key, line(r) + at); });
+    for (int r = 0; r < 8; ++r) {
+        std::uint16_t rest[kLanes] = {};
+        for (std::int32_t c = k; c < count; ++c)
+            rest[c - k] = Load16(start + c * step + r * rowStep);
+        KeyedPixels<false>(op, rest, line(r) + k, count - k, key16);
+    }
+}
+#endif
 
 // ---- the table -------------------------------------------------------------------------------------
 
@@ -425,6 +476,10 @@ constexpr FxTransformWalks BuildTransformWalks() {
     t.nearest = &NearestWalk;
     t.reversed = &ReversedWalk;
     t.transposed = &TransposedWalk;
+#if FX_VEC_BYTES > 0 && !defined(FX_PATH_AVX512)
+    t.keyedCopyReversed = &KeyedCopyReversed;
+    t.keyedCopyTransposed = &KeyedCopyTransposed;
+#endif
     const auto bilinear = FxPerFormat<BilinearWalkOf>();
     const auto blend = FxPerFormat<CoverWalkOf>();
     for (std::size_t f = 0; f < bilinear.size(); ++f) {
