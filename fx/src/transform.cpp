@@ -19,7 +19,7 @@ namespace fx {
 namespace {
 
 constexpr std::int32_t kChunk = kFxWalkChunk;        // pixels per call of a body
-constexpr std::int32_t kStrip = 128;                 // columns per strip of a blocked quarter turn
+constexpr std::int32_t kStrip = 256;                 // columns per strip of a blocked quarter turn
 constexpr std::int64_t kOne = std::int64_t{1} << 32; // a source pixel in position units
 constexpr std::int64_t kHalf = kOne / 2;
 constexpr double kPi = 3.14159265358979323846;

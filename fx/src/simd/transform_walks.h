@@ -310,7 +310,7 @@ void CoverWalk(std::uint8_t* to, const std::uint16_t* before, const std::uint32_
 #if FX_VEC_BYTES > 0
 // The vector's lanes in groups of eight (128 bits). Interleave<Unit, High>: in each group, the
 // units (1, 2 or 4 lanes) of the low or high half of a and b taken in turn, a first (the unpack
-// instructions); Reverse<Group>: the lanes in reverse order within each group, or the whole vector.
+// instructions); Reverse: the lanes in reverse order.
 constexpr int InterleaveLane(int i, int unit, bool high) {
     const int group = i / 8 * 8, w = i % 8, t = w / unit;
     const int lane = group + ((high ? 4 / unit : 0) + t / 2) * unit + w % unit;
@@ -322,13 +322,11 @@ template <int Unit, bool High, std::size_t... I> inline V Interleave(V a, V b, s
 template <int Unit, bool High> inline V Interleave(V a, V b) {
     return Interleave<Unit, High>(a, b, std::make_index_sequence<kLanes>{});
 }
-template <bool InGroups, std::size_t... I> inline V Reverse(V a, std::index_sequence<I...>) {
-    return __builtin_shufflevector(a, a,
-                                   (InGroups ? static_cast<int>(I) / 8 * 8 + 7 - static_cast<int>(I) % 8
-                                             : kLanes - 1 - static_cast<int>(I))...);
+template <std::size_t... I> inline V Reverse(V a, std::index_sequence<I...>) {
+    return __builtin_shufflevector(a, a, (kLanes - 1 - static_cast<int>(I))...);
 }
-template <bool InGroups> inline V Reverse(V a) {
-    return Reverse<InGroups>(a, std::make_index_sequence<kLanes>{});
+inline V Reverse(V a) {
+    return Reverse(a, std::make_index_sequence<kLanes>{});
 }
 // A vector from its groups, group g from load(g) (eight pixels), without a trip through memory.
 typedef std::uint16_t Group __attribute__((vector_size(16)));
@@ -355,29 +353,31 @@ void ReversedWalk(const std::uint8_t* p, std::uint16_t* out, std::int32_t count)
     std::int32_t i = 0;
 #if FX_VEC_BYTES > 0
     for (; i + kLanes <= count; i += kLanes)
-        Store(out + i, Reverse<false>(LoadPixelsAt(p - 2 * (i + kLanes - 1))));
+        Store(out + i, Reverse(LoadPixelsAt(p - 2 * (i + kLanes - 1))));
 #endif
     for (; i < count; ++i)
         out[i] = Load16(p - 2 * i);
 }
 
 // The 8 × 8 tiles of a quarter turn's band (see TransposedWalk), each band row's vector at column
-// k given to put(row, k, vector); k ends at the first column of the tail.
+// k given to put(row, k, vector); k ends at the first column of the tail. Leftward, a tile's
+// columns are loaded from their leftmost pixel on, so its transpose gives the band's rows bottom
+// up.
 template <bool Leftward, class Put>
 void TransposedTiles(const std::uint8_t* start, std::ptrdiff_t step, std::int32_t& k, std::int32_t count,
                      Put&& put) {
 #if FX_VEC_BYTES > 0
     for (; k + kLanes <= count; k += kLanes) {
-        // Column c of the tile: eight pixels of one source row (leftward: reversed).
+        // Column c of the tile: eight pixels of one source row (leftward: in reverse order).
         const auto load = [&](int c) {
-            const V v = FromGroups([&](int g) {
+            return FromGroups([&](int g) {
                 Group eight;
                 const std::uint8_t* at = start + (k + 8 * g + c) * step;
                 std::memcpy(&eight, Leftward ? at - 14 : at, sizeof eight);
                 return eight;
             });
-            return Leftward ? Reverse<true>(v) : v;
         };
+        const auto row = [](int r) { return Leftward ? 7 - r : r; };
         const V v0 = load(0), v1 = load(1), v2 = load(2), v3 = load(3), v4 = load(4), v5 = load(5),
                 v6 = load(6), v7 = load(7);
         const V a0 = Interleave<1, false>(v0, v1), a1 = Interleave<1, true>(v0, v1);
@@ -388,14 +388,14 @@ void TransposedTiles(const std::uint8_t* start, std::ptrdiff_t step, std::int32_
         const V b2 = Interleave<2, false>(a1, a3), b3 = Interleave<2, true>(a1, a3);
         const V b4 = Interleave<2, false>(a4, a6), b5 = Interleave<2, true>(a4, a6);
         const V b6 = Interleave<2, false>(a5, a7), b7 = Interleave<2, true>(a5, a7);
-        put(0, k, Interleave<4, false>(b0, b4));
-        put(1, k, Interleave<4, true>(b0, b4));
-        put(2, k, Interleave<4, false>(b1, b5));
-        put(3, k, Interleave<4, true>(b1, b5));
-        put(4, k, Interleave<4, false>(b2, b6));
-        put(5, k, Interleave<4, true>(b2, b6));
-        put(6, k, Interleave<4, false>(b3, b7));
-        put(7, k, Interleave<4, true>(b3, b7));
+        put(row(0), k, Interleave<4, false>(b0, b4));
+        put(row(1), k, Interleave<4, true>(b0, b4));
+        put(row(2), k, Interleave<4, false>(b1, b5));
+        put(row(3), k, Interleave<4, true>(b1, b5));
+        put(row(4), k, Interleave<4, false>(b2, b6));
+        put(row(5), k, Interleave<4, true>(b2, b6));
+        put(row(6), k, Interleave<4, false>(b3, b7));
+        put(row(7), k, Interleave<4, true>(b3, b7));
     }
 #else
     (void)start, (void)step, (void)k, (void)count, (void)put;
@@ -440,7 +440,7 @@ void KeyedCopyReversed(const std::uint8_t* start, std::ptrdiff_t rowStep, std::u
         auto* d = reinterpret_cast<std::uint16_t*>(dst + r * dstPitch);
         std::int32_t i = 0;
         for (; i + kLanes <= count; i += kLanes)
-            KeyedVector<false>(op, Reverse<false>(LoadPixelsAt(p - 2 * (i + kLanes - 1))), key, d + i);
+            KeyedVector<false>(op, Reverse(LoadPixelsAt(p - 2 * (i + kLanes - 1))), key, d + i);
         std::uint16_t rest[kLanes] = {};
         for (std::int32_t l = 0; i + l < count; ++l)
             rest[l] = Load16(p - 2 * (i + l));
