@@ -19,7 +19,7 @@ namespace fx {
 namespace {
 
 constexpr std::int32_t kChunk = kFxWalkChunk;        // pixels per call of a body
-constexpr std::int32_t kStrip = 128;                 // columns per strip of a blocked quarter turn
+constexpr std::int32_t kStrip = 256;                 // columns per strip of a blocked quarter turn
 constexpr std::int64_t kOne = std::int64_t{1} << 32; // a source pixel in position units
 constexpr std::int64_t kHalf = kOne / 2;
 constexpr double kPi = 3.14159265358979323846;
@@ -161,7 +161,8 @@ struct Job {
     Box box;
     FxRowBody body = nullptr;
     FxRowTerms terms;
-    FxWalkSource walk; // the rectangle as the path's walks read it
+    bool keyedCopy = false; // the body is the keyed copy's: the whole-pixel walks may draw it themselves
+    FxWalkSource walk;      // the rectangle as the path's walks read it
 };
 
 void Draw(const Job& j, const std::uint16_t* run, std::int64_t x, std::int64_t y, std::int32_t count) {
@@ -253,11 +254,18 @@ void Transposed(const Job& j, const std::uint8_t* start, std::ptrdiff_t step, st
     constexpr int kBand = 8;
     static_assert(kStrip <= kChunk);
     std::uint16_t band[kBand][kChunk];
-    const FxTransposedWalk walk = FxActiveTransformWalks().transposed;
+    const FxTransformWalks& walks = FxActiveTransformWalks();
+    const FxTransposedWalk walk = walks.transposed;
+    const FxKeyedCopyTransposed copy = j.keyedCopy ? walks.keyedCopyTransposed : nullptr;
     const std::int64_t bands = height / kBand * kBand;
     for (std::int64_t c0 = 0; c0 < width; c0 += kStrip) {
         const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(kStrip, width - c0));
         for (std::int64_t r0 = 0; r0 < bands; r0 += kBand) {
+            if (copy != nullptr) {
+                copy(start + c0 * step + r0 * rowStep, step, rowStep,
+                     j.dst + (top + r0) * j.dstPitch + 2 * (left + c0), j.dstPitch, count, j.terms.key);
+                continue;
+            }
             walk(start + c0 * step + r0 * rowStep, step, rowStep, band, count);
             j.body(FxRows{reinterpret_cast<const std::uint8_t*>(band[0]),
                           j.dst + (top + r0) * j.dstPitch + 2 * (left + c0), 2 * kChunk, j.dstPitch, count,
@@ -274,16 +282,24 @@ void Transposed(const Job& j, const std::uint8_t* start, std::ptrdiff_t step, st
 }
 
 // Mirrored rows: the path's walk reverses eight rows at a time into a band, which the body draws in
-// one call.
+// one call, band after band down the block (each source and destination row read and written in
+// order); the keyed copy, where the path draws it from the walk's registers, in one call.
 void Mirrored(const Job& j, const std::uint8_t* start, std::ptrdiff_t rowStep, std::int64_t left,
               std::int64_t top, std::int64_t width, std::int64_t height) {
     constexpr int kBand = 8;
+    const FxTransformWalks& walks = FxActiveTransformWalks();
+    if (j.keyedCopy && walks.keyedCopyReversed != nullptr) {
+        walks.keyedCopyReversed(start, rowStep, j.dst + top * j.dstPitch + 2 * left, j.dstPitch,
+                                static_cast<std::int32_t>(width), static_cast<std::int32_t>(height),
+                                j.terms.key);
+        return;
+    }
     std::uint16_t band[kBand][kChunk];
-    const FxReversedWalk walk = FxActiveTransformWalks().reversed;
-    for (std::int64_t c0 = 0; c0 < width; c0 += kChunk) {
-        const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(kChunk, width - c0));
-        for (std::int64_t r0 = 0; r0 < height; r0 += kBand) {
-            const auto rows = static_cast<std::int32_t>(std::min<std::int64_t>(kBand, height - r0));
+    const FxReversedWalk walk = walks.reversed;
+    for (std::int64_t r0 = 0; r0 < height; r0 += kBand) {
+        const auto rows = static_cast<std::int32_t>(std::min<std::int64_t>(kBand, height - r0));
+        for (std::int64_t c0 = 0; c0 < width; c0 += kChunk) {
+            const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(kChunk, width - c0));
             for (std::int32_t r = 0; r < rows; ++r)
                 walk(start + (r0 + r) * rowStep - 2 * c0, band[r], count);
             j.body(FxRows{reinterpret_cast<const std::uint8_t*>(band[0]),
@@ -466,6 +482,8 @@ FxResult FxTransformBlt(FxContext& ctx, const ConstView& src, const FxRect& srcR
     if (!FxRecordViewCall(ctx, m, level)) return FxResult::Ok;
     if (srcRect.width == 0 || srcRect.height == 0) return FxResult::Ok;
     j.body = FxViewBody(ctx, m, level, params.destLevel, FxActiveBodies(), j.terms);
+    j.keyedCopy = j.body != nullptr &&
+                  j.body == FxActiveBodies().body[static_cast<std::size_t>(FxKernel::CopyKeyed)][m.column];
 
     j.src = static_cast<const std::uint8_t*>(src.pixels) +
             static_cast<std::ptrdiff_t>(srcRect.y) * src.pitch + 2 * static_cast<std::ptrdiff_t>(srcRect.x);

@@ -356,18 +356,26 @@ Picture Turned(const Picture& src, const FxRect& r, int quarters, std::uint32_t 
     return out;
 }
 
-// Two shapes: a small one, and one of several whole tiles and vectors in both directions (the
-// blocked walks' vector loops) with parts left over.
+// Shapes of the blocked walks' edges, each drawn with the turned image's top-left corner at (x, y)
+// on an 80 × 70 destination: a small one and one of several whole tiles and vectors in both
+// directions with parts left over (past the left edge); a single pixel; rows and columns of one
+// pixel, narrower than a vector; odd sizes past the right, top and bottom edges; a rectangle the
+// whole source view, whose rows are its pitch apart.
 struct QuarterShape {
     FxRect rect;
     int width, height; // of the source view
+    int x, y;
 };
-constexpr QuarterShape kQuarterShapes[] = {{{2, 1, 23, 10}, 27, 13}, {{1, 2, 53, 43}, 57, 47}};
+constexpr QuarterShape kQuarterShapes[] = {
+    {{2, 1, 23, 10}, 27, 13, -3, 6}, {{1, 2, 53, 43}, 57, 47, -3, 6}, {{0, 0, 1, 1}, 1, 1, 5, 5},
+    {{1, 0, 7, 1}, 9, 1, -2, 3},     {{0, 1, 1, 9}, 2, 11, 76, 0},    {{3, 2, 17, 19}, 21, 23, 70, 40},
+    {{0, 0, 33, 9}, 33, 9, 30, -4},  {{2, 1, 40, 37}, 43, 40, 9, 50}, {{0, 0, 31, 17}, 31, 17, 78, 66},
+};
 
 TEST(FxTransformPerPath, QuarterTurnsAndFlipsAreTheTurnedCopy) {
     for (const QuarterShape& shape : kQuarterShapes) {
         const FxRect rect = shape.rect;
-        for (int setUp : {565, 5650}) {
+        for (int setUp : {565, 555, 5650}) {
             const Picture src = Random(shape.width, shape.height, setUp, 21u);
             const Picture under = Random(80, 70, setUp, 22u);
             for (FxMode mode : {5, 12, 37, 60})
@@ -376,8 +384,7 @@ TEST(FxTransformPerPath, QuarterTurnsAndFlipsAreTheTurnedCopy) {
                         for (FxFilter filter : {FxFilter::Nearest, FxFilter::Bilinear}) {
                             const int q = ((angle / 16384) % 4 + 4) % 4;
                             const Picture turned = Turned(src, rect, q, flags);
-                            const int x = -3,
-                                      y = 6; // the turned image's top-left corner (past the left edge)
+                            const int x = shape.x, y = shape.y;
                             FxTransform t = Make(angle, kOne, kOne, x * 256 + turned.width * 128,
                                                  y * 256 + turned.height * 128, 0, 0, flags, filter);
                             FxContext a, b;

@@ -209,24 +209,26 @@ template <class Op, bool Swapped> struct Keyed {
 // one is drawn as any other, and in a row with one, a vector that holds one that is not the key
 // goes one pixel at a time. A rectangle one vector wide (a small sprite's) is one vector per row,
 // with no loop over the row and no pixels after it.
+// One vector of stored source pixels sv over d, as the keyed driver draws it (also the transform
+// call's flips and quarter turns, which draw their source vectors straight from registers).
+template <bool Swapped, class Op> inline void KeyedVector(const Op& op, V sv, V key, std::uint16_t* d) {
+    const M isKey = sv == key;
+    if constexpr (SourceOnly<Op>()) {
+        if (Bits(isKey) == 0) {
+            const V native = Order<Swapped>(sv);
+            Store(d, Order<Swapped>(V(op(native, native))));
+            return;
+        }
+    }
+    const V dv = Load(d);
+    Store(d, Select(isKey, dv, Order<Swapped>(V(op(Order<Swapped>(sv), Order<Swapped>(dv))))));
+}
 template <class Op, bool Swapped> struct Keyed {
     static void Run(const FxRows& r, const FxRowTerms& t) {
         const Op op(t);
         const std::uint16_t key16 = t.key; // read once: the stores could alias t
         const V key = Splat<V>(key16);
-        // One vector of source pixels sv over d.
-        const auto draw = [&](V sv, std::uint16_t* d) {
-            const M isKey = sv == key;
-            if constexpr (SourceOnly<Op>()) {
-                if (Bits(isKey) == 0) {
-                    const V native = Order<Swapped>(sv);
-                    Store(d, Order<Swapped>(V(op(native, native))));
-                    return;
-                }
-            }
-            const V dv = Load(d);
-            Store(d, Select(isKey, dv, Order<Swapped>(V(op(Order<Swapped>(sv), Order<Swapped>(dv))))));
-        };
+        const auto draw = [&](V sv, std::uint16_t* d) { KeyedVector<Swapped>(op, sv, key, d); };
         // Rows of exactly one vector (small sprites): that vector, row after row.
         if (!Refusing<Op> && r.width == kLanes) {
             ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t) { draw(Load(s), d); });

@@ -15,6 +15,7 @@
 
 #include "../transform_kernels.h"
 #include "fx_vec.h"
+#include "ops/copy.h"
 
 namespace fx::FX_PATH_NS {
 namespace {
@@ -309,7 +310,7 @@ void CoverWalk(std::uint8_t* to, const std::uint16_t* before, const std::uint32_
 #if FX_VEC_BYTES > 0
 // The vector's lanes in groups of eight (128 bits). Interleave<Unit, High>: in each group, the
 // units (1, 2 or 4 lanes) of the low or high half of a and b taken in turn, a first (the unpack
-// instructions); Reverse<Group>: the lanes in reverse order within each group, or the whole vector.
+// instructions); Reverse: the lanes in reverse order.
 constexpr int InterleaveLane(int i, int unit, bool high) {
     const int group = i / 8 * 8, w = i % 8, t = w / unit;
     const int lane = group + ((high ? 4 / unit : 0) + t / 2) * unit + w % unit;
@@ -321,13 +322,11 @@ template <int Unit, bool High, std::size_t... I> inline V Interleave(V a, V b, s
 template <int Unit, bool High> inline V Interleave(V a, V b) {
     return Interleave<Unit, High>(a, b, std::make_index_sequence<kLanes>{});
 }
-template <bool InGroups, std::size_t... I> inline V Reverse(V a, std::index_sequence<I...>) {
-    return __builtin_shufflevector(a, a,
-                                   (InGroups ? static_cast<int>(I) / 8 * 8 + 7 - static_cast<int>(I) % 8
-                                             : kLanes - 1 - static_cast<int>(I))...);
+template <std::size_t... I> inline V Reverse(V a, std::index_sequence<I...>) {
+    return __builtin_shufflevector(a, a, (kLanes - 1 - static_cast<int>(I))...);
 }
-template <bool InGroups> inline V Reverse(V a) {
-    return Reverse<InGroups>(a, std::make_index_sequence<kLanes>{});
+inline V Reverse(V a) {
+    return Reverse(a, std::make_index_sequence<kLanes>{});
 }
 // A vector from its groups, group g from load(g) (eight pixels), without a trip through memory.
 typedef std::uint16_t Group __attribute__((vector_size(16)));
@@ -354,27 +353,31 @@ void ReversedWalk(const std::uint8_t* p, std::uint16_t* out, std::int32_t count)
     std::int32_t i = 0;
 #if FX_VEC_BYTES > 0
     for (; i + kLanes <= count; i += kLanes)
-        Store(out + i, Reverse<false>(LoadPixelsAt(p - 2 * (i + kLanes - 1))));
+        Store(out + i, Reverse(LoadPixelsAt(p - 2 * (i + kLanes - 1))));
 #endif
     for (; i < count; ++i)
         out[i] = Load16(p - 2 * i);
 }
 
-template <bool Leftward>
-void TransposedTiles(const std::uint8_t* start, std::ptrdiff_t step, std::uint16_t (*band)[kFxWalkChunk],
-                     std::int32_t& k, std::int32_t count) {
+// The 8 × 8 tiles of a quarter turn's band (see TransposedWalk), each band row's vector at column
+// k given to put(row, k, vector); k ends at the first column of the tail. Leftward, a tile's
+// columns are loaded from their leftmost pixel on, so its transpose gives the band's rows bottom
+// up.
+template <bool Leftward, class Put>
+void TransposedTiles(const std::uint8_t* start, std::ptrdiff_t step, std::int32_t& k, std::int32_t count,
+                     Put&& put) {
 #if FX_VEC_BYTES > 0
     for (; k + kLanes <= count; k += kLanes) {
-        // Column c of the tile: eight pixels of one source row (leftward: reversed).
+        // Column c of the tile: eight pixels of one source row (leftward: in reverse order).
         const auto load = [&](int c) {
-            const V v = FromGroups([&](int g) {
+            return FromGroups([&](int g) {
                 Group eight;
                 const std::uint8_t* at = start + (k + 8 * g + c) * step;
                 std::memcpy(&eight, Leftward ? at - 14 : at, sizeof eight);
                 return eight;
             });
-            return Leftward ? Reverse<true>(v) : v;
         };
+        const auto row = [](int r) { return Leftward ? 7 - r : r; };
         const V v0 = load(0), v1 = load(1), v2 = load(2), v3 = load(3), v4 = load(4), v5 = load(5),
                 v6 = load(6), v7 = load(7);
         const V a0 = Interleave<1, false>(v0, v1), a1 = Interleave<1, true>(v0, v1);
@@ -385,18 +388,26 @@ void TransposedTiles(const std::uint8_t* start, std::ptrdiff_t step, std::uint16
         const V b2 = Interleave<2, false>(a1, a3), b3 = Interleave<2, true>(a1, a3);
         const V b4 = Interleave<2, false>(a4, a6), b5 = Interleave<2, true>(a4, a6);
         const V b6 = Interleave<2, false>(a5, a7), b7 = Interleave<2, true>(a5, a7);
-        Store(band[0] + k, Interleave<4, false>(b0, b4));
-        Store(band[1] + k, Interleave<4, true>(b0, b4));
-        Store(band[2] + k, Interleave<4, false>(b1, b5));
-        Store(band[3] + k, Interleave<4, true>(b1, b5));
-        Store(band[4] + k, Interleave<4, false>(b2, b6));
-        Store(band[5] + k, Interleave<4, true>(b2, b6));
-        Store(band[6] + k, Interleave<4, false>(b3, b7));
-        Store(band[7] + k, Interleave<4, true>(b3, b7));
+        put(row(0), k, Interleave<4, false>(b0, b4));
+        put(row(1), k, Interleave<4, true>(b0, b4));
+        put(row(2), k, Interleave<4, false>(b1, b5));
+        put(row(3), k, Interleave<4, true>(b1, b5));
+        put(row(4), k, Interleave<4, false>(b2, b6));
+        put(row(5), k, Interleave<4, true>(b2, b6));
+        put(row(6), k, Interleave<4, false>(b3, b7));
+        put(row(7), k, Interleave<4, true>(b3, b7));
     }
 #else
-    (void)start, (void)step, (void)band, (void)k, (void)count;
+    (void)start, (void)step, (void)k, (void)count, (void)put;
 #endif
+}
+template <class Put>
+void TransposedTiles(const std::uint8_t* start, std::ptrdiff_t step, std::ptrdiff_t rowStep, std::int32_t& k,
+                     std::int32_t count, Put&& put) {
+    if (rowStep > 0)
+        TransposedTiles<false>(start, step, k, count, put);
+    else
+        TransposedTiles<true>(start, step, k, count, put);
 }
 
 // A quarter turn's band: band[r][k] = the pixel at start + k × step + r × rowStep for the eight
@@ -406,14 +417,54 @@ void TransposedTiles(const std::uint8_t* start, std::ptrdiff_t step, std::uint16
 void TransposedWalk(const std::uint8_t* start, std::ptrdiff_t step, std::ptrdiff_t rowStep,
                     std::uint16_t (*band)[kFxWalkChunk], std::int32_t count) {
     std::int32_t k = 0;
-    if (rowStep > 0)
-        TransposedTiles<false>(start, step, band, k, count);
-    else
-        TransposedTiles<true>(start, step, band, k, count);
+#if FX_VEC_BYTES > 0
+    TransposedTiles(start, step, rowStep, k, count,
+                    [&](int r, std::int32_t at, V v) { Store(band[r] + at, v); });
+#endif
     for (; k < count; ++k)
         for (int r = 0; r < 8; ++r)
             band[r][k] = Load16(start + k * step + r * rowStep);
 }
+
+#if FX_VEC_BYTES > 0 && !defined(FX_PATH_AVX512)
+// The keyed copy of mirrored rows and quarter turns, drawn from the walks' registers: each vector
+// goes through the keyed driver's select and store (KeyedVector) instead of a band, and the pixels
+// after the last whole vector through its pixel loop. The copy passes pixels as stored, so one
+// function serves every format.
+void KeyedCopyReversed(const std::uint8_t* start, std::ptrdiff_t rowStep, std::uint8_t* dst,
+                       std::ptrdiff_t dstPitch, std::int32_t count, std::int32_t rows, std::uint16_t key16) {
+    const CopyOp op{FxRowTerms{}};
+    const V key = Splat<V>(key16);
+    for (std::int32_t r = 0; r < rows; ++r) {
+        const std::uint8_t* p = start + r * rowStep;
+        auto* d = reinterpret_cast<std::uint16_t*>(dst + r * dstPitch);
+        std::int32_t i = 0;
+        for (; i + kLanes <= count; i += kLanes)
+            KeyedVector<false>(op, Reverse(LoadPixelsAt(p - 2 * (i + kLanes - 1))), key, d + i);
+        std::uint16_t rest[kLanes] = {};
+        for (std::int32_t l = 0; i + l < count; ++l)
+            rest[l] = Load16(p - 2 * (i + l));
+        KeyedPixels<false>(op, rest, d + i, count - i, key16);
+    }
+}
+
+void KeyedCopyTransposed(const std::uint8_t* start, std::ptrdiff_t step, std::ptrdiff_t rowStep,
+                         std::uint8_t* dst, std::ptrdiff_t dstPitch, std::int32_t count,
+                         std::uint16_t key16) {
+    const CopyOp op{FxRowTerms{}};
+    const V key = Splat<V>(key16);
+    const auto line = [&](int r) { return reinterpret_cast<std::uint16_t*>(dst + r * dstPitch); };
+    std::int32_t k = 0;
+    TransposedTiles(start, step, rowStep, k, count,
+                    [&](int r, std::int32_t at, V v) { KeyedVector<false>(op, v, key, line(r) + at); });
+    for (int r = 0; r < 8; ++r) {
+        std::uint16_t rest[kLanes] = {};
+        for (std::int32_t c = k; c < count; ++c)
+            rest[c - k] = Load16(start + c * step + r * rowStep);
+        KeyedPixels<false>(op, rest, line(r) + k, count - k, key16);
+    }
+}
+#endif
 
 // ---- the table -------------------------------------------------------------------------------------
 
@@ -425,6 +476,10 @@ constexpr FxTransformWalks BuildTransformWalks() {
     t.nearest = &NearestWalk;
     t.reversed = &ReversedWalk;
     t.transposed = &TransposedWalk;
+#if FX_VEC_BYTES > 0 && !defined(FX_PATH_AVX512)
+    t.keyedCopyReversed = &KeyedCopyReversed;
+    t.keyedCopyTransposed = &KeyedCopyTransposed;
+#endif
     const auto bilinear = FxPerFormat<BilinearWalkOf>();
     const auto blend = FxPerFormat<CoverWalkOf>();
     for (std::size_t f = 0; f < bilinear.size(); ++f) {
