@@ -214,10 +214,11 @@ template <class Op, bool Swapped> struct Keyed {
         const Op op(t);
         const std::uint16_t key16 = t.key; // read once: the stores could alias t
         const V key = Splat<V>(key16);
-        // One vector of source pixels sv over d.
-        const auto draw = [&](V sv, std::uint16_t* d) {
+        // One vector of source pixels sv over d; with Branch, an op of s alone stores a vector without
+        // a key pixel without reading d.
+        const auto draw = [&]<bool Branch = true>(V sv, std::uint16_t * d) {
             const M isKey = sv == key;
-            if constexpr (SourceOnly<Op>()) {
+            if constexpr (Branch && SourceOnly<Op>()) {
                 if (Bits(isKey) == 0) {
                     const V native = Order<Swapped>(sv);
                     Store(d, Order<Swapped>(V(op(native, native))));
@@ -227,9 +228,25 @@ template <class Op, bool Swapped> struct Keyed {
             const V dv = Load(d);
             Store(d, Select(isKey, dv, Order<Swapped>(V(op(Order<Swapped>(sv), Order<Swapped>(dv))))));
         };
-        // Rows of exactly one vector (small sprites): that vector, row after row.
+        // Rows of exactly one vector (small sprites): that vector, two rows a step, each one read of d
+        // and a select without a branch on the key (fewer instructions a row, and none of the
+        // mispredictions that rows of varying key pixels give).
         if (!Refusing<Op> && r.width == kLanes) {
-            ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t) { draw(Load(s), d); });
+            const std::uint8_t* s = r.src;
+            std::uint8_t* d = r.dst;
+            const std::ptrdiff_t srcPitch = r.srcPitch, dstPitch = r.dstPitch;
+            std::int32_t n = r.height;
+            for (; n >= 2; n -= 2) {
+                draw.template operator()<false>(Load(reinterpret_cast<const std::uint16_t*>(s)),
+                                                reinterpret_cast<std::uint16_t*>(d));
+                draw.template operator()<false>(Load(reinterpret_cast<const std::uint16_t*>(s + srcPitch)),
+                                                reinterpret_cast<std::uint16_t*>(d + dstPitch));
+                s += 2 * srcPitch;
+                d += 2 * dstPitch;
+            }
+            if (n > 0)
+                draw.template operator()<false>(Load(reinterpret_cast<const std::uint16_t*>(s)),
+                                                reinterpret_cast<std::uint16_t*>(d));
             return;
         }
         ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
