@@ -210,45 +210,52 @@ template <class Op, bool Swapped> struct Keyed {
 // goes one pixel at a time. A rectangle one vector wide (a small sprite's) is one vector per row,
 // with no loop over the row and no pixels after it.
 template <class Op, bool Swapped> struct Keyed {
+    // One vector of source pixels sv over d; with Branch, an op of s alone stores a vector without a
+    // key pixel without reading d.
+    template <bool Branch = true> static void Draw(const Op& op, V key, V sv, std::uint16_t* d) {
+        const M isKey = sv == key;
+        if constexpr (Branch && SourceOnly<Op>()) {
+            if (Bits(isKey) == 0) {
+                const V native = Order<Swapped>(sv);
+                Store(d, Order<Swapped>(V(op(native, native))));
+                return;
+            }
+        }
+        const V dv = Load(d);
+        Store(d, Select(isKey, dv, Order<Swapped>(V(op(Order<Swapped>(sv), Order<Swapped>(dv))))));
+    }
+    // Rows of exactly one vector (small sprites): that vector, four rows a step, each one read of d
+    // and a select without a branch on the key (fewer instructions a row, and none of the
+    // mispredictions that rows of varying key pixels give). Apart from the wider rows' loop, so that
+    // a small sprite's call saves no registers.
     static void Run(const FxRows& r, const FxRowTerms& t) {
+        if (Refusing<Op> || r.width != kLanes) return Wide(r, t);
+        const Op op(t);
+        const V key = Splat<V>(t.key);
+        const std::uint8_t* s = r.src;
+        std::uint8_t* d = r.dst;
+        const std::ptrdiff_t srcPitch = r.srcPitch, dstPitch = r.dstPitch;
+        const auto row = [&](std::ptrdiff_t k) {
+            Draw<false>(op, key, Load(reinterpret_cast<const std::uint16_t*>(s + k * srcPitch)),
+                        reinterpret_cast<std::uint16_t*>(d + k * dstPitch));
+        };
+        std::int32_t n = r.height;
+        for (; n >= 4; n -= 4) {
+            row(0), row(1), row(2), row(3);
+            s += 4 * srcPitch;
+            d += 4 * dstPitch;
+        }
+        for (; n > 0; --n) {
+            row(0);
+            s += srcPitch;
+            d += dstPitch;
+        }
+    }
+    [[gnu::noinline]] static void Wide(const FxRows& r, const FxRowTerms& t) {
         const Op op(t);
         const std::uint16_t key16 = t.key; // read once: the stores could alias t
         const V key = Splat<V>(key16);
-        // One vector of source pixels sv over d; with Branch, an op of s alone stores a vector without
-        // a key pixel without reading d.
-        const auto draw = [&]<bool Branch = true>(V sv, std::uint16_t * d) {
-            const M isKey = sv == key;
-            if constexpr (Branch && SourceOnly<Op>()) {
-                if (Bits(isKey) == 0) {
-                    const V native = Order<Swapped>(sv);
-                    Store(d, Order<Swapped>(V(op(native, native))));
-                    return;
-                }
-            }
-            const V dv = Load(d);
-            Store(d, Select(isKey, dv, Order<Swapped>(V(op(Order<Swapped>(sv), Order<Swapped>(dv))))));
-        };
-        // Rows of exactly one vector (small sprites): that vector, two rows a step, each one read of d
-        // and a select without a branch on the key (fewer instructions a row, and none of the
-        // mispredictions that rows of varying key pixels give).
-        if (!Refusing<Op> && r.width == kLanes) {
-            const std::uint8_t* s = r.src;
-            std::uint8_t* d = r.dst;
-            const std::ptrdiff_t srcPitch = r.srcPitch, dstPitch = r.dstPitch;
-            std::int32_t n = r.height;
-            for (; n >= 2; n -= 2) {
-                draw.template operator()<false>(Load(reinterpret_cast<const std::uint16_t*>(s)),
-                                                reinterpret_cast<std::uint16_t*>(d));
-                draw.template operator()<false>(Load(reinterpret_cast<const std::uint16_t*>(s + srcPitch)),
-                                                reinterpret_cast<std::uint16_t*>(d + dstPitch));
-                s += 2 * srcPitch;
-                d += 2 * dstPitch;
-            }
-            if (n > 0)
-                draw.template operator()<false>(Load(reinterpret_cast<const std::uint16_t*>(s)),
-                                                reinterpret_cast<std::uint16_t*>(d));
-            return;
-        }
+        const auto draw = [&](V sv, std::uint16_t* d) { Draw(op, key, sv, d); };
         ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
             const auto refused = [&](V sv) {
                 if constexpr (Refusing<Op>)
