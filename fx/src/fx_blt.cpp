@@ -471,10 +471,7 @@ FxResult FxBlt(FxContext& ctx, const ConstView& src, const FxRect& srcRect, cons
 
 FxBatchResult FxBltBatch(FxContext& ctx, const View& dst, const FxSprite* sprites, std::size_t count) {
     if (!sprites && count > 0) return {FxResult::NullView, 0};
-    return FxDrawBatch(ctx, dst, count, [sprites](std::size_t i, FxSprite& s, const ConstView*& view) {
-        s = sprites[i];
-        view = s.src;
-    });
+    return FxDrawBatch(ctx, dst, count, [sprites](std::size_t i) -> const FxSprite& { return sprites[i]; });
 }
 
 const char* FxResultName(FxResult result) {

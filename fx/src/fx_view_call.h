@@ -157,10 +157,11 @@ inline FxResult FxDrawView(FxContext& ctx, const ConstView& src, const FxRect& s
 // not meet: then no rectangle of one meets a rectangle of the other.
 bool FxViewsApart(const ConstView& a, const ConstView& b);
 
-// A batch over `count` sprites, `read(i, sprite)` giving sprite i with its source view (null: none):
-// the sprites drawn in order as separate view calls would draw them, up to the first one refused.
-// The checks of the context, of the destination, of each source view and of each mode number run
-// once for a run of sprites that share them, and so does the choice of a plain row's body.
+// A batch over `count` sprites, `read(i)` giving sprite i (its `src` the source view, null: none;
+// what it refers to stays as it is until the next read): the sprites drawn in order as separate view calls
+// would draw them, up to the first one refused. The checks of the context, of the destination, of each source
+// view and of each mode number run once for a run of sprites that share them, and so does the choice of a
+// plain row's body.
 template <class Read>
 FxBatchResult FxDrawBatch(FxContext& ctx, const View& dst, std::size_t count, Read&& read) {
     if (const FxResult r = FxCheckViewContext(ctx); r != FxResult::Ok) return {r, 0};
@@ -175,9 +176,8 @@ FxBatchResult FxDrawBatch(FxContext& ctx, const View& dst, std::size_t count, Re
     FxRowTerms plainTerms;
     FxRowBody plainBody = nullptr; // the mode's when it is plain (the key does not change in a batch)
     for (std::size_t i = 0; i < count; ++i) {
-        const ConstView* view = nullptr;
-        FxSprite s;
-        read(i, s, view);
+        const FxSprite& s = read(i);
+        const ConstView* view = s.src;
         if (!view) return {FxResult::NullView, i};
         if (!haveSource || view->pixels != src.pixels || view->width != src.width ||
             view->height != src.height || view->pitch != src.pitch || view->format != src.format) {
