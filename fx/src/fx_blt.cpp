@@ -118,33 +118,11 @@ inline void ChooseBody(FxCall& c, const FxBodyTable& bodies, int column) {
     c.vectorBodies = &bodies != &scalar::kBodies;
 }
 
-// The rows a body draws: the source rectangle `r` at (x, y), clipped to the destination with the
-// source start moved along. False when nothing is left.
+// The rows a body draws: the source rectangle `r` at (x, y), clipped to the destination.
 inline bool ClipRows(const std::uint8_t* srcPixels, std::ptrdiff_t srcPitch, const FxDestPlane& dst,
                      const RECT& r, std::int64_t x, std::int64_t y, FxRows& rows) {
-    std::int64_t sl = r.left, st = r.top;
-    std::int64_t w = static_cast<std::int64_t>(r.right) - r.left;
-    std::int64_t h = static_cast<std::int64_t>(r.bottom) - r.top;
-    if (x < 0) {
-        sl -= x;
-        w += x;
-        x = 0;
-    }
-    if (y < 0) {
-        st -= y;
-        h += y;
-        y = 0;
-    }
-    w = std::min(w, dst.width - x);
-    h = std::min(h, dst.height - y);
-    if (w <= 0 || h <= 0) return false;
-    rows.srcPitch = srcPitch;
-    rows.dstPitch = dst.pitch;
-    rows.src = srcPixels + st * srcPitch + 2 * sl;
-    rows.dst = dst.pixels + y * dst.pitch + 2 * x;
-    rows.width = static_cast<std::int32_t>(w);
-    rows.height = static_cast<std::int32_t>(h);
-    return true;
+    return FxClipRows(srcPixels, srcPitch, dst, r.left, r.top, static_cast<std::int64_t>(r.right) - r.left,
+                      static_cast<std::int64_t>(r.bottom) - r.top, x, y, rows);
 }
 bool ClippedRows(const FxCall& c, FxRows& rows) {
     return ClipRows(c.src.pixels, c.src.pitch, c.dst, c.srcRect, c.x, c.y, rows);
@@ -411,9 +389,9 @@ FxRowBody FxViewBody(const FxContext& ctx, const FxViewMode& m, std::int32_t lev
     return bodies.body[ChooseTerms(ctx, *m.row, level, destLevel, t)][m.column];
 }
 
-FxResult FxDrawView(FxContext& ctx, const ConstView& src, const FxRect& srcRect, const View& dst,
-                    std::int32_t x, std::int32_t y, const FxViewMode& m, const FxParams& params,
-                    const FxBodyTable& bodies, bool apart) {
+FxResult FxDrawModeView(FxContext& ctx, const ConstView& src, const FxRect& srcRect, const View& dst,
+                        std::int32_t x, std::int32_t y, const FxViewMode& m, const FxParams& params,
+                        const FxBodyTable& bodies) {
     // Every check comes before the state or a pixel changes: a refused call leaves both as they were.
     const std::int64_t right = static_cast<std::int64_t>(srcRect.x) + srcRect.width;
     const std::int64_t bottom = static_cast<std::int64_t>(srcRect.y) + srcRect.height;
@@ -426,21 +404,6 @@ FxResult FxDrawView(FxContext& ctx, const ConstView& src, const FxRect& srcRect,
     const RECT from{srcRect.x, srcRect.y, static_cast<std::int32_t>(right),
                     static_cast<std::int32_t>(bottom)};
     const bool empty = srcRect.width == 0 || srcRect.height == 0;
-    if (m.plain) { // no level, no checks of its own, nothing recorded: the rectangle, the clip, the body
-        if (empty) return FxResult::Ok;
-        if (srcRect.x < 0 || srcRect.y < 0 || right > src.width || bottom > src.height) return FxResult::Rect;
-        if (!ClipRows(static_cast<const std::uint8_t*>(src.pixels), src.pitch, to, from, x, y, rows))
-            return FxResult::Ok;
-        FxRowTerms t;
-        t.key = FxStoredKey(ctx.format, ctx.colorKey);
-        const FxRowBody body = bodies.body[m.slot][m.column];
-        if (apart) {
-            body(rows, t);
-            return FxResult::Ok;
-        }
-        return ViewResult(FxDrawRowsWith(body, rows, t, m.movesRows));
-    }
-
     const FxModeEntry& row = *m.row;
     std::int32_t level = 0;
     if (const FxResult r = FxCheckViewLevels(m, params, level); r != FxResult::Ok) return r;
@@ -508,10 +471,7 @@ FxResult FxBlt(FxContext& ctx, const ConstView& src, const FxRect& srcRect, cons
 
 FxBatchResult FxBltBatch(FxContext& ctx, const View& dst, const FxSprite* sprites, std::size_t count) {
     if (!sprites && count > 0) return {FxResult::NullView, 0};
-    return FxDrawBatch(ctx, dst, count, [sprites](std::size_t i, FxSprite& s, const ConstView*& view) {
-        s = sprites[i];
-        view = s.src;
-    });
+    return FxDrawBatch(ctx, dst, count, [sprites](std::size_t i) -> const FxSprite& { return sprites[i]; });
 }
 
 const char* FxResultName(FxResult result) {

@@ -100,18 +100,18 @@ fx_result fx_blit_batch(fx_context* ctx, const fx_view* dst, const fx_sprite* sp
     if (!ctx) return FX_ERROR_CONTEXT;
     if (!dst || (!sprites && count > 0)) return FX_ERROR_NULL_VIEW;
     fx::ConstView source;
-    const fx::FxBatchResult r = fx::FxDrawBatch(
-        ctx->state, ToView(*dst), count, [&](std::size_t i, fx::FxSprite& s, const fx::ConstView*& view) {
+    fx::FxSprite s;
+    const fx::FxBatchResult r =
+        fx::FxDrawBatch(ctx->state, ToView(*dst), count, [&](std::size_t i) -> const fx::FxSprite& {
             const fx_sprite& c = sprites[i];
-            if (c.src) {
-                source = ToView(*c.src);
-                view = &source;
-            }
+            if (c.src) source = ToView(*c.src);
+            s.src = c.src ? &source : nullptr;
             s.srcRect = {c.src_rect.x, c.src_rect.y, c.src_rect.width, c.src_rect.height};
             s.x = c.x;
             s.y = c.y;
             s.mode = static_cast<fx::Mode>(c.mode);
             s.params = {c.params.level, c.params.dest_level, c.params.angle, c.params.scale};
+            return s;
         });
     if (drawn) *drawn = r.drawn;
     return static_cast<fx_result>(r.result);

@@ -9,6 +9,7 @@
 
 #include "fx/view.h"
 #include "fx_internal.h"
+#include "fx_overlap.h"
 
 namespace fx {
 
@@ -48,21 +49,22 @@ static_assert(FxFormatSetUp(FxFormat::Rgb565) && FxFormatSetUp(FxFormat::Rgb555)
 inline FxResult FxCheckViewContext(const FxContext& ctx) {
     return FxFormatSetUp(ctx.format) ? FxResult::Ok : FxResult::Context;
 }
-// A view's own checks: NullView, ViewSize, Pitch, Alignment, ViewFormat, in this order.
-inline FxResult FxCheckView(const ConstView& v) {
+// A view's own checks: NullView, ViewSize, Pitch, Alignment, ViewFormat, in this order. `known` is a
+// format already found set up (the checked context's): a view in it needs no look at the list.
+inline FxResult FxCheckView(const ConstView& v, FxFormat known) {
     if (!v.pixels) return FxResult::NullView;
     if ((v.width | v.height) < 0) return FxResult::ViewSize;
     if (v.pitch < 2 * static_cast<std::int64_t>(v.width)) return FxResult::Pitch;
     // 16-bit pixels are loaded and stored as such: every row starts on an even address.
     if (((reinterpret_cast<std::uintptr_t>(v.pixels) | static_cast<std::uint32_t>(v.pitch)) & 1u) != 0)
         return FxResult::Alignment;
-    if (!FxFormatSetUp(v.format)) return FxResult::ViewFormat;
+    if (v.format != known && !FxFormatSetUp(v.format)) return FxResult::ViewFormat;
     return FxResult::Ok;
 }
 // Both views' checks, then FormatMismatch: what a call checks of its views after the context.
 inline FxResult FxCheckViews(const FxContext& ctx, const ConstView& src, const View& dst) {
-    if (const FxResult r = FxCheckView(src); r != FxResult::Ok) return r;
-    if (const FxResult r = FxCheckView(dst); r != FxResult::Ok) return r;
+    if (const FxResult r = FxCheckView(src, ctx.format); r != FxResult::Ok) return r;
+    if (const FxResult r = FxCheckView(dst, ctx.format); r != FxResult::Ok) return r;
     return src.format != ctx.format || dst.format != ctx.format ? FxResult::FormatMismatch : FxResult::Ok;
 }
 // The mode facts of `mode` in a context of `contextFormat` (set up: one of kFxFormats).
@@ -75,25 +77,95 @@ FxResult FxCheckViewLevels(const FxViewMode& m, const FxParams& params, std::int
 bool FxRecordViewCall(FxContext& ctx, const FxViewMode& m, std::int32_t level);
 FxRowBody FxViewBody(const FxContext& ctx, const FxViewMode& m, std::int32_t level, std::int32_t destLevel,
                      const FxBodyTable& bodies, FxRowTerms& t);
+// The rows a body draws: the source rectangle at (left, top) of `width` × `height` drawn at (x, y),
+// clipped to the destination with the source start moved along. False when nothing is left.
+inline bool FxClipRows(const std::uint8_t* srcPixels, std::ptrdiff_t srcPitch, const FxDestPlane& dst,
+                       std::int64_t left, std::int64_t top, std::int64_t width, std::int64_t height,
+                       std::int64_t x, std::int64_t y, FxRows& rows) {
+    if (x < 0) {
+        left -= x;
+        width += x;
+        x = 0;
+    }
+    if (y < 0) {
+        top -= y;
+        height += y;
+        y = 0;
+    }
+    width = width < dst.width - x ? width : dst.width - x;
+    height = height < dst.height - y ? height : dst.height - y;
+    if (width <= 0 || height <= 0) return false;
+    rows.srcPitch = srcPitch;
+    rows.dstPitch = dst.pitch;
+    rows.src = srcPixels + top * srcPitch + 2 * left;
+    rows.dst = dst.pixels + y * dst.pitch + 2 * x;
+    rows.width = static_cast<std::int32_t>(width);
+    rows.height = static_cast<std::int32_t>(height);
+    return true;
+}
+
+// A plain row's call (FxViewMode::plain) once its context, views and mode have passed: the
+// rectangle's shape, the rectangle inside the source, the clip, then `body` (the row's slot on the
+// current path) with the key in `t`; `movesRows` as FxViewMode's. With `apart` (FxViewsApart of the
+// two views) the rows need no overlap test.
+inline FxResult FxDrawPlain(const ConstView& src, const FxRect& srcRect, const View& dst, std::int32_t x,
+                            std::int32_t y, FxRowBody body, const FxRowTerms& t, bool movesRows, bool apart) {
+    constexpr std::int64_t kInt32Max = 0x7FFFFFFF;
+    const std::int64_t right = static_cast<std::int64_t>(srcRect.x) + srcRect.width;
+    const std::int64_t bottom = static_cast<std::int64_t>(srcRect.y) + srcRect.height;
+    if ((srcRect.width | srcRect.height) < 0 || right > kInt32Max || bottom > kInt32Max)
+        return FxResult::Rect;
+    if (srcRect.width == 0 || srcRect.height == 0) return FxResult::Ok;
+    if (srcRect.x < 0 || srcRect.y < 0 || right > src.width || bottom > src.height) return FxResult::Rect;
+    FxRows rows;
+    const FxDestPlane to{static_cast<std::uint8_t*>(dst.pixels), dst.pitch, dst.width, dst.height};
+    if (!FxClipRows(static_cast<const std::uint8_t*>(src.pixels), src.pitch, to, srcRect.x, srcRect.y,
+                    srcRect.width, srcRect.height, x, y, rows))
+        return FxResult::Ok;
+    if (apart) {
+        body(rows, t);
+        return FxResult::Ok;
+    }
+    return FxDrawRowsWith(body, rows, t, movesRows) == FxRefusal::None ? FxResult::Ok : FxResult::Overlap;
+}
+// A plain row's body on `bodies` and its terms (the context's key as stored).
+inline FxRowBody FxPlainBody(const FxContext& ctx, const FxViewMode& m, const FxBodyTable& bodies,
+                             FxRowTerms& t) {
+    t.key = FxStoredKey(ctx.format, ctx.colorKey);
+    return bodies.body[m.slot][m.column];
+}
+
 // The rest of a view call whose context and views passed their checks: the rectangle's shape, the
 // mode's refusal, the levels, the row's checks, the rectangle inside the source, then the state and
-// the pixels. `bodies` are the current path's.
-// With `apart` (FxViewsApart of the two views) the rows need no overlap test.
-FxResult FxDrawView(FxContext& ctx, const ConstView& src, const FxRect& srcRect, const View& dst,
-                    std::int32_t x, std::int32_t y, const FxViewMode& mode, const FxParams& params,
-                    const FxBodyTable& bodies, bool apart = false);
+// the pixels. `bodies` are the current path's. FxDrawView draws a plain row inline (FxDrawPlain) and
+// hands every other to FxDrawModeView, which draws any row (a plain one too, by the same body).
+// With `apart` (FxViewsApart of the two views) a plain row's rows need no overlap test.
+FxResult FxDrawModeView(FxContext& ctx, const ConstView& src, const FxRect& srcRect, const View& dst,
+                        std::int32_t x, std::int32_t y, const FxViewMode& mode, const FxParams& params,
+                        const FxBodyTable& bodies);
+inline FxResult FxDrawView(FxContext& ctx, const ConstView& src, const FxRect& srcRect, const View& dst,
+                           std::int32_t x, std::int32_t y, const FxViewMode& mode, const FxParams& params,
+                           const FxBodyTable& bodies, bool apart = false) {
+    if (mode.plain) {
+        FxRowTerms t;
+        const FxRowBody body = FxPlainBody(ctx, mode, bodies, t);
+        return FxDrawPlain(src, srcRect, dst, x, y, body, t, mode.movesRows, apart);
+    }
+    return FxDrawModeView(ctx, src, srcRect, dst, x, y, mode, params, bodies);
+}
 // Whether the bytes two checked views span (from the first row's start to the last row's end) do
 // not meet: then no rectangle of one meets a rectangle of the other.
 bool FxViewsApart(const ConstView& a, const ConstView& b);
 
-// A batch over `count` sprites, `read(i, sprite)` giving sprite i with its source view (null: none):
-// the sprites drawn in order as separate view calls would draw them, up to the first one refused.
-// The checks of the context, of the destination, of each source view and of each mode number run
-// once for a run of sprites that share them.
+// A batch over `count` sprites, `read(i)` giving sprite i (its `src` the source view, null: none;
+// what it refers to stays as it is until the next read): the sprites drawn in order as separate view calls
+// would draw them, up to the first one refused. The checks of the context, of the destination, of each source
+// view and of each mode number run once for a run of sprites that share them, and so does the choice of a
+// plain row's body.
 template <class Read>
 FxBatchResult FxDrawBatch(FxContext& ctx, const View& dst, std::size_t count, Read&& read) {
     if (const FxResult r = FxCheckViewContext(ctx); r != FxResult::Ok) return {r, 0};
-    const FxResult dstChecked = FxCheckView(dst);
+    const FxResult dstChecked = FxCheckView(dst, ctx.format);
     const FxBodyTable& bodies = FxActiveBodies();
     ConstView src;
     FxResult srcChecked = FxResult::NullView;
@@ -101,16 +173,17 @@ FxBatchResult FxDrawBatch(FxContext& ctx, const View& dst, std::size_t count, Re
     const FxViewMode* mode = nullptr;
     Mode modeNumber{};
     bool haveMode = false;
+    FxRowTerms plainTerms;
+    FxRowBody plainBody = nullptr; // the mode's when it is plain (the key does not change in a batch)
     for (std::size_t i = 0; i < count; ++i) {
-        const ConstView* view = nullptr;
-        FxSprite s;
-        read(i, s, view);
+        const FxSprite& s = read(i);
+        const ConstView* view = s.src;
         if (!view) return {FxResult::NullView, i};
         if (!haveSource || view->pixels != src.pixels || view->width != src.width ||
             view->height != src.height || view->pitch != src.pitch || view->format != src.format) {
             src = *view;
             haveSource = true;
-            srcChecked = FxCheckView(src);
+            srcChecked = FxCheckView(src, ctx.format);
             if (srcChecked == FxResult::Ok) srcChecked = dstChecked;
             if (srcChecked == FxResult::Ok && (src.format != ctx.format || dst.format != ctx.format))
                 srcChecked = FxResult::FormatMismatch;
@@ -121,10 +194,13 @@ FxBatchResult FxDrawBatch(FxContext& ctx, const View& dst, std::size_t count, Re
             mode = &FxFindViewMode(ctx.format, s.mode);
             modeNumber = s.mode;
             haveMode = true;
+            if (mode->plain) plainBody = FxPlainBody(ctx, *mode, bodies, plainTerms);
         }
-        if (const FxResult r = FxDrawView(ctx, src, s.srcRect, dst, s.x, s.y, *mode, s.params, bodies, apart);
-            r != FxResult::Ok)
-            return {r, i};
+        const FxResult r =
+            mode->plain
+                ? FxDrawPlain(src, s.srcRect, dst, s.x, s.y, plainBody, plainTerms, mode->movesRows, apart)
+                : FxDrawModeView(ctx, src, s.srcRect, dst, s.x, s.y, *mode, s.params, bodies);
+        if (r != FxResult::Ok) return {r, i};
     }
     return {FxResult::Ok, count};
 }

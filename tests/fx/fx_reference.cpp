@@ -725,6 +725,32 @@ void RandomSurfaces(const ModeModel& m, int setUp) {
     fxState.colorKey = 31;
 }
 
+void OneVectorRows(const ModeModel& m, int setUp) {
+    ASSERT_EQ(InitSetUp(setUp), DD_OK);
+    int seed = 0;
+    for (const int w : {8, 16, 32})
+        for (int h = 1; h <= 9; ++h)
+            for (const bool dstOdd : {false, true}) {
+                PixelSource rng(static_cast<std::uint32_t>(7000 + seed++));
+                Call c = CallIn(m.mode, setUp);
+                c.level = static_cast<int>(rng.Uniform(33));
+                c.destLevel = static_cast<int>(rng.Uniform(33));
+                c.prevLevel = static_cast<int>(rng.Uniform(17));
+                c.lowLevel = static_cast<int>(rng.Uniform(2));
+                const bool clipped = h > 4 && dstOdd; // the bottom rows past the destination's edge
+                GuardedSurface src(w + 2, h + 2, setUp, static_cast<int>(rng.Uniform(4)));
+                GuardedSurface dst(w + 3, clipped ? h - 1 : h + 2, setUp, static_cast<int>(rng.Uniform(4)));
+                rng.Fill(src, c.key);
+                rng.Fill(dst, c.key);
+                c.rect = RECT{1, 1, 1 + w, 1 + h};
+                c.x = OddAddress(&dst.at(1, 0)) != dstOdd ? 2 : 1;
+                c.y = clipped ? 0 : 1;
+                ASSERT_TRUE(CheckCall(m, c, src, dst,
+                                      "one-vector rows " + std::to_string(w) + " x " + std::to_string(h)));
+            }
+    fxState.colorKey = 31;
+}
+
 void RandomRotations(const ModeModel& m, int setUp) {
     ASSERT_EQ(InitSetUp(setUp), DD_OK);
     for (std::uint32_t seed = 1; seed <= 100; ++seed) {

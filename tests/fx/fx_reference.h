@@ -141,6 +141,10 @@ Call CallIn(FxMode mode, int setUp);
 // pitches, 1..3 rows, pixels biased toward 0, the channel maxima and the key; now and then another
 // key, another source-surface key and a destination that reaches past an edge of the surface.
 void RandomSurfaces(const ModeModel& m, int setUp);
+// Rectangles one vector wide on every path's vectors (8, 16 and 32 pixels) and 1..9 rows high
+// (the loops of several rows at a time and every remainder), both destination alignments, the
+// bottom rows now and then past the destination's edge.
+void OneVectorRows(const ModeModel& m, int setUp);
 // 100 random rotation calls: rectangles 1..90 on a side, scales down to 1 and up past the 999-pixel
 // limit, angles from the whole int range, destinations from 20 × 20 to the 640 × 480 screen,
 // positions off every edge, now and then weights outside 0..32 and another key.

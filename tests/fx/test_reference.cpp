@@ -1,8 +1,8 @@
 // Every mode number the mode table says draws, passed in a 565, a 555 and a byte-swapped 565
 // set-up (the 555 numbers too, named directly), against its model in the reference registry:
-// random surfaces or random rotation calls, and the all-pixel calls the model lists; in the
-// byte-swapped set-up against the 565 model's result with the bytes swapped. A number that draws
-// without a model fails here, so no mode joins the table untested.
+// random surfaces (and rows one vector wide) or random rotation calls, and the all-pixel calls the model
+// lists; in the byte-swapped set-up against the 565 model's result with the bytes swapped. A number that
+// draws without a model fails here, so no mode joins the table untested.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -54,8 +54,10 @@ TEST_P(ReferencePerPath, RandomCalls) {
         << "mode " << mode << ": the model's walk and the table disagree";
     if (rotates)
         RandomRotations(*m, format);
-    else
+    else {
         RandomSurfaces(*m, format);
+        OneVectorRows(*m, format);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ReferencePerPath, ::testing::ValuesIn(DrawingNumbers()), Name);

@@ -210,10 +210,12 @@ template <class Op, bool Swapped> struct Keyed {
 // goes one pixel at a time. A rectangle one vector wide (a small sprite's) is one vector per row,
 // with no loop over the row and no pixels after it.
 // One vector of stored source pixels sv over d, as the keyed driver draws it (also the transform
-// call's flips and quarter turns, which draw their source vectors straight from registers).
-template <bool Swapped, class Op> inline void KeyedVector(const Op& op, V sv, V key, std::uint16_t* d) {
+// call's flips and quarter turns, which draw their source vectors straight from registers); with
+// Branch, an op of s alone stores a vector without a key pixel without reading d.
+template <bool Swapped, bool Branch = true, class Op>
+inline void KeyedVector(const Op& op, V sv, V key, std::uint16_t* d) {
     const M isKey = sv == key;
-    if constexpr (SourceOnly<Op>()) {
+    if constexpr (Branch && SourceOnly<Op>()) {
         if (Bits(isKey) == 0) {
             const V native = Order<Swapped>(sv);
             Store(d, Order<Swapped>(V(op(native, native))));
@@ -224,16 +226,38 @@ template <bool Swapped, class Op> inline void KeyedVector(const Op& op, V sv, V 
     Store(d, Select(isKey, dv, Order<Swapped>(V(op(Order<Swapped>(sv), Order<Swapped>(dv))))));
 }
 template <class Op, bool Swapped> struct Keyed {
+    // Rows of exactly one vector (small sprites): that vector, four rows a step, each one read of d
+    // and a select without a branch on the key (fewer instructions a row, and none of the
+    // mispredictions that rows of varying key pixels give). Apart from the wider rows' loop, so that
+    // a small sprite's call saves no registers.
     static void Run(const FxRows& r, const FxRowTerms& t) {
+        if (Refusing<Op> || r.width != kLanes) return Wide(r, t);
+        const Op op(t);
+        const V key = Splat<V>(t.key);
+        const std::uint8_t* s = r.src;
+        std::uint8_t* d = r.dst;
+        const std::ptrdiff_t srcPitch = r.srcPitch, dstPitch = r.dstPitch;
+        const auto row = [&](std::ptrdiff_t k) {
+            KeyedVector<Swapped, false>(op, Load(reinterpret_cast<const std::uint16_t*>(s + k * srcPitch)),
+                                        key, reinterpret_cast<std::uint16_t*>(d + k * dstPitch));
+        };
+        std::int32_t n = r.height;
+        for (; n >= 4; n -= 4) {
+            row(0), row(1), row(2), row(3);
+            s += 4 * srcPitch;
+            d += 4 * dstPitch;
+        }
+        for (; n > 0; --n) {
+            row(0);
+            s += srcPitch;
+            d += dstPitch;
+        }
+    }
+    [[gnu::noinline]] static void Wide(const FxRows& r, const FxRowTerms& t) {
         const Op op(t);
         const std::uint16_t key16 = t.key; // read once: the stores could alias t
         const V key = Splat<V>(key16);
         const auto draw = [&](V sv, std::uint16_t* d) { KeyedVector<Swapped>(op, sv, key, d); };
-        // Rows of exactly one vector (small sprites): that vector, row after row.
-        if (!Refusing<Op> && r.width == kLanes) {
-            ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t) { draw(Load(s), d); });
-            return;
-        }
         ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
             const auto refused = [&](V sv) {
                 if constexpr (Refusing<Op>)
