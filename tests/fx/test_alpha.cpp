@@ -486,8 +486,8 @@ TEST(AlphaSweepPerPath, DitherBandsEqualTheWhole) {
 }
 
 // Rows of every length around the vector widths (up to AVX-512's 32 pixels and a few vectors),
-// at every destination column and byte offset of a 64-byte line: a row of a vector or more is
-// written by whole vectors, the first and the last overlapping the aligned ones between them. Each
+// at many destination columns and offsets from a 64-byte line: a row of a vector or more is
+// written by whole vectors, the last one ending at the row's end over part of the one before. Each
 // pixel is its model's, and nothing left or right of the row, or on the rows around it, changes.
 TEST(AlphaSweepPerPath, ConversionRowsOfEveryLengthAndPlace) {
     std::mt19937 rng(11);

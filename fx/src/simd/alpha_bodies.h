@@ -144,6 +144,7 @@ template <class Reader, class Op, bool Swapped> struct OverRows {
 // loads its lanes' biases in one piece from at[j] + x % 8.
 #if FX_VEC_BYTES > 0
 constexpr std::int32_t kBiasRun = 8 + kLanes;
+static_assert(kLanes % 8 == 0, "a row's vectors after its first take the first one's biases");
 #else
 constexpr std::int32_t kBiasRun = 8;
 #endif
@@ -161,9 +162,8 @@ constexpr BiasPattern<How, Bits> kBiasPattern = [] {
 
 // d = op(source, B5, B6) over the rectangle, the destination not read: B the 5- and 6-bit biases
 // of the rounding t = 127 (Round), of the dither t of the pixel's place in its view (Dither), or
-// unused (Truncate). A row of at least one vector is written by whole vectors only: the first at
-// its start, then every vector whose store is aligned, then one that ends at its end (the first
-// and the last overlap their neighbours and write the same pixels again).
+// unused (Truncate). A row of at least one vector is written by whole vectors only, the last one
+// ending at the row's end (it writes again some pixels of the one before, the same values).
 template <class Reader, class Op, int How, bool Swapped> struct NarrowRows {
     static void Run(const FxAlphaRows& r, const FxAlphaTerms& t) {
         const Op op(t);
@@ -186,13 +186,8 @@ template <class Reader, class Op, int How, bool Swapped> struct NarrowRows {
                     StoreAt(d + 2 * static_cast<std::ptrdiff_t>(i), Order<Swapped>(op(src.Vec(i), b5, b6)));
                 };
                 V b5, b6;
-                biases(0, b5, b6);
-                vec(0, b5, b6);
-                // The first pixel after 0 whose store is aligned (on a 16-bit aligned row).
-                std::int32_t i =
-                    kLanes - static_cast<std::int32_t>((reinterpret_cast<std::uintptr_t>(d) >> 1) &
-                                                       static_cast<std::uintptr_t>(kLanes - 1));
-                biases(i, b5, b6); // the same for every vector after it: kLanes is a multiple of 8
+                biases(0, b5, b6); // the same for every vector from 0: kLanes is a multiple of 8
+                std::int32_t i = 0;
                 for (; i + kLanes <= width; i += kLanes)
                     vec(i, b5, b6);
                 if (i < width) {

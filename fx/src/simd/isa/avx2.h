@@ -3,7 +3,6 @@
 
 #define FX_VEC_BYTES 32
 #define FX_VEC_OWN_WIDE_PRODUCT 1
-#define FX_VEC_PRODUCT_SHIFTS 1
 #include <immintrin.h>
 
 #include "vector.h"
@@ -21,28 +20,6 @@ inline V Min(V a, V b) {
 }
 inline V MulHi(V a, V b) {
     return __builtin_bit_cast(V, _mm256_mulhi_epu16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b)));
-}
-inline V MulLo(V a, V b) {
-    return __builtin_bit_cast(V, _mm256_mullo_epi16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b)));
-}
-// The conversions' shifts (isa/scalar.h) as the high half of v × 2^(16 − n) and the low half of
-// v × 2^n: the 256-bit shifts issue on the two ports of the byte shuffles, the multiplies on two
-// others.
-template <int N> inline V ProductShiftDown(V v) {
-    if constexpr (N == 0)
-        return v;
-    else
-        return MulHi(v, Splat<V>(1u << (16 - N)));
-}
-template <int N> inline V ProductShiftUp(V v) {
-    if constexpr (N == 0)
-        return v;
-    else {
-        // The compiler turns a multiply by a known power of two back into the shift: hide the factor.
-        V factor = Splat<V>(1u << N);
-        __asm__("" : "+x"(factor));
-        return MulLo(v, factor);
-    }
 }
 inline V MinU(V a, V b) {
     return __builtin_bit_cast(V, _mm256_min_epu16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b)));

@@ -4,7 +4,6 @@
 
 #define FX_VEC_BYTES 64
 #define FX_VEC_OWN_SHIFTS 1
-#define FX_VEC_PRODUCT_SHIFTS 1
 #define FX_VEC_OWN_WIDE_PRODUCT 1
 #include <immintrin.h>
 
@@ -55,14 +54,6 @@ template <int N> inline V ShiftUp(V v) {
         __asm__("" : "+v"(factor));
         return MulLo(v, factor);
     }
-}
-
-// The conversions' shifts (isa/scalar.h): the shifts above, already multiplies.
-template <int N> inline V ProductShiftDown(V v) {
-    return ShiftDown<N>(v);
-}
-template <int N> inline V ProductShiftUp(V v) {
-    return ShiftUp<N>(v);
 }
 
 // ---- pixels of 4 and 3 bytes ------------------------------------------------------------------------

@@ -65,15 +65,6 @@ template <int N> inline Word ShiftDown(Word v) {
 template <int N> inline Word ShiftUp(Word v) {
     return v << N;
 }
-// The shifts by a constant of the conversions to 16 bits (ProductShiftDown / ProductShiftUp): on a
-// vector path where those shifts would wait for the ports the byte shuffles keep busy, multiplies
-// (FX_VEC_PRODUCT_SHIFTS); on a word, the shifts.
-template <int N> inline Word ProductShiftDown(Word v) {
-    return v >> N;
-}
-template <int N> inline Word ProductShiftUp(Word v) {
-    return v << N;
-}
 // v >> n for a count known only at run time (0..15).
 inline Word ShiftDownBy(Word v, int n) {
     return v >> n;

@@ -51,16 +51,6 @@ template <int N> inline V ShiftUp(V v) {
 }
 #endif
 
-#if !defined(FX_VEC_PRODUCT_SHIFTS)
-// The shifts of the conversions (isa/scalar.h): the shifts themselves.
-template <int N> inline V ProductShiftDown(V v) {
-    return ShiftDown<N>(v);
-}
-template <int N> inline V ProductShiftUp(V v) {
-    return ShiftUp<N>(v);
-}
-#endif
-
 #if !defined(FX_VEC_OWN_VARIABLE_SHIFTS)
 // v >> n for a count known only at run time (0..15), the same count in every lane.
 inline V ShiftDownBy(V v, int n) {

@@ -108,7 +108,7 @@ template <int Bits, int At, class W> inline W NarrowChannel(W c8, W bias, const 
     if constexpr (At + Bits == 16)
         return x & static_cast<std::uint16_t>(N::max << At); // the shift drops nothing
     else
-        return ProductShiftDown<N::shift - At>(x) & static_cast<std::uint16_t>(N::max << At);
+        return ShiftDown<N::shift - At>(x) & static_cast<std::uint16_t>(N::max << At);
 }
 
 // The three channels of F from 8 bits: floor((c8 × M + t) / 255), `bias5` and `bias6` the B(t) of
@@ -142,12 +142,11 @@ template <class F> struct TruncateOp {
     explicit TruncateOp(const FxAlphaTerms&) {}
     template <int Bits, int At, class W> static W Place(W c8) {
         constexpr int up = At + Bits - 8;
-        const W moved =
-            up >= 0 ? ProductShiftUp<(up > 0 ? up : 0)>(c8) : ProductShiftDown<(up < 0 ? -up : 0)>(c8);
+        const W moved = up >= 0 ? ShiftUp<(up > 0 ? up : 0)>(c8) : ShiftDown<(up < 0 ? -up : 0)>(c8);
         return moved & Splat<W>(((1u << Bits) - 1u) << At);
     }
     template <class W> W operator()(const Rgba<W>& s, W, W) const {
-        return Place<5, F::redShift>(s.r) | Place<F::greenBits, 5>(s.g) | ProductShiftDown<3>(s.b);
+        return Place<5, F::redShift>(s.r) | Place<F::greenBits, 5>(s.g) | ShiftDown<3>(s.b);
     }
 };
 
