@@ -777,6 +777,43 @@ const AlphaPictures& Alphas() {
     return a;
 }
 
+// pixman dithers only on its general path: its fast paths (SRC a8r8g8b8 to r5g6b5 among them)
+// ignore the destination's dither and write what they write without it. Accessors on the
+// destination (these, which read and write memory as it is) take every call onto the general path,
+// so that the peer does the dithering it is asked for.
+std::uint32_t PixmanRead(const void* p, int size) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, p, static_cast<std::size_t>(size));
+    return v;
+}
+void PixmanWrite(void* p, std::uint32_t v, int size) {
+    std::memcpy(p, &v, static_cast<std::size_t>(size));
+}
+
+// Sets the dither on `dst` (with the accessors above) and checks, outside any timing, that a
+// whole-image composite then gives pixels other than pixman's undithered ones.
+bool PixmanDithers(pixman_op_t op, pixman_image_t* src, pixman_image_t* dst, pixman_dither_t dither) {
+    const int w = pixman_image_get_width(dst), h = pixman_image_get_height(dst);
+    const int stride = pixman_image_get_stride(dst);
+    const pixman_format_code_t format = pixman_image_get_format(dst);
+    std::vector<std::uint32_t> plain(static_cast<std::size_t>(stride / 4 * h)), dithered(plain.size());
+    pixman_image_t* a = pixman_image_create_bits(format, w, h, plain.data(), stride);
+    pixman_image_t* b = pixman_image_create_bits(format, w, h, dithered.data(), stride);
+    bool differs = false;
+    if (a && b) {
+        for (pixman_image_t* img : {b, dst}) {
+            pixman_image_set_dither(img, dither);
+            pixman_image_set_accessors(img, PixmanRead, PixmanWrite);
+        }
+        pixman_image_composite32(op, src, nullptr, a, 0, 0, 0, 0, 0, 0, w, h);
+        pixman_image_composite32(op, src, nullptr, b, 0, 0, 0, 0, 0, 0, w, h);
+        differs = plain != dithered;
+    }
+    for (pixman_image_t* img : {a, b})
+        if (img) pixman_image_unref(img);
+    return differs;
+}
+
 enum class AlphaRow {
     FxArgb,
     FxMask,
@@ -837,8 +874,9 @@ void RunAlpha(benchmark::State& state, AlphaRow row, Shape shape) {
                                                        static_cast<std::uint32_t*>(dstBits), dstStride);
         if (!src || !dst || (withMask && !m)) {
             state.SkipWithError("pixman image creation failed");
+        } else if (dither != PIXMAN_DITHER_NONE && !PixmanDithers(op, src, dst, dither)) {
+            state.SkipWithError("pixman did not dither");
         } else {
-            pixman_image_set_dither(dst, dither);
             Timed(state, shape, 0,
                   [&] { pixman_image_composite32(op, src, m, dst, 0, 0, 0, 0, at.x, at.y, at.w, at.h); });
         }
@@ -1182,7 +1220,9 @@ void PrintTable(const TableReporter& rep, const std::vector<ModeRow>& modes, con
         alphaLine("ARGB8888 to 565, truncate", AlphaRow::FxTruncate, "pixman SRC 8888 to 565",
                   AlphaRow::PixmanSrc);
         alphaLine("ARGB8888 to 565, round", AlphaRow::FxRound, "pixman SRC 8888 to 565", AlphaRow::PixmanSrc);
-        alphaLine("ARGB8888 to 565, dither", AlphaRow::FxDither, "pixman SRC, ordered Bayer 8",
+        alphaLine("ARGB8888 to 565, dither", AlphaRow::FxDither, "pixman SRC 8888 to 565",
+                  AlphaRow::PixmanSrc);
+        alphaLine("ARGB8888 to 565, dither", AlphaRow::FxDither, "pixman SRC Bayer 8 (general)",
                   AlphaRow::PixmanSrcDither);
         alphaLine("RGB888 to 565, truncate", AlphaRow::FxRgbTruncate, "pixman SRC b8g8r8 to 565",
                   AlphaRow::PixmanSrcRgb);

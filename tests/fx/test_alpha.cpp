@@ -485,6 +485,55 @@ TEST(AlphaSweepPerPath, DitherBandsEqualTheWhole) {
         }
 }
 
+// Rows of every length around the vector widths (up to AVX-512's 32 pixels and a few vectors),
+// at many destination columns and offsets from a 64-byte line: a row of a vector or more is
+// written by whole vectors, the last one ending at the row's end over part of the one before. Each
+// pixel is its model's, and nothing left or right of the row, or on the rows around it, changes.
+TEST(AlphaSweepPerPath, ConversionRowsOfEveryLengthAndPlace) {
+    std::mt19937 rng(11);
+    constexpr int kMaxWidth = 100, kPitch = 2 * (kMaxWidth + 40);
+    std::vector<std::uint32_t> argb(kMaxWidth * 3);
+    for (auto& p : argb)
+        p = static_cast<std::uint32_t>(rng());
+    std::vector<std::uint8_t> rgb(argb.size() * 3);
+    for (auto& b : rgb)
+        b = static_cast<std::uint8_t>(rng());
+    constexpr int kWidths[] = {1, 7, 8, 9, 15, 16, 17, 24, 31, 32, 33, 40, 47, 48, 49, 63, 64, 65, 97, 100};
+    alignas(64) std::uint8_t store[4 * kPitch + 64];
+    for (const ref::Format16 f : ref::kFormats16)
+        for (int how = 0; how < 3; ++how)
+            for (bool fromRgb : {false, true})
+                for (int width : kWidths)
+                    for (int x = 0; x < 34; ++x) {
+                        const int misalign = 2 * (x % 3); // the view's start: 0, 2 or 4 bytes past a line
+                        std::memset(store, 0x5A, sizeof store);
+                        const View dv(store + misalign, kMaxWidth + 40, 4, kPitch, FormatOf(f));
+                        const ConstView src =
+                            fromRgb ? ConstView(rgb.data(), kMaxWidth, 3, 3 * kMaxWidth, FxFormat::Rgb888)
+                                    : ConstView(argb.data(), kMaxWidth, 3, 4 * kMaxWidth, FxFormat::Argb8888);
+                        const int y = 1 + x % 2, sy = x % 3; // the pattern's row: 1 or 2
+                        ASSERT_EQ(FxConvert(src, {0, sy, width, 1}, dv, x, y, static_cast<FxConversion>(how)),
+                                  FxResult::Ok);
+                        for (int j = 0; j < 4; ++j)
+                            for (int i = 0; i < kMaxWidth + 40; ++i) {
+                                std::uint16_t got;
+                                std::memcpy(&got, store + misalign + j * kPitch + 2 * i, 2);
+                                std::uint16_t want = 0x5A5A;
+                                if (j == y && i >= x && i < x + width) {
+                                    const int k = i - x;
+                                    const ref::Rgb8 c =
+                                        fromRgb ? ref::FromRgb888(&rgb[Ix(3 * (sy * kMaxWidth + k))])
+                                                : ref::FromArgb(argb[Ix(sy * kMaxWidth + k)]);
+                                    want = ref::Narrow(f, c, how, i, j);
+                                }
+                                ASSERT_EQ(got, want)
+                                    << ref::Describe(f) << " how " << how
+                                    << (fromRgb ? " rgb888" : " argb8888") << " width " << width << " at x "
+                                    << x << ": pixel (" << i << ", " << j << ")";
+                            }
+                    }
+}
+
 // The pattern is the recursive 8 × 8 ordered-dither matrix (the model's own construction).
 TEST(Alpha, DitherMatrixIsTheOrderedOne) {
     for (int y = 0; y < 8; ++y)

@@ -139,51 +139,68 @@ template <class Reader, class Op, bool Swapped> struct OverRows {
     }
 };
 
+// The biases B(t) of the conversion How for the destination rows y ≡ j (mod 8), at[j][m] the bias
+// of the columns x ≡ m (mod 8), repeated past 8 so that a vector whose first pixel is at column x
+// loads its lanes' biases in one piece from at[j] + x % 8.
+#if FX_VEC_BYTES > 0
+constexpr std::int32_t kBiasRun = 8 + kLanes;
+static_assert(kLanes % 8 == 0, "a row's vectors after its first take the first one's biases");
+#else
+constexpr std::int32_t kBiasRun = 8;
+#endif
+template <int How, int Bits> struct BiasPattern { std::uint16_t at[8][kBiasRun]; };
+template <int How, int Bits>
+constexpr BiasPattern<How, Bits> kBiasPattern = [] {
+    BiasPattern<How, Bits> p{};
+    for (unsigned j = 0; j < 8; ++j)
+        for (unsigned m = 0; m < static_cast<unsigned>(kBiasRun); ++m)
+            p.at[j][m] = How == static_cast<int>(FxConversion::Dither)
+                             ? kDitherBiases<Bits>[kFxDither[j][m & 7u]]
+                             : kRoundingBias<Bits>;
+    return p;
+}();
+
 // d = op(source, B5, B6) over the rectangle, the destination not read: B the 5- and 6-bit biases
 // of the rounding t = 127 (Round), of the dither t of the pixel's place in its view (Dither), or
-// unused (Truncate).
+// unused (Truncate). A row of at least one vector is written by whole vectors only, the last one
+// ending at the row's end (it writes again some pixels of the one before, the same values).
 template <class Reader, class Op, int How, bool Swapped> struct NarrowRows {
     static void Run(const FxAlphaRows& r, const FxAlphaTerms& t) {
         const Op op(t);
         const std::int32_t width = r.width, height = r.height;
-        // The biases of pixel k of a row (and of every eighth after it), for the eight rows of the
-        // pattern (row j of the call: j % 8), made once per call.
-        std::uint16_t bias5[8][8], bias6[8][8];
-        for (unsigned j = 0; j < 8; ++j)
-            for (unsigned k = 0; k < 8; ++k) {
-                if constexpr (How == static_cast<int>(FxConversion::Dither)) {
-                    const unsigned b = kFxDither[(static_cast<unsigned>(r.y) + j) & 7u]
-                                                [(static_cast<unsigned>(r.x) + k) & 7u];
-                    bias5[j][k] = kDitherBiases<5>[b];
-                    bias6[j][k] = kDitherBiases<6>[b];
-                } else {
-                    bias5[j][k] = kRoundingBias<5>;
-                    bias6[j][k] = kRoundingBias<6>;
-                }
-            }
-#if FX_VEC_BYTES > 0
-        // A vector starts at a multiple of kLanes (of 8): its lanes take the biases in order.
-        V vbias5[8], vbias6[8];
-        for (unsigned j = 0; j < 8; ++j)
-            for (std::int32_t k = 0; k < kLanes; ++k) {
-                vbias5[j][k] = bias5[j][k & 7];
-                vbias6[j][k] = bias6[j][k & 7];
-            }
-#endif
+        const unsigned x = static_cast<unsigned>(r.x);
         for (std::int32_t j = 0; j < height; ++j) {
             const Reader src(r, t, j);
             std::uint8_t* d = r.dst + j * r.dstPitch;
-            const unsigned p = static_cast<unsigned>(j) & 7u;
-            std::int32_t i = 0;
+            const unsigned p = (static_cast<unsigned>(r.y) + static_cast<unsigned>(j)) & 7u;
+            const std::uint16_t* bias5 = kBiasPattern<How, 5>.at[p];
+            const std::uint16_t* bias6 = kBiasPattern<How, 6>.at[p];
+            const auto at = [x](std::int32_t i) { return (x + static_cast<unsigned>(i)) & 7u; };
 #if FX_VEC_BYTES > 0
-            const V b5 = vbias5[p], b6 = vbias6[p];
-            for (; i + kLanes <= width; i += kLanes)
-                StoreAt(d + 2 * static_cast<std::ptrdiff_t>(i), Order<Swapped>(op(src.Vec(i), b5, b6)));
+            if (width >= kLanes) {
+                const auto biases = [&](std::int32_t i, V& b5, V& b6) {
+                    b5 = LoadAt(reinterpret_cast<const std::uint8_t*>(bias5 + at(i)));
+                    b6 = LoadAt(reinterpret_cast<const std::uint8_t*>(bias6 + at(i)));
+                };
+                const auto vec = [&](std::int32_t i, V b5, V b6) {
+                    StoreAt(d + 2 * static_cast<std::ptrdiff_t>(i), Order<Swapped>(op(src.Vec(i), b5, b6)));
+                };
+                V b5, b6;
+                biases(0, b5, b6); // the same for every vector from 0: kLanes is a multiple of 8
+                std::int32_t i = 0;
+                for (; i + kLanes <= width; i += kLanes)
+                    vec(i, b5, b6);
+                if (i < width) {
+                    biases(width - kLanes, b5, b6);
+                    vec(width - kLanes, b5, b6);
+                }
+                continue;
+            }
 #endif
-            for (; i < width; ++i)
+            for (std::int32_t i = 0; i < width; ++i)
                 Store16(d + 2 * static_cast<std::ptrdiff_t>(i),
                         static_cast<std::uint16_t>(
-                            Order<Swapped>(op(src.One(i), Word{bias5[p][i & 7]}, Word{bias6[p][i & 7]}))));
+                            Order<Swapped>(op(src.One(i), Word{bias5[at(i)]}, Word{bias6[at(i)]}))));
         }
     }
 };
