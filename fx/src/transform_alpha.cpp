@@ -49,10 +49,11 @@ inline std::uint32_t Load32At(const std::uint8_t* p) {
 // count pixels of P (1, 2 or 4 bytes) of the plane at `base` with `pitch`, at the positions
 // (x + i × stepX, y + i × stepY), every one inside the rectangle.
 template <class P>
-void Gather(const std::uint8_t* base, std::ptrdiff_t pitch, std::int64_t x, std::int64_t y, std::int64_t stepX,
-            std::int64_t stepY, std::int32_t count, P* out) {
+void Gather(const std::uint8_t* base, std::ptrdiff_t pitch, std::int64_t x, std::int64_t y,
+            std::int64_t stepX, std::int64_t stepY, std::int32_t count, P* out) {
     for (std::int32_t i = 0; i < count; ++i, x += stepX, y += stepY) {
-        const std::uint8_t* at = base + (y >> 32) * pitch + static_cast<std::ptrdiff_t>(sizeof(P)) * (x >> 32);
+        const std::uint8_t* at =
+            base + (y >> 32) * pitch + static_cast<std::ptrdiff_t>(sizeof(P)) * (x >> 32);
         std::memcpy(out + i, at, sizeof(P));
     }
 }
@@ -210,7 +211,8 @@ void Bilinear(const AlphaJob& j) {
 }
 
 FxResult CheckRect(const ConstView& v, const FxRect& r) {
-    if ((r.width | r.height) < 0 || r.x < 0 || r.y < 0 || static_cast<std::int64_t>(r.x) + r.width > v.width ||
+    if ((r.width | r.height) < 0 || r.x < 0 || r.y < 0 ||
+        static_cast<std::int64_t>(r.x) + r.width > v.width ||
         static_cast<std::int64_t>(r.y) + r.height > v.height)
         return FxResult::Rect;
     return FxResult::Ok;
@@ -222,7 +224,8 @@ std::int64_t Address(const void* p) {
 
 // The rectangle's bytes in plane `v` (`bytes` a pixel).
 FxBlock RectBlock(const ConstView& v, const FxRect& r, std::int64_t bytes) {
-    return {Address(v.pixels) + r.y * std::int64_t{v.pitch} + bytes * r.x, r.height, bytes * r.width, v.pitch};
+    return {Address(v.pixels) + r.y * std::int64_t{v.pitch} + bytes * r.x, r.height, bytes * r.width,
+            v.pitch};
 }
 
 // The checks after the kind's and the drawing: the rectangle, the transform, the overlap of each
@@ -236,14 +239,14 @@ FxResult Draw(AlphaJob& j, const ConstView& color, std::int64_t colorBytes, cons
     j.inv = MakeInverse(t, r.width, r.height);
     j.box = Bounds(t, r.width, r.height, bilinear ? 0.5 : 0.0, dst.width, dst.height);
     if (j.box.Empty()) return FxResult::Ok;
-    const FxBlock drawn{Address(dst.pixels) + j.box.top * dst.pitch + 2 * j.box.left, j.box.bottom - j.box.top,
-                        2 * (j.box.right - j.box.left), dst.pitch};
+    const FxBlock drawn{Address(dst.pixels) + j.box.top * dst.pitch + 2 * j.box.left,
+                        j.box.bottom - j.box.top, 2 * (j.box.right - j.box.left), dst.pitch};
     if (FxBlocksMeet(RectBlock(color, r, colorBytes), drawn) ||
         (alpha && FxBlocksMeet(RectBlock(*alpha, r, 1), drawn)))
         return FxResult::Overlap;
 
-    j.color = static_cast<const std::uint8_t*>(color.pixels) + static_cast<std::ptrdiff_t>(r.y) * color.pitch +
-              colorBytes * r.x;
+    j.color = static_cast<const std::uint8_t*>(color.pixels) +
+              static_cast<std::ptrdiff_t>(r.y) * color.pitch + colorBytes * r.x;
     j.colorPitch = color.pitch;
     if (alpha) {
         j.alpha = static_cast<const std::uint8_t*>(alpha->pixels) +

@@ -111,8 +111,8 @@ struct Box {
 // The destination pixels that can be drawn: the turned rectangle's bounds (grown by `grow` source
 // pixels and a margin of two pixels, so rounding cannot cut it), clipped to the view. The exact
 // spans decide within it.
-inline Box Bounds(const FxTransform& t, std::int32_t width, std::int32_t height, double grow, std::int32_t dstW,
-                  std::int32_t dstH) {
+inline Box Bounds(const FxTransform& t, std::int32_t width, std::int32_t height, double grow,
+                  std::int32_t dstW, std::int32_t dstH) {
     const std::int32_t a = ((t.angle % kFxTurn) + kFxTurn) % kFxTurn;
     const double theta = 2 * kPi * a / kFxTurn, c = std::cos(theta), s = std::sin(theta);
     const double sx = t.scaleX / 65536.0, sy = t.scaleY / 65536.0;
@@ -171,14 +171,16 @@ inline BilinearRow BilinearRowOf(const Inverse& m, const Box& box, std::int32_t 
                    iy = Within(by, stepY, 0, (height - 1) * kOne - 1, n);
         inner = Span{std::max(ix.first, iy.first), std::min(ix.end, iy.end)};
     }
-    return BilinearRow{std::max(sx.first, sy.first), std::min(sx.end, sy.end), inner.first, inner.end, bx, by};
+    return BilinearRow{
+        std::max(sx.first, sy.first), std::min(sx.end, sy.end), inner.first, inner.end, bx, by};
 }
 
 // The rows of the box in bands, and each band in strips of columns: a strip's rows read a small
 // patch of the source, which stays in the first-level cache from one row to the next (a whole row
 // of a turned picture reads a slanted line across many source rows). `span(y)` gives row y's
 // drawn columns, from the box's left; `draw(y, span, from, count)` draws `count` of them from `from`.
-template <class Job, class SpanOf, class DrawRun> void ForStrips(const Job& j, SpanOf&& span, DrawRun&& draw) {
+template <class Job, class SpanOf, class DrawRun>
+void ForStrips(const Job& j, SpanOf&& span, DrawRun&& draw) {
     constexpr std::int64_t kBandRows = 64, kStripColumns = 128;
     static_assert(kStripColumns <= kFxWalkChunk);
     using Row = decltype(span(std::int64_t{}));

@@ -42,18 +42,23 @@ struct Source {
     Plane pixels, alpha;
     Source(Kind k, ref::Format16 c16, int w, int h, std::mt19937& rng)
         : kind(k), colour16(c16), color(static_cast<std::uint32_t>(rng() & 0xFFFFFFu)),
-          pixels(w, h, k == Kind::Argb ? 4 : k == Kind::Plane ? 2 : 1,
+          pixels(w, h,
+                 k == Kind::Argb    ? 4
+                 : k == Kind::Plane ? 2
+                                    : 1,
                  k == Kind::Argb ? 4 * static_cast<int>(rng() % 3) : static_cast<int>(rng() % 6),
                  static_cast<int>(rng() % 4), rng),
-          alpha(w + static_cast<int>(rng() % 3), h + static_cast<int>(rng() % 3), 1, static_cast<int>(rng() % 8),
-                static_cast<int>(rng() % 4), rng) {}
+          alpha(w + static_cast<int>(rng() % 3), h + static_cast<int>(rng() % 3), 1,
+                static_cast<int>(rng() % 8), static_cast<int>(rng() % 4), rng) {}
     ConstView View() const {
-        const FxFormat f = kind == Kind::Argb ? FxFormat::Argb8888 : kind == Kind::Mask ? FxFormat::A8
-                                                                                         : FormatOf(colour16);
+        const FxFormat f = kind == Kind::Argb   ? FxFormat::Argb8888
+                           : kind == Kind::Mask ? FxFormat::A8
+                                                : FormatOf(colour16);
         return {const_cast<Plane&>(pixels).pixels(), pixels.width(), pixels.height(), pixels.pitch(), f};
     }
     ConstView AlphaView() const {
-        return {const_cast<Plane&>(alpha).pixels(), alpha.width(), alpha.height(), alpha.pitch(), FxFormat::A8};
+        return {const_cast<Plane&>(alpha).pixels(), alpha.width(), alpha.height(), alpha.pitch(),
+                FxFormat::A8};
     }
     // The model's picture of rectangle r.
     ref::AlphaPicture Picture(const FxRect& r) const {
@@ -137,8 +142,9 @@ std::string Describe(Kind k, ref::Format16 f, const FxTransform& t, int opacity,
            " angle " + std::to_string(t.angle) + " scale " + std::to_string(t.scaleX) + "," +
            std::to_string(t.scaleY) + " pivot " + std::to_string(t.pivotX) + "," + std::to_string(t.pivotY) +
            " at " + std::to_string(t.x) + "," + std::to_string(t.y) + " flags " + std::to_string(t.flags) +
-           " opacity " + std::to_string(opacity) + " rect " + std::to_string(r.x) + "," + std::to_string(r.y) +
-           " " + std::to_string(r.width) + "x" + std::to_string(r.height) + " path " + FxPathName(FxGetPath());
+           " opacity " + std::to_string(opacity) + " rect " + std::to_string(r.x) + "," +
+           std::to_string(r.y) + " " + std::to_string(r.width) + "x" + std::to_string(r.height) + " path " +
+           FxPathName(FxGetPath());
 }
 
 // One random call of a kind, format, filter and opacity against the model, byte for byte over the
@@ -183,8 +189,9 @@ TEST(TransformAlphaPerPath, NearestAndBilinearDrawTheModel) {
             for (int f = 0; f < 3; ++f)
                 for (int c = 0; c < kCases; ++c) {
                     const int opacity = c % 5 == 0 ? 255 : c % 7 == 0 ? 0 : (c * 53) % 256;
-                    ASSERT_TRUE(RunCase(kind, f, filter, opacity, 1000 * static_cast<int>(filter) +
-                                                                      100000 * static_cast<int>(kind) + 3 * c + f));
+                    ASSERT_TRUE(RunCase(kind, f, filter, opacity,
+                                        1000 * static_cast<int>(filter) + 100000 * static_cast<int>(kind) +
+                                            3 * c + f));
                 }
 }
 
@@ -195,7 +202,8 @@ TEST(TransformAlphaPerPath, BilinearIsWithinOneStepOfTheDoubleReference) {
     for (const Kind kind : kKinds)
         for (int f = 0; f < 3; ++f)
             for (int c = 0; c < 24; ++c) {
-                std::mt19937 rng(static_cast<std::uint32_t>(7000 + 31 * c + 3 * f + 1000 * static_cast<int>(kind)));
+                std::mt19937 rng(
+                    static_cast<std::uint32_t>(7000 + 31 * c + 3 * f + 1000 * static_cast<int>(kind)));
                 const ref::Format16 d16 = ref::kFormats16[f];
                 const Source src(kind, ref::kFormats16[c % 3], 24 + c, 17 + c, rng);
                 const int dw = 64, dh = 64;
@@ -217,8 +225,9 @@ TEST(TransformAlphaPerPath, BilinearIsWithinOneStepOfTheDoubleReference) {
                     for (int q = 0; q < 3; ++q) {
                         const double e = std::fabs(ch[q] - real[k].ch[q]);
                         worst = std::max(worst, e);
-                        ASSERT_LE(e, 1.0) << Describe(kind, d16, t, opacity, r, c) << " pixel " << k
-                                          << " channel " << q << " got " << ch[q] << " want " << real[k].ch[q];
+                        ASSERT_LE(e, 1.0)
+                            << Describe(kind, d16, t, opacity, r, c) << " pixel " << k << " channel " << q
+                            << " got " << ch[q] << " want " << real[k].ch[q];
                     }
                 }
             }
@@ -232,8 +241,11 @@ TEST(TransformAlphaPerPath, AngleZeroAtScaleOneIsTheUntransformedBlend) {
         for (const Kind kind : kKinds)
             for (int f = 0; f < 3; ++f)
                 for (int c = 0; c < 24; ++c) {
-                    std::mt19937 rng(static_cast<std::uint32_t>(500 + c * 9 + f * 3 + static_cast<int>(kind)));
-                    const auto in = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+                    std::mt19937 rng(
+                        static_cast<std::uint32_t>(500 + c * 9 + f * 3 + static_cast<int>(kind)));
+                    const auto in = [&rng](int lo, int hi) {
+                        return std::uniform_int_distribution<int>(lo, hi)(rng);
+                    };
                     const ref::Format16 d16 = ref::kFormats16[f];
                     const Source src(kind, ref::kFormats16[in(0, 2)], in(1, 67), in(1, 67), rng);
                     const int dw = in(1, 67), dh = in(1, 67);
@@ -242,15 +254,17 @@ TEST(TransformAlphaPerPath, AngleZeroAtScaleOneIsTheUntransformedBlend) {
                     FxRect r{in(0, src.pixels.width() - 1), in(0, src.pixels.height() - 1), 0, 0};
                     r.width = in(1, src.pixels.width() - r.x);
                     r.height = in(1, src.pixels.height() - r.y);
-                    const int x = in(-r.width, dw), y = in(-r.height, dh), opacity = in(0, 3) ? in(0, 255) : 255;
+                    const int x = in(-r.width, dw), y = in(-r.height, dh),
+                              opacity = in(0, 3) ? in(0, 255) : 255;
                     FxTransform t; // the rectangle's centre lands on its centre placed at (x, y)
                     t.x = x * 256 + r.width * 128;
                     t.y = y * 256 + r.height * 128;
                     t.filter = filter;
                     ASSERT_EQ(src.Draw(r, fx::View(a.pixels(), dw, dh, a.pitch(), FormatOf(d16)), t, opacity),
                               FxResult::Ok);
-                    ASSERT_EQ(src.Blend(r, fx::View(b.pixels(), dw, dh, b.pitch(), FormatOf(d16)), x, y, opacity),
-                              FxResult::Ok);
+                    ASSERT_EQ(
+                        src.Blend(r, fx::View(b.pixels(), dw, dh, b.pitch(), FormatOf(d16)), x, y, opacity),
+                        FxResult::Ok);
                     ASSERT_EQ(a.bytes(), b.bytes()) << Describe(kind, d16, t, opacity, r, c);
                 }
 }
@@ -292,27 +306,34 @@ TEST(TransformAlpha, BadInputIsRefusedWithItsOwnResultBeforeAnything) {
         {"null source", 0, ConstView(nullptr, 16, 16, 64, FxFormat::Argb8888), a8, all, dst, good, 255,
          FxResult::NullView},
         {"argb of another format", 0, c16, a8, all, dst, good, 255, FxResult::Format},
-        {"argb pitch under 4 × width", 0, ConstView(argb.data(), 16, 16, 60, FxFormat::Argb8888), a8, all, dst,
-         good, 255, FxResult::Pitch32},
-        {"argb pitch not a multiple of 4", 0, ConstView(argb.data(), 15, 16, 62, FxFormat::Argb8888), a8,
-         {0, 0, 15, 16}, dst, good, 255, FxResult::PitchAlign32},
+        {"argb pitch under 4 × width", 0, ConstView(argb.data(), 16, 16, 60, FxFormat::Argb8888), a8, all,
+         dst, good, 255, FxResult::Pitch32},
+        {"argb pitch not a multiple of 4",
+         0,
+         ConstView(argb.data(), 15, 16, 62, FxFormat::Argb8888),
+         a8,
+         {0, 0, 15, 16},
+         dst,
+         good,
+         255,
+         FxResult::PitchAlign32},
         {"alpha plane not A8", 1, c16, c16, all, dst, good, 255, FxResult::MaskKind},
-        {"alpha plane smaller", 1, c16, ConstView(alpha.data(), 15, 16, 16, FxFormat::A8), all, dst, good, 255,
-         FxResult::AlphaPlane},
+        {"alpha plane smaller", 1, c16, ConstView(alpha.data(), 15, 16, 16, FxFormat::A8), all, dst, good,
+         255, FxResult::AlphaPlane},
         {"mask not A8", 2, c16, a8, all, dst, good, 255, FxResult::MaskKind},
         {"opacity 256", 0, a32, a8, all, dst, good, 256, FxResult::Opacity},
         {"opacity -1", 2, a8, a8, all, dst, good, -1, FxResult::Opacity},
         {"rectangle outside", 1, c16, a8, {1, 0, 16, 16}, dst, good, 255, FxResult::Rect},
         {"scale 0", 0, a32, a8, all, dst, with([](FxTransform& t) { t.scaleX = 0; }), 255,
          FxResult::TransformScale},
-        {"picture too large", 2, a8, a8, all, dst, with([](FxTransform& t) { t.scaleY = 1100 * kFxScaleOne; }),
-         255, FxResult::TransformScale},
+        {"picture too large", 2, a8, a8, all, dst,
+         with([](FxTransform& t) { t.scaleY = 1100 * kFxScaleOne; }), 255, FxResult::TransformScale},
         {"point out of range", 1, c16, a8, all, dst,
          with([](FxTransform& t) { t.pivotX = kFxTransformMaxPoint + 1; }), 255, FxResult::TransformPoint},
         {"angle out of range", 0, a32, a8, all, dst,
          with([](FxTransform& t) { t.angle = -kFxTransformMaxAngle - 1; }), 255, FxResult::TransformAngle},
-        {"unknown filter", 2, a8, a8, all, dst, with([](FxTransform& t) { t.filter = static_cast<FxFilter>(2); }),
-         255, FxResult::TransformFilter},
+        {"unknown filter", 2, a8, a8, all, dst,
+         with([](FxTransform& t) { t.filter = static_cast<FxFilter>(2); }), 255, FxResult::TransformFilter},
         {"unknown flag", 0, a32, a8, all, dst, with([](FxTransform& t) { t.flags = 4; }), 255,
          FxResult::TransformFilter},
         {"destination over the colour plane", 1, c16, a8, all, onColour, centred, 255, FxResult::Overlap},
@@ -340,9 +361,11 @@ TEST(TransformAlpha, TheCCallsDrawWhatTheCppCallsDraw) {
             const Source src(kind, ref::kFormats16[0], 20, 13, rng);
             Plane a(48, 40, 2, 2, 0, rng);
             Plane b = a;
-            FxTransform t = RandomTransform(rng, kind == Kind::Mask ? FxFilter::Nearest : FxFilter::Bilinear, 48, 40);
-            const fx_transform ct = {t.x,      t.y,     t.pivotX, t.pivotY, t.scaleX, t.scaleY, t.angle,
-                                     t.flags, static_cast<fx_filter>(t.filter)};
+            FxTransform t =
+                RandomTransform(rng, kind == Kind::Mask ? FxFilter::Nearest : FxFilter::Bilinear, 48, 40);
+            const fx_transform ct = {t.x,      t.y,      t.pivotX,
+                                     t.pivotY, t.scaleX, t.scaleY,
+                                     t.angle,  t.flags,  static_cast<fx_filter>(t.filter)};
             if (none) {
                 t = FxTransform{};
                 t.x = 10 * 256, t.y = 13 * 128;

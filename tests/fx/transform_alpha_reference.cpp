@@ -72,7 +72,8 @@ void TransformAlphaModel(Format16 f, const fx::FxTransform& t, const AlphaPictur
                 continue;
             }
             const std::int64_t half = kOne / 2;
-            if (p.x < -half || p.y < -half || p.x >= src.width * kOne + half || p.y >= src.height * kOne + half)
+            if (p.x < -half || p.y < -half || p.x >= src.width * kOne + half ||
+                p.y >= src.height * kOne + half)
                 continue;
             int alpha = 0;
             Rgb8 c;

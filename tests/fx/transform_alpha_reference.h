@@ -30,7 +30,8 @@ struct Frame16 {
     int width = 0, height = 0;
     std::vector<std::uint16_t> px;
     std::uint16_t& at(int x, int y) {
-        return px[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+        return px[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                  static_cast<std::size_t>(x)];
     }
 };
 
