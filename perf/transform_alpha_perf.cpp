@@ -23,7 +23,8 @@ constexpr double kAngle = 30, kScale = 1.5;
 // opaque and fully transparent parts; straight for ours, premultiplied for pixman.
 struct Buffers {
     std::vector<std::uint32_t> straight, premultiplied;
-    std::vector<std::uint16_t> dst = std::vector<std::uint16_t>(static_cast<std::size_t>(kDstW) * kDstH, 0x4208);
+    std::vector<std::uint16_t> dst =
+        std::vector<std::uint16_t>(static_cast<std::size_t>(kDstW) * kDstH, 0x4208);
     Buffers() {
         for (int y = 0; y < kSide; ++y)
             for (int x = 0; x < kSide; ++x) {
@@ -105,7 +106,8 @@ void RunPixman(benchmark::State& state, bool bilinear) {
         state.SkipWithError("pixman image creation failed");
     else
         Timed(state, [&] {
-            pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, x0, y0, 0, 0, x0, y0, x1 - x0, y1 - y0);
+            pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, x0, y0, 0, 0, x0, y0, x1 - x0,
+                                     y1 - y0);
         });
     if (src) pixman_image_unref(src);
     if (dst) pixman_image_unref(dst);
@@ -130,7 +132,8 @@ void PrintTransformAlphaTable(const std::function<double(const std::string&)>& m
     for (const char* f : {"nearest", "bilinear"}) {
         const double t = median(std::string("xfa/argb_") + f + "/sprite"),
                      p = median(std::string("xfa/pixman_") + f + "/sprite");
-        std::printf("%-9s  %10.1f  %-16s  %10.1f  ", f, t * 1e6, (std::string("pixman ") + f).c_str(), p * 1e6);
+        std::printf("%-9s  %10.1f  %-16s  %10.1f  ", f, t * 1e6, (std::string("pixman ") + f).c_str(),
+                    p * 1e6);
         if (t > 0 && p > 0)
             std::printf("%7.2fx\n", p / t);
         else

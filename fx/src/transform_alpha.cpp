@@ -110,10 +110,23 @@ struct Neighbours {
     std::uint32_t weight[4][kChunk];
 };
 
-void Fetch(const AlphaJob& j, const FxWalkRun& r, std::int32_t count, Neighbours& n) {
-    const std::uint32_t mask = j.kind == Kind::Mask ? (std::uint32_t{j.terms.red} << 16) |
-                                                          (std::uint32_t{j.terms.green} << 8) | j.terms.blue
-                                                    : 0;
+// Neighbour (u, v) of kind K as an Argb8888 word (Plane: its alpha only; its colour into `color`).
+template <Kind K>
+inline std::uint32_t Texel(const AlphaJob& j, std::int64_t u, std::int64_t v, std::uint32_t solid,
+                           std::uint16_t& color) {
+    if constexpr (K == Kind::Argb) {
+        return Load32At(j.color + v * j.colorPitch + 4 * u);
+    } else if constexpr (K == Kind::Plane) {
+        color = Load16(j.color + v * j.colorPitch + 2 * u);
+        return std::uint32_t{j.alpha[v * j.alphaPitch + u]} << 24;
+    } else {
+        return (std::uint32_t{j.color[v * j.colorPitch + u]} << 24) | solid;
+    }
+}
+
+template <Kind K> void Fetch(const AlphaJob& j, const FxWalkRun& r, std::int32_t count, Neighbours& n) {
+    const std::uint32_t solid =
+        (std::uint32_t{j.terms.red} << 16) | (std::uint32_t{j.terms.green} << 8) | j.terms.blue;
     std::uint16_t color[4][kChunk];
     std::int64_t x = r.x, y = r.y;
     for (std::int32_t i = 0; i < count; ++i, x += r.stepX, y += r.stepY) {
@@ -121,46 +134,50 @@ void Fetch(const AlphaJob& j, const FxWalkRun& r, std::int32_t count, Neighbours
         const auto fx = static_cast<std::uint32_t>((x >> (32 - kFxWeightBits)) & (kFxWeightOne - 1));
         const auto fy = static_cast<std::uint32_t>((y >> (32 - kFxWeightBits)) & (kFxWeightOne - 1));
         const std::uint32_t wx[2] = {kFxWeightOne - fx, fx}, wy[2] = {kFxWeightOne - fy, fy};
+        const bool inner = i >= r.innerFirst && i < r.innerEnd; // all four inside the rectangle
         for (int q = 0; q < 4; ++q) {
             const std::int64_t u = i0 + (q & 1), v = j0 + (q >> 1);
             const std::uint32_t w = wx[q & 1] * wy[q >> 1];
-            n.px[q][i] = 0;
-            n.weight[q][i] = 0;
-            color[q][i] = 0;
-            if (w == 0 || u < 0 || v < 0 || u >= j.width || v >= j.height) continue;
-            n.weight[q][i] = w;
-            switch (j.kind) {
-            case Kind::Argb:
-                n.px[q][i] = Load32At(j.color + v * j.colorPitch + 4 * u);
-                break;
-            case Kind::Plane:
-                color[q][i] = Load16(j.color + v * j.colorPitch + 2 * u);
-                n.px[q][i] = std::uint32_t{j.alpha[v * j.alphaPitch + u]} << 24;
-                break;
-            case Kind::Mask:
-                n.px[q][i] = (std::uint32_t{j.color[v * j.colorPitch + u]} << 24) | mask;
-                break;
+            if (inner || (u >= 0 && v >= 0 && u < j.width && v < j.height)) {
+                n.weight[q][i] = w;
+                n.px[q][i] = Texel<K>(j, u, v, solid, color[q][i]);
+            } else {
+                n.weight[q][i] = 0;
+                n.px[q][i] = 0;
+                color[q][i] = 0;
             }
         }
     }
-    if (j.kind != Kind::Plane) return;
-    // The colours widened by the path's conversion to Argb8888 (alpha 255, replaced by the plane's).
-    std::uint32_t wide[kChunk];
-    for (int q = 0; q < 4; ++q) {
-        FxAlphaRows rows;
-        rows.src = reinterpret_cast<const std::uint8_t*>(color[q]);
-        rows.dst = reinterpret_cast<std::uint8_t*>(wide);
-        rows.width = count;
-        rows.height = 1;
-        j.widen(rows, j.terms);
-        for (std::int32_t i = 0; i < count; ++i)
-            n.px[q][i] |= wide[i] & 0xFFFFFFu;
+    if constexpr (K == Kind::Plane) {
+        // The colours widened by the path's conversion to Argb8888 (alpha 255, replaced by the plane's).
+        std::uint32_t wide[kChunk];
+        for (int q = 0; q < 4; ++q) {
+            FxAlphaRows rows;
+            rows.src = reinterpret_cast<const std::uint8_t*>(color[q]);
+            rows.dst = reinterpret_cast<std::uint8_t*>(wide);
+            rows.width = count;
+            rows.height = 1;
+            j.widen(rows, j.terms);
+            for (std::int32_t i = 0; i < count; ++i)
+                n.px[q][i] |= wide[i] & 0xFFFFFFu;
+        }
     }
 }
 
+// floor(n / d) for n < 2^40 and 0 < d < 2^30 with `inverse` = 1 / d: the product in doubles is
+// within one of the quotient, and the remainder corrects it.
+inline std::uint64_t Quotient(std::uint64_t n, std::uint64_t d, double inverse) {
+    auto q = static_cast<std::uint64_t>(static_cast<double>(n) * inverse);
+    if (q * d > n)
+        --q;
+    else if ((q + 1) * d <= n)
+        ++q;
+    return q;
+}
+
 // The filtered pixel of the neighbours at i: alpha and the alpha-weighted mean of each channel.
-inline std::uint32_t Filter(const Neighbours& n, std::int32_t i, bool color) {
-    std::uint64_t p = 0, sum[3] = {0, 0, 0};
+template <bool Color> inline std::uint32_t Filter(const Neighbours& n, std::int32_t i) {
+    std::uint64_t p = 0;
     std::uint32_t alpha[4];
     for (int q = 0; q < 4; ++q) {
         alpha[q] = n.px[q][i] >> 24;
@@ -168,43 +185,50 @@ inline std::uint32_t Filter(const Neighbours& n, std::int32_t i, bool color) {
     }
     const auto a = static_cast<std::uint32_t>((p + kFxCoverFull / 2) >> kFxCoverBits);
     if (p == 0) return 0;
-    if (!color) return a << 24;
+    if constexpr (!Color) return a << 24;
     // Four equal alphas over a full cover: P = a × 2^20 and the mean is the plain weighted one
     // (the same integers: a cancels from the quotient).
     const bool even = alpha[0] == alpha[1] && alpha[0] == alpha[2] && alpha[0] == alpha[3] &&
                       p == std::uint64_t{alpha[0]} << kFxCoverBits;
+    const double inverse = 1.0 / static_cast<double>(2 * p);
     std::uint32_t out = a << 24;
     for (int c = 0; c < 3; ++c) {
         const int shift = 16 - 8 * c;
         std::uint64_t s = 0;
         for (int q = 0; q < 4; ++q) {
-            const std::uint64_t channel = (n.px[q][i] >> shift) & 0xFFu;
-            s += even ? n.weight[q][i] * channel : n.weight[q][i] * std::uint64_t{alpha[q]} * channel;
+            const std::uint64_t w = n.weight[q][i], channel = (n.px[q][i] >> shift) & 0xFFu;
+            s += even ? w * channel : w * alpha[q] * channel;
         }
-        sum[c] = even ? (s + kFxCoverFull / 2) >> kFxCoverBits : (2 * s + p) / (2 * p);
-        out |= static_cast<std::uint32_t>(sum[c]) << shift;
+        const std::uint64_t mean =
+            even ? (s + kFxCoverFull / 2) >> kFxCoverBits : Quotient(2 * s + p, 2 * p, inverse);
+        out |= static_cast<std::uint32_t>(mean) << shift;
     }
     return out;
 }
 
-void Bilinear(const AlphaJob& j) {
+template <Kind K> void Bilinear(const AlphaJob& j) {
     const Inverse& m = j.inv;
     const std::int64_t stepX = 256 * m.m00, stepY = 256 * m.m10;
-    const bool color = j.kind != Kind::Mask;
+    constexpr bool color = K != Kind::Mask;
     Neighbours n;
     std::uint32_t wide[kChunk];
     std::uint8_t alpha[kChunk];
     ForStrips(
         j, [&](std::int64_t y) { return BilinearRowOf(m, j.box, j.width, j.height, y); },
         [&](std::int64_t y, const BilinearRow& row, std::int64_t k, std::int32_t count) {
-            Fetch(j, FxWalkRun{row.bx + k * stepX, row.by + k * stepY, stepX, stepY}, count, n);
-            for (std::int32_t i = 0; i < count; ++i)
-                wide[i] = Filter(n, i, color);
-            if (color) {
+            const std::int64_t innerFirst = std::clamp<std::int64_t>(row.innerFirst - k, 0, count),
+                               innerEnd = std::clamp<std::int64_t>(row.innerEnd - k, innerFirst, count);
+            Fetch<K>(j,
+                     FxWalkRun{row.bx + k * stepX, row.by + k * stepY, stepX, stepY,
+                               static_cast<std::int32_t>(innerFirst), static_cast<std::int32_t>(innerEnd)},
+                     count, n);
+            if constexpr (color) {
+                for (std::int32_t i = 0; i < count; ++i)
+                    wide[i] = Filter<true>(n, i);
                 Blend(j, j.filtered, wide, nullptr, j.box.left + k, y, count);
             } else {
                 for (std::int32_t i = 0; i < count; ++i)
-                    alpha[i] = static_cast<std::uint8_t>(wide[i] >> 24);
+                    alpha[i] = static_cast<std::uint8_t>(Filter<false>(n, i) >> 24);
                 Blend(j, j.filtered, alpha, nullptr, j.box.left + k, y, count);
             }
         });
@@ -261,10 +285,14 @@ FxResult Draw(AlphaJob& j, const ConstView& color, std::int64_t colorBytes, cons
     j.walk.pitch = j.colorPitch;
     j.walk.width = j.width;
     j.walk.height = j.height;
-    if (bilinear)
-        Bilinear(j);
-    else
+    if (!bilinear)
         Nearest(j);
+    else if (j.kind == Kind::Argb)
+        Bilinear<Kind::Argb>(j);
+    else if (j.kind == Kind::Plane)
+        Bilinear<Kind::Plane>(j);
+    else
+        Bilinear<Kind::Mask>(j);
     return FxResult::Ok;
 }
 
