@@ -18,7 +18,7 @@ namespace {
 
 using namespace xform;
 
-constexpr std::int32_t kChunk = kFxWalkChunk;
+constexpr std::int32_t kChunk = kStripColumns; // the most pixels of a run (ForStrips)
 
 enum class Kind { Argb, Plane, Mask };
 

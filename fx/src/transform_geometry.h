@@ -175,14 +175,17 @@ inline BilinearRow BilinearRowOf(const Inverse& m, const Box& box, std::int32_t 
         std::max(sx.first, sy.first), std::min(sx.end, sy.end), inner.first, inner.end, bx, by};
 }
 
+// The most columns of a strip: the most pixels `draw` of ForStrips is given at once.
+constexpr std::int64_t kStripColumns = 128;
+static_assert(kStripColumns <= kFxWalkChunk);
+
 // The rows of the box in bands, and each band in strips of columns: a strip's rows read a small
 // patch of the source, which stays in the first-level cache from one row to the next (a whole row
 // of a turned picture reads a slanted line across many source rows). `span(y)` gives row y's
 // drawn columns, from the box's left; `draw(y, span, from, count)` draws `count` of them from `from`.
 template <class Job, class SpanOf, class DrawRun>
 void ForStrips(const Job& j, SpanOf&& span, DrawRun&& draw) {
-    constexpr std::int64_t kBandRows = 64, kStripColumns = 128;
-    static_assert(kStripColumns <= kFxWalkChunk);
+    constexpr std::int64_t kBandRows = 64;
     using Row = decltype(span(std::int64_t{}));
     Row rows[kBandRows];
     for (std::int64_t top = j.box.top; top < j.box.bottom; top += kBandRows) {
