@@ -4,6 +4,7 @@
 // source's own layout, and the blend bodies of the current path (simd/alpha_bodies.h) draw the run
 // as the untransformed call draws a row: one blend formula for every call.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -102,13 +103,10 @@ void Nearest(const AlphaJob& j) {
         });
 }
 
-// Bilinear, premultiplied (fx/alpha.h). Per run: the four neighbours of every pixel as Argb8888
-// words (0 where a neighbour lies outside the rectangle: it takes no weight and is not read), their
-// weights, then the filter per pixel into an Argb8888 run (Mask: an A8 run) that the blend draws.
-struct Neighbours {
-    std::uint32_t px[4][kChunk]; // top-left, top-right, bottom-left, bottom-right
-    std::uint32_t weight[4][kChunk];
-};
+// Bilinear, premultiplied (fx/alpha.h): per pixel the four neighbours as Argb8888 words (0 where a
+// neighbour lies outside the rectangle: it takes no weight and is not read) and their weights, then
+// the filter into an Argb8888 run (Mask: an A8 run) that the blend draws. A 16-bit colour plane's
+// neighbours are widened by the path's conversion to Argb8888 first, a run at a time.
 
 // Neighbour (u, v) of kind K as an Argb8888 word (Plane: its alpha only; its colour into `color`).
 template <Kind K>
@@ -124,50 +122,44 @@ inline std::uint32_t Texel(const AlphaJob& j, std::int64_t u, std::int64_t v, st
     }
 }
 
-template <Kind K> void Fetch(const AlphaJob& j, const FxWalkRun& r, std::int32_t count, Neighbours& n) {
-    const std::uint32_t solid =
-        (std::uint32_t{j.terms.red} << 16) | (std::uint32_t{j.terms.green} << 8) | j.terms.blue;
-    std::uint16_t color[4][kChunk];
-    std::int64_t x = r.x, y = r.y;
-    for (std::int32_t i = 0; i < count; ++i, x += r.stepX, y += r.stepY) {
-        const std::int64_t i0 = x >> 32, j0 = y >> 32;
-        const auto fx = static_cast<std::uint32_t>((x >> (32 - kFxWeightBits)) & (kFxWeightOne - 1));
-        const auto fy = static_cast<std::uint32_t>((y >> (32 - kFxWeightBits)) & (kFxWeightOne - 1));
-        const std::uint32_t wx[2] = {kFxWeightOne - fx, fx}, wy[2] = {kFxWeightOne - fy, fy};
-        const bool inner = i >= r.innerFirst && i < r.innerEnd; // all four inside the rectangle
-        for (int q = 0; q < 4; ++q) {
-            const std::int64_t u = i0 + (q & 1), v = j0 + (q >> 1);
-            const std::uint32_t w = wx[q & 1] * wy[q >> 1];
-            if (inner || (u >= 0 && v >= 0 && u < j.width && v < j.height)) {
-                n.weight[q][i] = w;
-                n.px[q][i] = Texel<K>(j, u, v, solid, color[q][i]);
-            } else {
-                n.weight[q][i] = 0;
-                n.px[q][i] = 0;
-                color[q][i] = 0;
-            }
-        }
-    }
-    if constexpr (K == Kind::Plane) {
-        // The colours widened by the path's conversion to Argb8888 (alpha 255, replaced by the plane's).
-        std::uint32_t wide[kChunk];
-        for (int q = 0; q < 4; ++q) {
-            FxAlphaRows rows;
-            rows.src = reinterpret_cast<const std::uint8_t*>(color[q]);
-            rows.dst = reinterpret_cast<std::uint8_t*>(wide);
-            rows.width = count;
-            rows.height = 1;
-            j.widen(rows, j.terms);
-            for (std::int32_t i = 0; i < count; ++i)
-                n.px[q][i] |= wide[i] & 0xFFFFFFu;
+// The four neighbours (top-left, top-right, bottom-left, bottom-right) of the top-left position
+// (x, y) and their weights; `inner`: all four lie inside the rectangle.
+template <Kind K>
+inline void Around(const AlphaJob& j, std::int64_t x, std::int64_t y, bool inner, std::uint32_t solid,
+                   std::uint32_t px[4], std::uint32_t weight[4], std::uint16_t color[4]) {
+    const std::int64_t i0 = x >> 32, j0 = y >> 32;
+    const auto fx = static_cast<std::uint32_t>((x >> (32 - kFxWeightBits)) & (kFxWeightOne - 1));
+    const auto fy = static_cast<std::uint32_t>((y >> (32 - kFxWeightBits)) & (kFxWeightOne - 1));
+    const std::uint32_t wx[2] = {kFxWeightOne - fx, fx}, wy[2] = {kFxWeightOne - fy, fy};
+    for (int q = 0; q < 4; ++q) {
+        const std::int64_t u = i0 + (q & 1), v = j0 + (q >> 1);
+        if (inner || (u >= 0 && v >= 0 && u < j.width && v < j.height)) {
+            weight[q] = wx[q & 1] * wy[q >> 1];
+            px[q] = Texel<K>(j, u, v, solid, color[q]);
+        } else {
+            weight[q] = 0;
+            px[q] = 0;
+            color[q] = 0;
         }
     }
 }
 
-// floor(n / d) for n < 2^40 and 0 < d < 2^30 with `inverse` = 1 / d: the product in doubles is
-// within one of the quotient, and the remainder corrects it.
-inline std::uint64_t Quotient(std::uint64_t n, std::uint64_t d, double inverse) {
-    auto q = static_cast<std::uint64_t>(static_cast<double>(n) * inverse);
+// floor(2^32 / m) for m = 512..1023: the reciprocals of a divisor's top ten bits.
+constexpr std::array<std::uint32_t, 512> kReciprocals = [] {
+    std::array<std::uint32_t, 512> r{};
+    for (std::uint64_t m = 512; m < 1024; ++m)
+        r[m - 512] = static_cast<std::uint32_t>((std::uint64_t{1} << 32) / m);
+    return r;
+}();
+
+// floor(n / d) for n < 2^40 and 0 < d < 2^40 with n / d at most 256, without a division: n times
+// the reciprocal of d's top ten bits is at most half a unit above the quotient (d's lower bits make
+// d up to 1/512 larger) and a trifle below it (the reciprocal's rounding), so the remainder
+// corrects it by one step at most.
+inline std::uint64_t Quotient(std::uint64_t n, std::uint64_t d) {
+    if (d < 512) return n / d;
+    const int shift = 63 - __builtin_clzll(d) - 9; // d >> shift in [512, 1024)
+    std::uint64_t q = (n * kReciprocals[(d >> shift) - 512]) >> (32 + shift);
     if (q * d > n)
         --q;
     else if ((q + 1) * d <= n)
@@ -175,33 +167,24 @@ inline std::uint64_t Quotient(std::uint64_t n, std::uint64_t d, double inverse) 
     return q;
 }
 
-// The filtered pixel of the neighbours at i: alpha and the alpha-weighted mean of each channel.
-template <bool Color> inline std::uint32_t Filter(const Neighbours& n, std::int32_t i) {
+// The filtered pixel of four neighbours: alpha and the alpha-weighted mean of each channel.
+template <bool Color> inline std::uint32_t Filter(const std::uint32_t px[4], const std::uint32_t weight[4]) {
+    std::uint32_t aw[4]; // weight × alpha, below 2^28
     std::uint64_t p = 0;
-    std::uint32_t alpha[4];
     for (int q = 0; q < 4; ++q) {
-        alpha[q] = n.px[q][i] >> 24;
-        p += std::uint64_t{n.weight[q][i]} * alpha[q];
+        aw[q] = weight[q] * (px[q] >> 24);
+        p += aw[q];
     }
-    const auto a = static_cast<std::uint32_t>((p + kFxCoverFull / 2) >> kFxCoverBits);
     if (p == 0) return 0;
+    const auto a = static_cast<std::uint32_t>((p + kFxCoverFull / 2) >> kFxCoverBits);
     if constexpr (!Color) return a << 24;
-    // Four equal alphas over a full cover: P = a × 2^20 and the mean is the plain weighted one
-    // (the same integers: a cancels from the quotient).
-    const bool even = alpha[0] == alpha[1] && alpha[0] == alpha[2] && alpha[0] == alpha[3] &&
-                      p == std::uint64_t{alpha[0]} << kFxCoverBits;
-    const double inverse = 1.0 / static_cast<double>(2 * p);
     std::uint32_t out = a << 24;
     for (int c = 0; c < 3; ++c) {
         const int shift = 16 - 8 * c;
         std::uint64_t s = 0;
-        for (int q = 0; q < 4; ++q) {
-            const std::uint64_t w = n.weight[q][i], channel = (n.px[q][i] >> shift) & 0xFFu;
-            s += even ? w * channel : w * alpha[q] * channel;
-        }
-        const std::uint64_t mean =
-            even ? (s + kFxCoverFull / 2) >> kFxCoverBits : Quotient(2 * s + p, 2 * p, inverse);
-        out |= static_cast<std::uint32_t>(mean) << shift;
+        for (int q = 0; q < 4; ++q)
+            s += std::uint64_t{aw[q]} * ((px[q] >> shift) & 0xFFu);
+        out |= static_cast<std::uint32_t>(Quotient(2 * s + p, 2 * p)) << shift;
     }
     return out;
 }
@@ -209,26 +192,54 @@ template <bool Color> inline std::uint32_t Filter(const Neighbours& n, std::int3
 template <Kind K> void Bilinear(const AlphaJob& j) {
     const Inverse& m = j.inv;
     const std::int64_t stepX = 256 * m.m00, stepY = 256 * m.m10;
-    constexpr bool color = K != Kind::Mask;
-    Neighbours n;
+    const std::uint32_t solid =
+        (std::uint32_t{j.terms.red} << 16) | (std::uint32_t{j.terms.green} << 8) | j.terms.blue;
     std::uint32_t wide[kChunk];
     std::uint8_t alpha[kChunk];
     ForStrips(
         j, [&](std::int64_t y) { return BilinearRowOf(m, j.box, j.width, j.height, y); },
         [&](std::int64_t y, const BilinearRow& row, std::int64_t k, std::int32_t count) {
-            const std::int64_t innerFirst = std::clamp<std::int64_t>(row.innerFirst - k, 0, count),
-                               innerEnd = std::clamp<std::int64_t>(row.innerEnd - k, innerFirst, count);
-            Fetch<K>(j,
-                     FxWalkRun{row.bx + k * stepX, row.by + k * stepY, stepX, stepY,
-                               static_cast<std::int32_t>(innerFirst), static_cast<std::int32_t>(innerEnd)},
-                     count, n);
-            if constexpr (color) {
-                for (std::int32_t i = 0; i < count; ++i)
-                    wide[i] = Filter<true>(n, i);
+            const std::int64_t innerFirst = row.innerFirst - k, innerEnd = row.innerEnd - k;
+            std::int64_t x0 = row.bx + k * stepX, y0 = row.by + k * stepY;
+            const auto inner = [&](std::int32_t i) { return i >= innerFirst && i < innerEnd; };
+            std::uint32_t px[4], weight[4];
+            std::uint16_t color[4];
+            if constexpr (K == Kind::Plane) {
+                // The run's neighbours, their colours widened four runs at a time, then the filter.
+                std::uint32_t runPx[4][kChunk], runWeight[4][kChunk];
+                std::uint16_t runColor[4][kChunk];
+                for (std::int32_t i = 0; i < count; ++i, x0 += stepX, y0 += stepY) {
+                    Around<K>(j, x0, y0, inner(i), solid, px, weight, color);
+                    for (int q = 0; q < 4; ++q)
+                        runPx[q][i] = px[q], runWeight[q][i] = weight[q], runColor[q][i] = color[q];
+                }
+                for (int q = 0; q < 4; ++q) {
+                    FxAlphaRows rows;
+                    rows.src = reinterpret_cast<const std::uint8_t*>(runColor[q]);
+                    rows.dst = reinterpret_cast<std::uint8_t*>(wide);
+                    rows.width = count;
+                    rows.height = 1;
+                    j.widen(rows, j.terms);
+                    for (std::int32_t i = 0; i < count; ++i)
+                        runPx[q][i] |= wide[i] & 0xFFFFFFu;
+                }
+                for (std::int32_t i = 0; i < count; ++i) {
+                    for (int q = 0; q < 4; ++q)
+                        px[q] = runPx[q][i], weight[q] = runWeight[q][i];
+                    wide[i] = Filter<true>(px, weight);
+                }
+                Blend(j, j.filtered, wide, nullptr, j.box.left + k, y, count);
+            } else if constexpr (K == Kind::Argb) {
+                for (std::int32_t i = 0; i < count; ++i, x0 += stepX, y0 += stepY) {
+                    Around<K>(j, x0, y0, inner(i), solid, px, weight, color);
+                    wide[i] = Filter<true>(px, weight);
+                }
                 Blend(j, j.filtered, wide, nullptr, j.box.left + k, y, count);
             } else {
-                for (std::int32_t i = 0; i < count; ++i)
-                    alpha[i] = static_cast<std::uint8_t>(Filter<false>(n, i) >> 24);
+                for (std::int32_t i = 0; i < count; ++i, x0 += stepX, y0 += stepY) {
+                    Around<K>(j, x0, y0, inner(i), solid, px, weight, color);
+                    alpha[i] = static_cast<std::uint8_t>(Filter<false>(px, weight) >> 24);
+                }
                 Blend(j, j.filtered, alpha, nullptr, j.box.left + k, y, count);
             }
         });
