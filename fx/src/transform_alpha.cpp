@@ -160,10 +160,9 @@ inline std::uint64_t Quotient(std::uint64_t n, std::uint64_t d) {
     if (d < 512) return n / d;
     const int shift = 63 - __builtin_clzll(d) - 9; // d >> shift in [512, 1024)
     std::uint64_t q = (n * kReciprocals[(d >> shift) - 512]) >> (32 + shift);
-    if (q * d > n)
-        --q;
-    else if ((q + 1) * d <= n)
-        ++q;
+    // Without branches: which way the correction goes is as good as random.
+    q -= static_cast<std::uint64_t>(q * d > n);
+    q += static_cast<std::uint64_t>((q + 1) * d <= n);
     return q;
 }
 
