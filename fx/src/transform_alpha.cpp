@@ -147,7 +147,7 @@ inline void Around(const AlphaJob& j, std::int64_t x, std::int64_t y, bool inner
 // floor(2^32 / m) for m = 512..1023: the reciprocals of a divisor's top ten bits.
 constexpr std::array<std::uint32_t, 512> kReciprocals = [] {
     std::array<std::uint32_t, 512> r{};
-    for (std::uint64_t m = 512; m < 1024; ++m)
+    for (std::size_t m = 512; m < 1024; ++m)
         r[m - 512] = static_cast<std::uint32_t>((std::uint64_t{1} << 32) / m);
     return r;
 }();
@@ -159,7 +159,7 @@ constexpr std::array<std::uint32_t, 512> kReciprocals = [] {
 inline std::uint64_t Quotient(std::uint64_t n, std::uint64_t d) {
     if (d < 512) return n / d;
     const int shift = 63 - __builtin_clzll(d) - 9; // d >> shift in [512, 1024)
-    std::uint64_t q = (n * kReciprocals[(d >> shift) - 512]) >> (32 + shift);
+    std::uint64_t q = (n * kReciprocals[static_cast<std::size_t>((d >> shift) - 512)]) >> (32 + shift);
     // Without branches: which way the correction goes is as good as random.
     q -= static_cast<std::uint64_t>(q * d > n);
     q += static_cast<std::uint64_t>((q + 1) * d <= n);
