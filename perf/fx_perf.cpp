@@ -35,6 +35,7 @@
 #include "fx/fx.h"
 #include "fx/memory_surface.h"
 #include "fx/view.h"
+#include "transform_alpha_perf.h"
 #include "transform_perf.h"
 
 namespace {
@@ -1408,11 +1409,13 @@ int main(int argc, char** argv) {
     }
 
     RegisterTransformRows();
+    RegisterTransformAlphaRows();
 
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     PrintTable(reporter, modes, paths);
     PrintTransformTable([&reporter](const std::string& name) { return reporter.Median(name); });
+    PrintTransformAlphaTable([&reporter](const std::string& name) { return reporter.Median(name); });
     return 0;
 }

@@ -13,10 +13,11 @@
 // right); when the four results are identical in both formats one tile per format stands for them. The
 // rotating modes get extra tiles at other angles and scales. A last row shows the transform call
 // (fx/transform.h) in 565 with the keyed copy: nearest and bilinear at 30 degrees, the hull's centre at twice
-// its size, both flips, a quarter turn and a small turn with a scale. The last row shows the sources
+// its size, both flips, a quarter turn and a small turn with a scale. The next row shows the sources
 // with alpha (fx/alpha.h) in 565: the hull as ARGB8888 at two opacities, as 565 with an A8 alpha
 // plane, an A8 ring with one colour, and a slow gradient converted to 565 by truncating, rounding
-// and dithering. Labels are set in DejaVu Sans through stb_truetype.
+// and dithering; a last, short row the same sources turned and scaled by the transform, nearest
+// and bilinear. Labels are set in DejaVu Sans through stb_truetype.
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -96,6 +97,10 @@ struct AlphaTile {
     const char* name;
     const char* detail;
     AlphaKind kind;
+    // Argb, ArgbHalf, Plane, Mask through the transform (scale not 0): the hull's centre on the
+    // tile's, turned by `angle` (1/65536 turn) and scaled by `scale` (1/65536).
+    std::int32_t angle = 0, scale = 0;
+    fx::FxFilter filter = fx::FxFilter::Nearest;
 };
 constexpr std::array<AlphaTile, 8> kAlphaTiles{{
     {"ARGB8888 over 565, straight alpha", "opacity 255", AlphaKind::Argb},
@@ -106,6 +111,18 @@ constexpr std::array<AlphaTile, 8> kAlphaTiles{{
     {"ARGB8888 gradient to 565", "round", AlphaKind::Round},
     {"ARGB8888 gradient to 565", "dither", AlphaKind::Dither},
     {"RGB888 gradient to 565", "dither", AlphaKind::RgbDither},
+}};
+
+// The row of the sources with alpha through the transform (565).
+constexpr std::array<AlphaTile, 4> kAlphaTurnedTiles{{
+    {"ARGB8888 through the transform, nearest", "30° ×1.25", AlphaKind::Argb, 30 * kDegree,
+     5 * fx::kFxScaleOne / 4, fx::FxFilter::Nearest},
+    {"ARGB8888 through the transform, bilinear", "30° ×1.25", AlphaKind::Argb, 30 * kDegree,
+     5 * fx::kFxScaleOne / 4, fx::FxFilter::Bilinear},
+    {"565 + A8 plane through the transform, bilinear", "-20° ×1.1", AlphaKind::Plane, -20 * kDegree,
+     11 * fx::kFxScaleOne / 10, fx::FxFilter::Bilinear},
+    {"A8 mask through the transform, bilinear", "45° ×0.75", AlphaKind::Mask, 45 * kDegree,
+     3 * fx::kFxScaleOne / 4, fx::FxFilter::Bilinear},
 }};
 
 bool Rotates(fx::FxMode mode) {
@@ -438,25 +455,34 @@ class Scene {
         const auto pitch = static_cast<std::int32_t>(reinterpret_cast<std::uint8_t*>(tile_->row(1)) - first);
         const fx::View dst(first, kTile, kTile, pitch, fx::FxFormat::Rgb565);
         const fx::FxRect hull{0, 0, kSpriteSize, kSpriteSize};
+        const bool turned = at.scale != 0;
+        fx::FxTransform t;
+        t.x = t.y = kTile / 2 * fx::kFxSubpixel;
+        t.angle = at.angle;
+        t.scaleX = t.scaleY = at.scale;
+        t.filter = at.filter;
         fx::FxResult r = fx::FxResult::Ok;
         switch (at.kind) {
         case AlphaKind::Argb:
         case AlphaKind::ArgbHalf: {
             const fx::ConstView argb(hullArgb_.data(), kSpriteSize, kSpriteSize, 4 * kSpriteSize,
                                      fx::FxFormat::Argb8888);
-            r = fx::FxBlendArgb(argb, hull, dst, kSpriteAt, kSpriteAt,
-                                at.kind == AlphaKind::Argb ? 255 : 128);
+            const int opacity = at.kind == AlphaKind::Argb ? 255 : 128;
+            r = turned ? fx::FxBlendArgbTransformed(argb, hull, dst, t, opacity)
+                       : fx::FxBlendArgb(argb, hull, dst, kSpriteAt, kSpriteAt, opacity);
             break;
         }
         case AlphaKind::Plane: {
             const fx::ConstView colour(hull565_.data(), kSpriteSize, kSpriteSize, 2 * kSpriteSize);
             const fx::ConstView alpha(ramp_.data(), kSpriteSize, kSpriteSize, kSpriteSize, fx::FxFormat::A8);
-            r = fx::FxBlendAlphaPlane(colour, alpha, hull, dst, kSpriteAt, kSpriteAt);
+            r = turned ? fx::FxBlendAlphaPlaneTransformed(colour, alpha, hull, dst, t)
+                       : fx::FxBlendAlphaPlane(colour, alpha, hull, dst, kSpriteAt, kSpriteAt);
             break;
         }
         case AlphaKind::Mask: {
             const fx::ConstView mask(ring_.data(), kSpriteSize, kSpriteSize, kSpriteSize, fx::FxFormat::A8);
-            r = fx::FxBlendMask(mask, hull, 0xFFD040, dst, kSpriteAt, kSpriteAt);
+            r = turned ? fx::FxBlendMaskTransformed(mask, hull, 0xFFD040, dst, t)
+                       : fx::FxBlendMask(mask, hull, 0xFFD040, dst, kSpriteAt, kSpriteAt);
             break;
         }
         case AlphaKind::Truncate:
@@ -787,6 +813,13 @@ int main(int argc, char** argv) {
         alphas.push_back({565, 0, 0, at.name, at.detail, std::move(px)});
     }
     groups.push_back(std::move(alphas));
+    Group turnedAlphas;
+    for (const AlphaTile& at : kAlphaTurnedTiles) {
+        Pixels px;
+        if (!scene.RenderAlpha(at, px)) return Fail(std::string("the alpha tile \"") + at.name + "\" failed");
+        turnedAlphas.push_back({565, 0, 0, at.name, at.detail, std::move(px)});
+    }
+    groups.push_back(std::move(turnedAlphas));
 
     int rows = 0;
     const std::vector<Placed> placed = Place(groups, rows);
@@ -800,7 +833,8 @@ int main(int argc, char** argv) {
         "Each mode at the levels 0, 8, 16 and 32; \"any level\" where the four results are the same. Then "
         "the rotating "
         "modes at other angles and scales (mode 14 at level 16); then the transform call (565, keyed "
-        "copy); last row: sources with alpha and the conversions to 565 (fx/alpha.h).",
+        "copy); then sources with alpha and the conversions to 565 (fx/alpha.h); last row: sources with "
+        "alpha through the transform.",
     };
     for (int i = 0; i < 2; ++i)
         DrawText(canvas, regular, 13, kMargin, kMargin + 52 + i * 18, kNoteInk, notes[i]);

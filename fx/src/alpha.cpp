@@ -108,14 +108,53 @@ bool OpacityInRange(std::int32_t opacity) {
 
 } // namespace
 
-FxResult FxBlendArgb(const ConstView& src, const FxRect& srcRect, const View& dst, std::int32_t x,
-                     std::int32_t y, std::int32_t opacity) {
+FxResult FxCheckArgbCall(const ConstView& src, const View& dst, std::int32_t opacity) {
     if (const FxResult r = CheckPresent(src); r != FxResult::Ok) return r;
     if (const FxResult r = CheckPresent(dst); r != FxResult::Ok) return r;
     if (src.format != FxFormat::Argb8888 || !Is16(dst.format)) return FxResult::Format;
     if (const FxResult r = CheckView(src); r != FxResult::Ok) return r;
     if (const FxResult r = CheckDestination(dst); r != FxResult::Ok) return r;
     if (!OpacityInRange(opacity)) return FxResult::Opacity;
+    return FxResult::Ok;
+}
+
+FxResult FxCheckAlphaPlaneCall(const ConstView& color, const ConstView& alpha, const View& dst,
+                               std::int32_t opacity) {
+    for (const ConstView& v : {color, alpha, ConstView(dst)})
+        if (const FxResult r = CheckPresent(v); r != FxResult::Ok) return r;
+    if (!Is16(color.format) || !Is16(dst.format)) return FxResult::Format;
+    if (const FxResult r = CheckView(color); r != FxResult::Ok) return r;
+    if (const FxResult r = CheckDestination(dst); r != FxResult::Ok) return r;
+    if (alpha.format != FxFormat::A8) return FxResult::MaskKind;
+    if (const FxResult r = CheckView(alpha); r != FxResult::Ok) return r;
+    if (alpha.width < color.width || alpha.height < color.height) return FxResult::AlphaPlane;
+    if (!OpacityInRange(opacity)) return FxResult::Opacity;
+    return FxResult::Ok;
+}
+
+FxResult FxCheckMaskCall(const ConstView& mask, const View& dst, std::int32_t opacity) {
+    if (const FxResult r = CheckPresent(mask); r != FxResult::Ok) return r;
+    if (const FxResult r = CheckPresent(dst); r != FxResult::Ok) return r;
+    if (!Is16(dst.format)) return FxResult::Format;
+    if (const FxResult r = CheckDestination(dst); r != FxResult::Ok) return r;
+    if (mask.format != FxFormat::A8) return FxResult::MaskKind;
+    if (const FxResult r = CheckView(mask); r != FxResult::Ok) return r;
+    if (!OpacityInRange(opacity)) return FxResult::Opacity;
+    return FxResult::Ok;
+}
+
+FxAlphaTerms FxMaskTerms(std::uint32_t color, std::int32_t opacity) {
+    FxAlphaTerms t;
+    t.opacity = static_cast<std::uint16_t>(opacity);
+    t.red = static_cast<std::uint8_t>(color >> 16);
+    t.green = static_cast<std::uint8_t>(color >> 8);
+    t.blue = static_cast<std::uint8_t>(color);
+    return t;
+}
+
+FxResult FxBlendArgb(const ConstView& src, const FxRect& srcRect, const View& dst, std::int32_t x,
+                     std::int32_t y, std::int32_t opacity) {
+    if (const FxResult r = FxCheckArgbCall(src, dst, opacity); r != FxResult::Ok) return r;
     Area a;
     if (const FxResult r = Clip(src.width, src.height, srcRect, dst, x, y, a); r != FxResult::Ok || !a.draw)
         return r;
@@ -127,15 +166,7 @@ FxResult FxBlendArgb(const ConstView& src, const FxRect& srcRect, const View& ds
 
 FxResult FxBlendAlphaPlane(const ConstView& color, const ConstView& alpha, const FxRect& srcRect,
                            const View& dst, std::int32_t x, std::int32_t y, std::int32_t opacity) {
-    for (const ConstView& v : {color, alpha, ConstView(dst)})
-        if (const FxResult r = CheckPresent(v); r != FxResult::Ok) return r;
-    if (!Is16(color.format) || !Is16(dst.format)) return FxResult::Format;
-    if (const FxResult r = CheckView(color); r != FxResult::Ok) return r;
-    if (const FxResult r = CheckDestination(dst); r != FxResult::Ok) return r;
-    if (alpha.format != FxFormat::A8) return FxResult::MaskKind;
-    if (const FxResult r = CheckView(alpha); r != FxResult::Ok) return r;
-    if (alpha.width < color.width || alpha.height < color.height) return FxResult::AlphaPlane;
-    if (!OpacityInRange(opacity)) return FxResult::Opacity;
+    if (const FxResult r = FxCheckAlphaPlaneCall(color, alpha, dst, opacity); r != FxResult::Ok) return r;
     Area a;
     if (const FxResult r = Clip(color.width, color.height, srcRect, dst, x, y, a);
         r != FxResult::Ok || !a.draw)
@@ -152,21 +183,11 @@ FxResult FxBlendAlphaPlane(const ConstView& color, const ConstView& alpha, const
 
 FxResult FxBlendMask(const ConstView& mask, const FxRect& srcRect, std::uint32_t color, const View& dst,
                      std::int32_t x, std::int32_t y, std::int32_t opacity) {
-    if (const FxResult r = CheckPresent(mask); r != FxResult::Ok) return r;
-    if (const FxResult r = CheckPresent(dst); r != FxResult::Ok) return r;
-    if (!Is16(dst.format)) return FxResult::Format;
-    if (const FxResult r = CheckDestination(dst); r != FxResult::Ok) return r;
-    if (mask.format != FxFormat::A8) return FxResult::MaskKind;
-    if (const FxResult r = CheckView(mask); r != FxResult::Ok) return r;
-    if (!OpacityInRange(opacity)) return FxResult::Opacity;
+    if (const FxResult r = FxCheckMaskCall(mask, dst, opacity); r != FxResult::Ok) return r;
     Area a;
     if (const FxResult r = Clip(mask.width, mask.height, srcRect, dst, x, y, a); r != FxResult::Ok || !a.draw)
         return r;
-    FxAlphaTerms t;
-    t.opacity = static_cast<std::uint16_t>(opacity);
-    t.red = static_cast<std::uint8_t>(color >> 16);
-    t.green = static_cast<std::uint8_t>(color >> 8);
-    t.blue = static_cast<std::uint8_t>(color);
+    const FxAlphaTerms t = FxMaskTerms(color, opacity);
     FxActiveAlphaBodies().mask[FxFormatIndex(dst.format)][opacity == 255](RowsOf(a, mask, dst), t);
     return FxResult::Ok;
 }

@@ -1,7 +1,9 @@
 // Lumora FX — the C interface of the alpha sources and conversions: each call is the C++ call of
-// fx/alpha.h of the same name; nothing here draws or decides anything of its own.
+// fx/alpha.h of the same name (the transformed ones with the transform of transform_c.h); nothing here draws
+// or decides anything of its own.
 #include "fx/alpha.h"
 #include "fx/fx_c.h"
+#include "transform_c.h"
 
 namespace {
 
@@ -49,6 +51,33 @@ fx_result fx_blend_mask(const fx_const_view* mask, const fx_rect* src_rect, uint
     if (!mask || !dst) return FX_ERROR_NULL_VIEW;
     const fx::ConstView m = Source(*mask);
     return C(fx::FxBlendMask(m, RectOr(src_rect, m), color, Destination(*dst), x, y, opacity));
+}
+
+fx_result fx_blend_argb_transformed(const fx_const_view* src, const fx_rect* src_rect, const fx_view* dst,
+                                    const fx_transform* transform, int32_t opacity) {
+    if (!src || !dst) return FX_ERROR_NULL_VIEW;
+    const fx::ConstView s = Source(*src);
+    const fx::FxRect r = RectOr(src_rect, s);
+    return C(fx::FxBlendArgbTransformed(s, r, Destination(*dst), fx::FxTransformOfC(transform, r), opacity));
+}
+
+fx_result fx_blend_alpha_plane_transformed(const fx_const_view* color, const fx_const_view* alpha,
+                                           const fx_rect* src_rect, const fx_view* dst,
+                                           const fx_transform* transform, int32_t opacity) {
+    if (!color || !alpha || !dst) return FX_ERROR_NULL_VIEW;
+    const fx::ConstView c = Source(*color);
+    const fx::FxRect r = RectOr(src_rect, c);
+    return C(fx::FxBlendAlphaPlaneTransformed(c, Source(*alpha), r, Destination(*dst),
+                                              fx::FxTransformOfC(transform, r), opacity));
+}
+
+fx_result fx_blend_mask_transformed(const fx_const_view* mask, const fx_rect* src_rect, uint32_t color,
+                                    const fx_view* dst, const fx_transform* transform, int32_t opacity) {
+    if (!mask || !dst) return FX_ERROR_NULL_VIEW;
+    const fx::ConstView m = Source(*mask);
+    const fx::FxRect r = RectOr(src_rect, m);
+    return C(fx::FxBlendMaskTransformed(m, r, color, Destination(*dst), fx::FxTransformOfC(transform, r),
+                                        opacity));
 }
 
 fx_result fx_convert(const fx_const_view* src, const fx_rect* src_rect, const fx_view* dst, int32_t x,

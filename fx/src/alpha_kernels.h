@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fx/view.h"
 #include "fx_format.h"
 #include "fx_kernels.h"
 
@@ -59,5 +60,14 @@ FX_PATH_LIST(FX_DECLARE_ALPHA_PATH)
 
 // The bodies of the current path (FxSetPath).
 const FxAlphaBodyTable& FxActiveAlphaBodies();
+
+// The checks of each source kind's call before its rectangle (fx/alpha.h gives their order): the
+// views, formats, pitches, the alpha or mask view, the opacity. FxResult::Ok or the first refusal.
+FxResult FxCheckArgbCall(const ConstView& src, const View& dst, std::int32_t opacity);
+FxResult FxCheckAlphaPlaneCall(const ConstView& color, const ConstView& alpha, const View& dst,
+                               std::int32_t opacity);
+FxResult FxCheckMaskCall(const ConstView& mask, const View& dst, std::int32_t opacity);
+// The terms of a mask's call: its colour 0xRRGGBB and the opacity.
+FxAlphaTerms FxMaskTerms(std::uint32_t color, std::int32_t opacity);
 
 } // namespace fx

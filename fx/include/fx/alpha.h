@@ -44,6 +44,7 @@
 #include <cstdint>
 
 #include "fx/fx_export.h"
+#include "fx/transform.h"
 #include "fx/view.h"
 
 namespace fx {
@@ -73,6 +74,50 @@ FX_API FxResult FxBlendAlphaPlane(const ConstView& color, const ConstView& alpha
 // One colour, 0xRRGGBB (the top byte is not read), drawn through the A8 view `mask`.
 FX_API FxResult FxBlendMask(const ConstView& mask, const FxRect& srcRect, std::uint32_t color,
                             const View& dst, std::int32_t x, std::int32_t y, std::int32_t opacity = 255);
+
+// ---- through the transform --------------------------------------------------------------------
+//
+// The three blends above with the source rectangle scaled, turned and flipped by `transform` as
+// FxTransformBlt draws it (fx/transform.h: the geometry, units, limits, the refusals of the
+// transform, clipping, and an Overlap refusal where a source plane shares memory with what the call
+// may draw). The checks of the blend come first (in the order above), then the rectangle (inside
+// the colour plane: else Rect), then the transform's, then the overlap; nothing is drawn on a
+// refusal. No context is taken: nothing is kept between calls.
+//
+//   fx::FxTransform t;
+//   t.x = 160 * fx::kFxSubpixel, t.y = 120 * fx::kFxSubpixel;   // the icon's centre on (160, 120)
+//   t.angle = fx::kFxTurn / 12, t.scaleX = t.scaleY = 3 * fx::kFxScaleOne / 2;
+//   t.filter = fx::FxFilter::Bilinear;
+//   fx::FxBlendArgbTransformed(icon, icon.bounds(), screen, t, 255);
+//
+//  - Nearest: each destination pixel whose centre maps inside the source rectangle is the blend
+//    above of the source pixel it maps into (its colour and its alpha: A, the A8 plane's byte at the
+//    same place, or the mask's byte), so angle 0, scale 1 and a whole-pixel placement draw exactly
+//    what the untransformed call draws.
+//  - Bilinear, premultiplied: the four source pixels around the position (as FxTransformBlt's
+//    filter: top-left neighbour (i0, j0), fraction weights fx, fy in 1/1024 per axis, the weight of a
+//    pixel w = (1024 − fx or fx) × (1024 − fy or fy), out of 2^20), a pixel outside the rectangle
+//    taking no weight; with a its 8-bit alpha and c8 its 8-bit channel (a 16-bit colour widened by
+//    bit replication; a mask's colour is its one colour):
+//        P     = Σ w × a                                   (at most 255 × 2^20)
+//        alpha = floor((P + 2^19) / 2^20)                  the covered fraction multiplies alpha
+//        c8    = floor((2 × Σ w × a × c8 + P) / (2 × P))   round(Σ w a c8 / P); 0 where P = 0
+//    and that pixel (c8, alpha) is drawn by the blend above at the call's opacity. The colour is
+//    the alpha-weighted mean, so a transparent pixel's colour never shows at an edge; pixels outside
+//    the rectangle lower the alpha, so edges are smooth. Drawn are the destination pixels whose
+//    centre maps within half a source pixel of the rectangle (where alpha is 0 nothing changes).
+//    At whole-pixel positions (angle 0, scale 1, a whole-pixel placement) all the weight falls on
+//    one pixel and the filter draws what nearest draws.
+//  - Every pixel-loop path gives the same pixels: the walk and the filter are integer arithmetic,
+//    and the blend is the one above.
+FX_API FxResult FxBlendArgbTransformed(const ConstView& src, const FxRect& srcRect, const View& dst,
+                                       const FxTransform& transform, std::int32_t opacity = 255);
+FX_API FxResult FxBlendAlphaPlaneTransformed(const ConstView& color, const ConstView& alpha,
+                                             const FxRect& srcRect, const View& dst,
+                                             const FxTransform& transform, std::int32_t opacity = 255);
+FX_API FxResult FxBlendMaskTransformed(const ConstView& mask, const FxRect& srcRect, std::uint32_t color,
+                                       const View& dst, const FxTransform& transform,
+                                       std::int32_t opacity = 255);
 
 // Writes `srcRect` of `src` at (x, y) of `dst`, converted: Argb8888 (alpha not read) or Rgb888
 // onto a 16-bit destination as `how` says; or a 16-bit picture onto an Argb8888 destination, every

@@ -257,6 +257,22 @@ FX_API fx_result fx_blit_transformed(fx_context* ctx, const fx_const_view* src, 
                                      const fx_view* dst, const fx_transform* transform, fx_mode mode,
                                      const fx_params* params);
 
+/* The blends of pictures with alpha (fx_blend_argb, fx_blend_alpha_plane, fx_blend_mask) drawn
+ * through `transform` (NULL: as for fx_blit_transformed), nearest or bilinear: nearest draws the
+ * blend of the source pixel each destination pixel's centre maps into; bilinear filters the four
+ * source pixels around it premultiplied (alpha the weighted mean of their alphas, pixels outside
+ * the rectangle weighing 0; each colour channel the alpha-weighted mean) and blends that. The
+ * integer arithmetic and the order of the checks: fx/alpha.h. */
+FX_API fx_result fx_blend_argb_transformed(const fx_const_view* src, const fx_rect* src_rect,
+                                           const fx_view* dst, const fx_transform* transform,
+                                           int32_t opacity);
+FX_API fx_result fx_blend_alpha_plane_transformed(const fx_const_view* color, const fx_const_view* alpha,
+                                                  const fx_rect* src_rect, const fx_view* dst,
+                                                  const fx_transform* transform, int32_t opacity);
+FX_API fx_result fx_blend_mask_transformed(const fx_const_view* mask, const fx_rect* src_rect, uint32_t color,
+                                           const fx_view* dst, const fx_transform* transform,
+                                           int32_t opacity);
+
 #ifdef __cplusplus
 }
 #endif
