@@ -1,6 +1,7 @@
 // Checks the example's saved first frame pixel by pixel against the reference models of the
-// library's suite (tests/fx/fx_alpha_reference.h): the dithered background, the picture at full
-// and at half opacity, the rings, each widened by bit replication.
+// library's suite (tests/fx/fx_alpha_reference.h, transform_alpha_reference.h): the dithered
+// background, the picture at full opacity and turned at half, the rings, each widened by bit
+// replication.
 //
 //   check_frame picture.png frame.ppm
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "fx_alpha_reference.h"
 #include "scene.h"
+#include "transform_alpha_reference.h"
 
 namespace ref = fxref::alpha;
 
@@ -43,7 +45,14 @@ int main(int argc, char** argv) {
     };
     const int x = example::SpriteX(0, w);
     over(x, 40, 255);
-    over(x + W / 2, 40, 128);
+    ref::AlphaPicture picture{w, h, {}, {}};
+    for (const std::uint32_t p : sprite) {
+        picture.color.push_back(ref::FromArgb(p));
+        picture.alpha.push_back(ref::AlphaOfArgb(p));
+    }
+    ref::Frame16 turned{W, H, frame};
+    ref::TransformAlphaModel(f565, example::Turn(0, x + W / 2 + w / 2, 40 + h / 2), picture, 128, turned);
+    frame = turned.px;
     const std::vector<std::uint8_t> ring = example::Ring();
     for (int k = 0; k < 8; ++k)
         for (int j = 0; j < 16; ++j)

@@ -1,12 +1,14 @@
 // The example's frame: a dithered gradient converted to 565 once, and each frame the background
-// copied back, the picture drawn over it with its alpha (at full opacity and, beside it, at half)
-// and a glyph-like A8 mask in one colour; then the 565 frame widened to ARGB8888 for the window.
+// copied back, the picture drawn over it with its alpha (at full opacity and, beside it, turned and
+// filtered at half opacity) and a glyph-like A8 mask in one colour; then the 565 frame widened to
+// ARGB8888 for the window.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "fx/alpha.h"
+#include "fx/transform.h"
 
 namespace example {
 
@@ -47,6 +49,17 @@ inline int SpriteX(int frame, int w) {
     return 8 + (t < span ? t : 2 * span - t);
 }
 
+// How frame n turns the second picture: 30 degrees and 2 more a frame, bilinear, its centre on
+// (cx, cy) of the screen.
+inline fx::FxTransform Turn(int frame, int cx, int cy) {
+    fx::FxTransform t;
+    t.x = cx * fx::kFxSubpixel;
+    t.y = cy * fx::kFxSubpixel;
+    t.angle = (30 + 2 * frame) % 360 * fx::kFxTurn / 360;
+    t.filter = fx::FxFilter::Bilinear;
+    return t;
+}
+
 class Scene {
   public:
     Scene(const std::vector<std::uint32_t>& sprite, int w, int h)
@@ -70,7 +83,8 @@ class Scene {
         const fx::View screen = Screen(frame_);
         const int x = SpriteX(n, w_);
         fx::FxBlendArgb(sprite, sprite.bounds(), screen, x, 40, 255);
-        fx::FxBlendArgb(sprite, sprite.bounds(), screen, x + kWidth / 2, 40, 128);
+        fx::FxBlendArgbTransformed(sprite, sprite.bounds(), screen,
+                                   Turn(n, x + kWidth / 2 + w_ / 2, 40 + h_ / 2), 128);
         const fx::ConstView ring(mask_.data(), 16, 16, 16, fx::FxFormat::A8);
         for (int k = 0; k < 8; ++k)
             fx::FxBlendMask(ring, ring.bounds(), 0xFFE040, screen, 20 + 36 * k, 180, 255);
