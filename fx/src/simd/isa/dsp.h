@@ -154,6 +154,38 @@ template <std::uint32_t Max> [[gnu::always_inline]] inline Pair SatSum(Pair a, P
     return Pair{SwapPairBytes(p.w)};
 }
 
+// ---- channel products of a pair (channels.h): two words of channels apart --------------------
+// A pair p AND the apart mask (scalar.h) is the left pixel's red and blue and the right pixel's
+// green; p rotated by 16 AND the mask is the right one's red and blue and the left one's green.
+// Each word is a word of channels apart (which pixel a channel came from does not change its
+// product), and after the products the first word OR the second rotated by 16 is the pair.
+[[gnu::always_inline]] inline std::uint32_t Rotated16(std::uint32_t x) {
+    return x >> 16 | x << 16; // ror #16
+}
+template <std::uint32_t Apart> struct PairProducts {
+    ApartProducts<Apart> low, high; // red and blue of the left pixel, of the right pixel
+};
+template <class C, class Weight>
+[[gnu::always_inline]] inline PairProducts<C::apart> Scaled(Pair p, const Weight& w) {
+    return {{(p.w & C::apart) * w.w}, {(Rotated16(p.w) & C::apart) * w.w}};
+}
+template <std::uint32_t Apart>
+[[gnu::always_inline]] inline PairProducts<Apart> operator+(PairProducts<Apart> a, PairProducts<Apart> b) {
+    return {a.low + b.low, a.high + b.high};
+}
+template <std::uint32_t Apart>
+[[gnu::always_inline]] inline Pair Joined(std::uint32_t low, std::uint32_t high) {
+    return Pair{low | Rotated16(high)};
+}
+template <class C> [[gnu::always_inline]] inline Pair Join(PairProducts<C::apart> a) {
+    return Joined<C::apart>(ApartFloors(a.low), ApartFloors(a.high));
+}
+template <class C>
+[[gnu::always_inline]] inline Pair JoinSaturated(PairProducts<C::apart> a, PairProducts<C::apart> b) {
+    return Joined<C::apart>(ApartSaturated<C::apart>(ApartFloors(a.low) + ApartFloors(b.low)),
+                            ApartSaturated<C::apart>(ApartFloors(a.high) + ApartFloors(b.high)));
+}
+
 // The op's pair where a lane of s is not the key, the destination's where it is: the lanes of
 // s ^ key that are not 0 carry out of a 16-bit add of 0xFFFF (uadd16 sets their GE bits), and sel
 // takes `out` in them. Nothing between the two reads or sets GE.
@@ -206,16 +238,10 @@ namespace fx::FX_PATH_NS {
 namespace {
 
 // The ops that stay one pixel at a time (see the top of this file), defined in simd/ops/.
-template <class F> struct LutOp;
 template <class F> struct MulOp;
-template <class F> struct TwoWeightsOp;
-template <class F> struct DarkenMulOp;
 template <class F> struct LightenVariableOp;
 template <class Op> constexpr bool kByPixel = false;
-template <class F> constexpr bool kByPixel<LutOp<F>> = true;
 template <class F> constexpr bool kByPixel<MulOp<F>> = true;
-template <class F> constexpr bool kByPixel<TwoWeightsOp<F>> = true;
-template <class F> constexpr bool kByPixel<DarkenMulOp<F>> = true;
 template <class F> constexpr bool kByPixel<LightenVariableOp<F>> = true;
 
 // d = op(s, d) under every source pixel that is not the key, two at a time: every destination

@@ -70,5 +70,42 @@ inline Word ShiftDownBy(Word v, int n) {
     return v >> n;
 }
 
+// ---- a pixel's channels apart in one word, for products by weights of 0..32 ----------------------
+// (p | p << 16) & Apart, where Apart holds the channels' runs of bits: red and blue where they lie
+// in the low half, green moved to the high half, e.g. 565 (0x07E0F81F):
+//   .....GGGGGG..... RRRRR......BBBBB
+// Every run has at least five free bits above it, so one product by a weight w of 0..32 takes
+// every channel at once and no carry crosses into the next run: (x × w >> 5) & Apart holds each
+// channel's floor(w × c / 32) (c counted from its run's lowest bit).
+template <std::uint32_t Apart> constexpr std::uint32_t kApartFloors = Apart << 5; // the products' whole parts
+template <std::uint32_t Apart> [[gnu::always_inline]] inline std::uint32_t Apart16(std::uint32_t p) {
+    return (p | p << 16) & Apart;
+}
+// The channels' products x × w: ApartFloors gives their floor(w × c / 32) in the runs.
+template <std::uint32_t Apart> struct ApartProducts { std::uint32_t raw; };
+template <std::uint32_t Apart>
+[[gnu::always_inline]] inline std::uint32_t ApartFloors(ApartProducts<Apart> a) {
+    return (a.raw >> 5) & Apart;
+}
+// floor(a / 32) + floor(b / 32) of every channel, as a product: a's fractions dropped before the
+// sum (32 floor(a / 32) + b). Each sum must stay within its channel's maximum.
+template <std::uint32_t Apart>
+[[gnu::always_inline]] inline ApartProducts<Apart> operator+(ApartProducts<Apart> a, ApartProducts<Apart> b) {
+    return {(a.raw & kApartFloors<Apart>)+b.raw};
+}
+// Every run of x holding a sum of two channel values (below twice the run's maximum + 1: one
+// carry bit right above the run) at its maximum where the sum passed it, and x masked to the
+// runs: the carry bit c less c >> 5 fills a run of five bits below it, that fill shifted down one
+// more fills the lowest bit of a run of six (565 green) and only bits outside the runs otherwise.
+template <std::uint32_t Apart> [[gnu::always_inline]] inline std::uint32_t ApartSaturated(std::uint32_t x) {
+    constexpr std::uint32_t carries = (Apart << 1) & ~Apart;
+    constexpr bool sixBits =
+        ((Apart >> 5) & (Apart >> 4) & (Apart >> 3) & (Apart >> 2) & (Apart >> 1) & Apart) != 0;
+    const std::uint32_t c = x & carries;
+    std::uint32_t fill = c - (c >> 5);
+    if constexpr (sixBits) fill |= fill >> 1;
+    return (x | fill) & Apart;
+}
+
 } // namespace
 } // namespace fx::FX_PATH_NS
