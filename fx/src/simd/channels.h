@@ -57,11 +57,22 @@ template <class F, class W> inline W RedSum(W a, W b) {
 // greenMask & ~0x20). Over them, for every word type:
 //   Scaled<C>(p, w)          each channel c of p → floor(w × c / 32), the products apart
 //   a + b                    the channel sums of two products, each at most its channel's maximum
+//   SumRoundingEach<C, Each>(a, b)   (words only) the same, except that the channels not in Each
+//                            are floor((w × c + v × e) / 32), rounded down once after the sum
 //   Join<C>(a)               the pixel of those values, each in its run (nothing else set)
 //   JoinSaturated<C>(a, b)   the pixel of min(a + b, the channel's maximum) per channel
 // A word (and the DSP path's pixel pair) holds the channels apart in one 32-bit word (scalar.h:
 // one product for all three); a vector holds red and blue in place in one lane (one product, the
 // high half of x × (w << 11)) and green's value at bit 0 in another.
+
+// The operators of the ops on these products, on a path without vectors: inlined into the
+// one-pixel loops (at -Os gcc kept them as calls, which read the op's weights and masks again for
+// every pixel). A vector path keeps the compiler's choice (inlined, its Helium loops grew).
+#if FX_VEC_BYTES == 0
+#define FX_PRODUCTS_INLINE [[gnu::always_inline]]
+#else
+#define FX_PRODUCTS_INLINE
+#endif
 
 // floor(x × w / 32) for a vector x = red and blue in place: red × w × 2^(redShift − 5), red's
 // product with its fraction, above bit 5, and floor(blue × w / 32) at bit 0, so that (· & red and
@@ -84,15 +95,20 @@ struct Weight {
 template <class F, std::uint16_t Mask> struct Channels {
     using Format = F;
     static constexpr std::uint16_t green = Mask & F::greenMask, redBlue = Mask & ~F::greenMask;
-    static constexpr int greenLow = __builtin_ctz(green);
+    static constexpr int greenLow = green != 0 ? __builtin_ctz(green) : 0;
     static constexpr std::uint16_t greenMax = green >> greenLow;
     static constexpr std::uint32_t apart = static_cast<std::uint32_t>(green) << 16 | redBlue;
-    static_assert(redBlue == (Mask & (F::redMask | F::blueMask)) && (redBlue & 0x1Fu) != 0);
+    static_assert(redBlue == (Mask & (F::redMask | F::blueMask)));
 };
 
 // A word: scalar.h's channels apart.
 template <class C> [[gnu::always_inline]] inline ApartProducts<C::apart> Scaled(Word p, const Weight& w) {
     return {Apart16<C::apart>(p) * w.w};
+}
+template <class C, std::uint16_t Each, std::uint32_t Apart>
+[[gnu::always_inline]] inline ApartProducts<Apart> SumRoundingEach(ApartProducts<Apart> a,
+                                                                   ApartProducts<Apart> b) {
+    return ApartSum<Channels<typename C::Format, Each>::apart>(a, b);
 }
 template <class C> [[gnu::always_inline]] inline Word Join(ApartProducts<C::apart> a) {
     const std::uint32_t x = ApartFloors(a);

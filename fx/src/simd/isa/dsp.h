@@ -173,6 +173,11 @@ template <std::uint32_t Apart>
 [[gnu::always_inline]] inline PairProducts<Apart> operator+(PairProducts<Apart> a, PairProducts<Apart> b) {
     return {a.low + b.low, a.high + b.high};
 }
+template <class C, std::uint16_t Each, std::uint32_t Apart>
+[[gnu::always_inline]] inline PairProducts<Apart> SumRoundingEach(PairProducts<Apart> a,
+                                                                  PairProducts<Apart> b) {
+    return {SumRoundingEach<C, Each>(a.low, b.low), SumRoundingEach<C, Each>(a.high, b.high)};
+}
 template <std::uint32_t Apart>
 [[gnu::always_inline]] inline Pair Joined(std::uint32_t low, std::uint32_t high) {
     return Pair{low | Rotated16(high)};
@@ -238,10 +243,8 @@ namespace fx::FX_PATH_NS {
 namespace {
 
 // The ops that stay one pixel at a time (see the top of this file), defined in simd/ops/.
-template <class F> struct MulOp;
 template <class F> struct LightenVariableOp;
 template <class Op> constexpr bool kByPixel = false;
-template <class F> constexpr bool kByPixel<MulOp<F>> = true;
 template <class F> constexpr bool kByPixel<LightenVariableOp<F>> = true;
 
 // d = op(s, d) under every source pixel that is not the key, two at a time: every destination

@@ -77,7 +77,6 @@ inline Word ShiftDownBy(Word v, int n) {
 // Every run has at least five free bits above it, so one product by a weight w of 0..32 takes
 // every channel at once and no carry crosses into the next run: (x × w >> 5) & Apart holds each
 // channel's floor(w × c / 32) (c counted from its run's lowest bit).
-template <std::uint32_t Apart> constexpr std::uint32_t kApartFloors = Apart << 5; // the products' whole parts
 template <std::uint32_t Apart> [[gnu::always_inline]] inline std::uint32_t Apart16(std::uint32_t p) {
     return (p | p << 16) & Apart;
 }
@@ -87,11 +86,18 @@ template <std::uint32_t Apart>
 [[gnu::always_inline]] inline std::uint32_t ApartFloors(ApartProducts<Apart> a) {
     return (a.raw >> 5) & Apart;
 }
-// floor(a / 32) + floor(b / 32) of every channel, as a product: a's fractions dropped before the
-// sum (32 floor(a / 32) + b). Each sum must stay within its channel's maximum.
+// floor((a + b) / 32) of every channel, except those whose runs are in Each: their two products
+// rounded down each (a's fractions of them dropped before the sum; they lie in the five bits from
+// each run's lowest one). Each sum must stay within its channel's maximum.
+template <std::uint32_t Each, std::uint32_t Apart>
+[[gnu::always_inline]] inline ApartProducts<Apart> ApartSum(ApartProducts<Apart> a, ApartProducts<Apart> b) {
+    constexpr std::uint32_t runs = Each & Apart, lowest = runs & ~(runs << 1);
+    return {(a.raw & ~(lowest * 31u)) + b.raw};
+}
+// floor(a / 32) + floor(b / 32) of every channel.
 template <std::uint32_t Apart>
 [[gnu::always_inline]] inline ApartProducts<Apart> operator+(ApartProducts<Apart> a, ApartProducts<Apart> b) {
-    return {(a.raw & kApartFloors<Apart>)+b.raw};
+    return ApartSum<Apart>(a, b);
 }
 // Every run of x holding a sum of two channel values (below twice the run's maximum + 1: one
 // carry bit right above the run) at its maximum where the sum passed it, and x masked to the

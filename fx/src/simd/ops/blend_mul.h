@@ -41,7 +41,9 @@ template <class F> struct LutOp {
     using C = Channels<F, F::redMask | (0x1Fu << F::greenTopShift) | F::blueMask>;
     Weight ws, wd;
     explicit LutOp(const FxRowTerms& t) : ws(32u - t.level), wd(t.level) {}
-    template <class W> W operator()(W s, W d) const { return Join<C>(Scaled<C>(s, ws) + Scaled<C>(d, wd)); }
+    template <class W> FX_PRODUCTS_INLINE W operator()(W s, W d) const {
+        return Join<C>(Scaled<C>(s, ws) + Scaled<C>(d, wd));
+    }
 };
 
 // Mode 34: red is the sum of its two products rounded down; green and blue, rounded down once
@@ -62,26 +64,35 @@ constexpr bool kRedBlueProduct = true;
 #else
 constexpr bool kRedBlueProduct = false;
 #endif
+// A word (or a pixel pair) takes every channel's two products apart (channels.h), red's rounded
+// down each, green's and blue's summed first.
 template <class F> struct MulOp {
+    using C = Channels<F, F::redMask | F::greenMask | F::blueMask>;
     static constexpr bool kRedOnTop = F::redShift + 5 == 16;
     std::uint16_t ls, ld, sourceRed, destRed;
+    Weight ws, wd;
     explicit MulOp(const FxRowTerms& t)
         : ls(t.level), ld(static_cast<std::uint16_t>(32u - t.level)),
           sourceRed(static_cast<std::uint16_t>(t.level << 11)),
-          destRed(static_cast<std::uint16_t>((32u - t.level) << 11)) {}
-    template <class W> W operator()(W s, W d) const {
-        const W ge = d & F::greenMask;
-        const W g = (ShiftDownSigned<5>((s & F::greenMask) - ge) * Splat<W>(ls)) & 0xFFE0;
-        if constexpr (kRedOnTop && kRedBlueProduct && !std::is_same_v<W, Word>) {
-            const W t = (s & (F::redMask | 31)) - (d | ~Splat<W>(31));
-            const W p = MulHi(t, Splat<W>(sourceRed)) & (F::redMask | 63);
-            const W rd = MulHi(d & F::redMask, Splat<W>(destRed)) & F::redMask;
-            return p + rd + g + ((d & (F::greenMask | 31)) - Splat<W>(ls));
+          destRed(static_cast<std::uint16_t>((32u - t.level) << 11)), ws(t.level), wd(32u - t.level) {}
+    template <class W> FX_PRODUCTS_INLINE W operator()(W s, W d) const {
+        if constexpr (!kIsVector<W>) {
+            return Join<C>(SumRoundingEach<C, F::redMask>(Scaled<C>(s, ws), Scaled<C>(d, wd)));
         } else {
-            const W r = MulShift<kRedDown<F>>(s & F::redMask, ls) + MulShift<kRedDown<F>>(d & F::redMask, ld);
-            const W be = d & 31;
-            const W b = be + ShiftDownSigned<5>(((s & 31) - be) * Splat<W>(ls));
-            return ShiftUp<F::redShift>(r) | (ge + g) | b;
+            const W ge = d & F::greenMask;
+            const W g = (ShiftDownSigned<5>((s & F::greenMask) - ge) * Splat<W>(ls)) & 0xFFE0;
+            if constexpr (kRedOnTop && kRedBlueProduct) {
+                const W t = (s & (F::redMask | 31)) - (d | ~Splat<W>(31));
+                const W p = MulHi(t, Splat<W>(sourceRed)) & (F::redMask | 63);
+                const W rd = MulHi(d & F::redMask, Splat<W>(destRed)) & F::redMask;
+                return p + rd + g + ((d & (F::greenMask | 31)) - Splat<W>(ls));
+            } else {
+                const W r =
+                    MulShift<kRedDown<F>>(s & F::redMask, ls) + MulShift<kRedDown<F>>(d & F::redMask, ld);
+                const W be = d & 31;
+                const W b = be + ShiftDownSigned<5>(((s & 31) - be) * Splat<W>(ls));
+                return ShiftUp<F::redShift>(r) | (ge + g) | b;
+            }
         }
     }
 };
@@ -113,7 +124,7 @@ template <class F> struct TwoWeightsOp {
     std::uint16_t ls, ld;
     Weight ws, wd;
     explicit TwoWeightsOp(const FxRowTerms& t) : ls(t.level), ld(t.destLevel), ws(t.level), wd(t.destLevel) {}
-    template <class W> W operator()(W s, W d) const {
+    template <class W> FX_PRODUCTS_INLINE W operator()(W s, W d) const {
         if constexpr (kJoint || !kIsVector<W>) {
             return JoinSaturated<C>(Scaled<C>(s, ws), Scaled<C>(d, wd));
         } else {

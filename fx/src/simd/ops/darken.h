@@ -24,7 +24,7 @@ template <class F> struct DarkenMulOp : FromSource {
     using C = Channels<F, F::redMask | F::greenMask | F::blueMask>;
     Weight level;
     explicit DarkenMulOp(const FxRowTerms& t) : level(t.level) {}
-    template <class W> W operator()(W s, W) const { return Join<C>(Scaled<C>(s, level)); }
+    template <class W> FX_PRODUCTS_INLINE W operator()(W s, W) const { return Join<C>(Scaled<C>(s, level)); }
 };
 
 template <unsigned Set> struct DarkenSharesOp : FromSource {
