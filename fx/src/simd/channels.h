@@ -10,11 +10,17 @@
 namespace fx::FX_PATH_NS {
 namespace {
 
-// Whether W is the path's vector (not a word holding one pixel or a pair).
+// Whether W is the path's vector (not a word holding one pixel or a pair), and whether W's channel
+// products (below) hold them apart, unrounded, as a word does (then SumRoundingEach exists).
 #if FX_VEC_BYTES > 0
 template <class W> constexpr bool kIsVector = std::is_same_v<W, V>;
 #else
 template <class W> constexpr bool kIsVector = false;
+#endif
+#if defined(FX_VEC_OWN_PRODUCTS)
+template <class W> constexpr bool kProductsApart = true;
+#else
+template <class W> constexpr bool kProductsApart = !kIsVector<W>;
 #endif
 
 // floor(x × l / 2^N) of 16-bit x and l: a word multiplies and shifts; a vector takes the high half
@@ -68,7 +74,7 @@ template <class F, class W> inline W RedSum(W a, W b) {
 // The operators of the ops on these products, on a path without vectors: inlined into the
 // one-pixel loops (at -Os gcc kept them as calls, which read the op's weights and masks again for
 // every pixel). A vector path keeps the compiler's choice (inlined, its Helium loops grew).
-#if FX_VEC_BYTES == 0
+#if FX_VEC_BYTES == 0 || defined(FX_VEC_OWN_PRODUCTS)
 #define FX_PRODUCTS_INLINE [[gnu::always_inline]]
 #else
 #define FX_PRODUCTS_INLINE
@@ -99,6 +105,10 @@ template <class F, std::uint16_t Mask> struct Channels {
     static constexpr std::uint16_t greenMax = green >> greenLow;
     static constexpr std::uint32_t apart = static_cast<std::uint32_t>(green) << 16 | redBlue;
     static_assert(redBlue == (Mask & (F::redMask | F::blueMask)));
+    // The apart mask of the channels of `Each` (a 16-bit mask of the format).
+    template <std::uint16_t Each>
+    static constexpr std::uint32_t Apart = static_cast<std::uint32_t>(Each& F::greenMask) << 16 |
+                                           (Each & ~F::greenMask);
 };
 
 // A word: scalar.h's channels apart.
@@ -108,7 +118,7 @@ template <class C> [[gnu::always_inline]] inline ApartProducts<C::apart> Scaled(
 template <class C, std::uint16_t Each, std::uint32_t Apart>
 [[gnu::always_inline]] inline ApartProducts<Apart> SumRoundingEach(ApartProducts<Apart> a,
                                                                    ApartProducts<Apart> b) {
-    return ApartSum<Channels<typename C::Format, Each>::apart>(a, b);
+    return ApartSum<C::template Apart<Each>>(a, b);
 }
 template <class C> [[gnu::always_inline]] inline Word Join(ApartProducts<C::apart> a) {
     const std::uint32_t x = ApartFloors(a);
@@ -120,7 +130,7 @@ template <class C>
     return (x | x >> 16) & 0xFFFFu;
 }
 
-#if FX_VEC_BYTES > 0
+#if FX_VEC_BYTES > 0 && !defined(FX_VEC_OWN_PRODUCTS) // else the instruction-set file's
 // A vector: red and blue in place, their fractions dropped, and green's value at bit 0.
 struct VectorProducts {
     V redBlue, green;

@@ -214,8 +214,9 @@ template <class Op, bool Swapped> struct Keyed {
         const Op op(t);
         const std::uint16_t key16 = t.key; // read once: the stores could alias t
         const V key = Splat<V>(key16);
-        // One vector of source pixels sv over d.
-        const auto draw = [&](V sv, std::uint16_t* d) {
+        // One vector of source pixels sv over d (always inlined: at -Os gcc kept it a call per
+        // vector, which read the op's constants again each time).
+        const auto draw = [&](V sv, std::uint16_t * d) __attribute__((always_inline)) {
             const M isKey = sv == key;
             if constexpr (SourceOnly<Op>()) {
                 if (Bits(isKey) == 0) {

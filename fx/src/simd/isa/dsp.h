@@ -10,9 +10,12 @@
 //   the key test     eor with the key in both halves, uadd16 with 0xFFFF in both (GE set in the
 //                    lanes that are not the key), sel of the op's pair and the destination pair;
 //   the copy         four pairs per ldm / ldm / stm where both rows' pairs are 4-aligned.
-// The ops that multiply (LutOp, MulOp, TwoWeightsOp, DarkenMulOp, LightenVariableOp) stay one
-// pixel at a time: SIMD32 has no multiply that gives both lanes' low or high halves (smulbb and
-// smultt take one lane each), so a pair's product costs more instructions than two pixels' do.
+//   channel products the ops of channels.h's products (31, 34, 36, 51) on a pair: the pair AND
+//                    the apart mask and the pair rotated by 16 AND it are two words of channels
+//                    apart (scalar.h), one 32-bit product each for all their channels.
+// LightenVariableOp, whose weight differs from pixel to pixel, stays one pixel at a time: SIMD32
+// has no multiply that gives both lanes' low or high halves (smulbb and smultt take one lane
+// each), so a pair's product costs more instructions than two pixels' do.
 #pragma once
 
 #if !defined(__ARM_FEATURE_SIMD32)
@@ -154,41 +157,23 @@ template <std::uint32_t Max> [[gnu::always_inline]] inline Pair SatSum(Pair a, P
     return Pair{SwapPairBytes(p.w)};
 }
 
-// ---- channel products of a pair (channels.h): two words of channels apart --------------------
-// A pair p AND the apart mask (scalar.h) is the left pixel's red and blue and the right pixel's
-// green; p rotated by 16 AND the mask is the right one's red and blue and the left one's green.
-// Each word is a word of channels apart (which pixel a channel came from does not change its
-// product), and after the products the first word OR the second rotated by 16 is the pair.
-[[gnu::always_inline]] inline std::uint32_t Rotated16(std::uint32_t x) {
-    return x >> 16 | x << 16; // ror #16
-}
-template <std::uint32_t Apart> struct PairProducts {
-    ApartProducts<Apart> low, high; // red and blue of the left pixel, of the right pixel
-};
+// ---- channel products of a pair (channels.h): scalar.h's two words of channels apart ----------
 template <class C, class Weight>
-[[gnu::always_inline]] inline PairProducts<C::apart> Scaled(Pair p, const Weight& w) {
-    return {{(p.w & C::apart) * w.w}, {(Rotated16(p.w) & C::apart) * w.w}};
-}
-template <std::uint32_t Apart>
-[[gnu::always_inline]] inline PairProducts<Apart> operator+(PairProducts<Apart> a, PairProducts<Apart> b) {
-    return {a.low + b.low, a.high + b.high};
+[[gnu::always_inline]] inline ApartPairs<C::apart, std::uint32_t> Scaled(Pair p, const Weight& w) {
+    return ScaledPairs<C::apart>(p.w, w.w);
 }
 template <class C, std::uint16_t Each, std::uint32_t Apart>
-[[gnu::always_inline]] inline PairProducts<Apart> SumRoundingEach(PairProducts<Apart> a,
-                                                                  PairProducts<Apart> b) {
-    return {SumRoundingEach<C, Each>(a.low, b.low), SumRoundingEach<C, Each>(a.high, b.high)};
+[[gnu::always_inline]] inline ApartPairs<Apart, std::uint32_t>
+SumRoundingEach(ApartPairs<Apart, std::uint32_t> a, ApartPairs<Apart, std::uint32_t> b) {
+    return ApartPairsSum<C::template Apart<Each>>(a, b);
 }
-template <std::uint32_t Apart>
-[[gnu::always_inline]] inline Pair Joined(std::uint32_t low, std::uint32_t high) {
-    return Pair{low | Rotated16(high)};
-}
-template <class C> [[gnu::always_inline]] inline Pair Join(PairProducts<C::apart> a) {
-    return Joined<C::apart>(ApartFloors(a.low), ApartFloors(a.high));
+template <class C> [[gnu::always_inline]] inline Pair Join(ApartPairs<C::apart, std::uint32_t> a) {
+    return Pair{JoinPairs(a)};
 }
 template <class C>
-[[gnu::always_inline]] inline Pair JoinSaturated(PairProducts<C::apart> a, PairProducts<C::apart> b) {
-    return Joined<C::apart>(ApartSaturated<C::apart>(ApartFloors(a.low) + ApartFloors(b.low)),
-                            ApartSaturated<C::apart>(ApartFloors(a.high) + ApartFloors(b.high)));
+[[gnu::always_inline]] inline Pair JoinSaturated(ApartPairs<C::apart, std::uint32_t> a,
+                                                 ApartPairs<C::apart, std::uint32_t> b) {
+    return Pair{JoinPairsSaturated(a, b)};
 }
 
 // The op's pair where a lane of s is not the key, the destination's where it is: the lanes of
@@ -242,7 +227,7 @@ template <class PairFn>
 namespace fx::FX_PATH_NS {
 namespace {
 
-// The ops that stay one pixel at a time (see the top of this file), defined in simd/ops/.
+// The op that stays one pixel at a time (see the top of this file), defined in simd/ops/.
 template <class F> struct LightenVariableOp;
 template <class Op> constexpr bool kByPixel = false;
 template <class F> constexpr bool kByPixel<LightenVariableOp<F>> = true;

@@ -57,8 +57,9 @@ template <class F> struct LutOp {
 // at bits 6-10) plus floor((c − e + 32) × L / 32) = floor((c − e) × L / 32) + L at bits 0-5. The
 // factors take L = 1..31 (L << 11 and (32 − L) << 11 below 2^16): at 0 and 32, where one weight is
 // 0, the call draws mode 36 at (L, 32 − L) instead, the same pixels. It saves instructions on the
-// x86 vector paths only (counted: Helium, the Cortex-M and RV32 words take more), so the others,
-// and 555 (whose red at bit 10 leaves no room below its fraction), take a product per channel.
+// x86 vector paths only (counted: the Cortex-M and RV32 words took more), so the other vector
+// paths, and 555 (whose red at bit 10 leaves no room below its fraction), take a product per
+// channel.
 #if defined(FX_PATH_SSE2) || defined(FX_PATH_AVX2) || defined(FX_PATH_AVX512)
 constexpr bool kRedBlueProduct = true;
 #else
@@ -76,7 +77,7 @@ template <class F> struct MulOp {
           sourceRed(static_cast<std::uint16_t>(t.level << 11)),
           destRed(static_cast<std::uint16_t>((32u - t.level) << 11)), ws(t.level), wd(32u - t.level) {}
     template <class W> FX_PRODUCTS_INLINE W operator()(W s, W d) const {
-        if constexpr (!kIsVector<W>) {
+        if constexpr (kProductsApart<W>) {
             return Join<C>(SumRoundingEach<C, F::redMask>(Scaled<C>(s, ws), Scaled<C>(d, wd)));
         } else {
             const W ge = d & F::greenMask;
