@@ -281,26 +281,51 @@ template <class Op, bool Swapped> struct KeyedPairs {
             d = reinterpret_cast<std::uint16_t*>(reinterpret_cast<std::uint8_t*>(d) + steps[1]);
         } while (--rows > 0);
     }
+    // A rectangle of whole pairs only (every row's pairs 4-aligned on both sides, its width even):
+    // the rows' pairs in one function, the row steps kept on the stack (a function per row took
+    // its set-up, some 50 instructions, once a row).
+    template <class PairFn>
+    [[gnu::noinline, gnu::flatten]] static void PairRows(const FxRows& r, const PairFn& fn) {
+        const PairFn pair = fn;
+        const std::uint8_t* s = r.src;
+        std::uint8_t* d = r.dst;
+        const std::ptrdiff_t bytes = 2 * static_cast<std::ptrdiff_t>(r.width);
+        std::ptrdiff_t steps[3] = {r.srcPitch - bytes, r.dstPitch - bytes, bytes};
+        std::int32_t rows = r.height;
+        __asm__("" : "+m"(steps), "+m"(rows)); // read once a row, from memory
+        do {
+            const std::uint8_t* const end = s + steps[2];
+            do {
+                Store32(d, pair(Load32(s), Load32(d)));
+                s += 4;
+                d += 4;
+            } while (s != end);
+            s += steps[0];
+            d += steps[1];
+        } while (--rows > 0);
+    }
     static void Run(const FxRows& r, const FxRowTerms& t) {
         const Op op(t);
         const std::uint16_t key16 = t.key; // read once: the stores could alias t
         const std::uint32_t key = key16 * 0x10001u;
+        // The op and the key by value: the row's stores could alias them, and they stay in
+        // registers only as the pair function's own.
+        const auto pair = [op, key](std::uint32_t sp, std::uint32_t dp) {
+            const Pair out = Order<Swapped>(Pair(op(Order<Swapped>(Pair{sp}), Order<Swapped>(Pair{dp}))));
+            return KeepKey(sp, key, out.w, dp);
+        };
+        const auto at = reinterpret_cast<std::uintptr_t>(r.src) | reinterpret_cast<std::uintptr_t>(r.dst) |
+                        static_cast<std::uintptr_t>(r.srcPitch) | static_cast<std::uintptr_t>(r.dstPitch);
         if constexpr (PassesPixels<Op>()) {
-            const auto at = reinterpret_cast<std::uintptr_t>(r.src) |
-                            reinterpret_cast<std::uintptr_t>(r.dst) |
-                            static_cast<std::uintptr_t>(r.srcPitch) | static_cast<std::uintptr_t>(r.dstPitch);
             if ((at & 3u) == 0 && r.width > 0 && r.width % 8 == 0 && r.height > 0) {
                 QuadRows(r, [key](std::uint32_t sp, std::uint32_t dp) { return KeepKey(sp, key, sp, dp); });
                 return;
             }
+        } else if ((at & 3u) == 0 && r.width > 0 && r.width % 2 == 0 && r.height > 0) {
+            PairRows(r, pair);
+            return;
         }
         ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
-            // The op and the key by value: the row's stores could alias them, and they stay in
-            // registers only as the pair function's own.
-            const auto pair = [op, key](std::uint32_t sp, std::uint32_t dp) {
-                const Pair out = Order<Swapped>(Pair(op(Order<Swapped>(Pair{sp}), Order<Swapped>(Pair{dp}))));
-                return KeepKey(sp, key, out.w, dp);
-            };
             if (w > 0 && (reinterpret_cast<std::uintptr_t>(d) & 2u) != 0) {
                 KeyedPixels<Swapped>(op, s, d, 1, key16);
                 ++s;
