@@ -131,20 +131,24 @@ template <class C>
 }
 
 #if FX_VEC_BYTES > 0 && !defined(FX_VEC_OWN_PRODUCTS) // else the instruction-set file's
-// A vector: red and blue in place, their fractions dropped, and green's value at bit 0.
-struct VectorProducts {
-    V redBlue, green;
-};
-[[gnu::always_inline]] inline VectorProducts operator+(VectorProducts a, VectorProducts b) {
-    return {a.redBlue + b.redBlue, a.green + b.green};
+// A vector: red and blue in place (their fractions dropped once Masked) and green's value at bit 0.
+template <class C, bool Masked> struct VectorProducts { V redBlue, green; };
+template <class C, bool M1, bool M2>
+[[gnu::always_inline]] inline VectorProducts<C, true> operator+(VectorProducts<C, M1> a,
+                                                                VectorProducts<C, M2> b) {
+    return {(a.redBlue & C::redBlue) + (b.redBlue & C::redBlue), a.green + b.green};
 }
-template <class C> [[gnu::always_inline]] inline VectorProducts Scaled(V p, const Weight& w) {
-    return {w.Of(p & C::redBlue) & C::redBlue, MulShift<C::greenLow + 5>(p & C::green, w.w)};
+template <class C> [[gnu::always_inline]] inline VectorProducts<C, false> Scaled(V p, const Weight& w) {
+    return {w.Of(p & C::redBlue), MulShift<C::greenLow + 5>(p & C::green, w.w)};
 }
-template <class C> [[gnu::always_inline]] inline V Join(VectorProducts a) {
-    return a.redBlue | ShiftUp<C::greenLow>(a.green);
+template <class C, bool Masked> [[gnu::always_inline]] inline V Join(VectorProducts<C, Masked> a) {
+    if constexpr (Masked)
+        return a.redBlue | ShiftUp<C::greenLow>(a.green);
+    else
+        return (a.redBlue & C::redBlue) | ShiftUp<C::greenLow>(a.green);
 }
-template <class C> [[gnu::always_inline]] inline V JoinSaturated(VectorProducts a, VectorProducts b) {
+template <class C>
+[[gnu::always_inline]] inline V JoinSaturated(VectorProducts<C, false> a, VectorProducts<C, false> b) {
     using F = typename C::Format;
     const V red = RedSum<F>(a.redBlue & F::redMask, b.redBlue & F::redMask);
     const V blue = Min((a.redBlue & F::blueMask) + (b.redBlue & F::blueMask), Splat<V>(F::blueMask));
