@@ -209,14 +209,19 @@ template <class Op, bool Swapped> struct Keyed {
 // one is drawn as any other, and in a row with one, a vector that holds one that is not the key
 // goes one pixel at a time. A rectangle one vector wide (a small sprite's) is one vector per row,
 // with no loop over the row and no pixels after it.
+#if defined(__OPTIMIZE_SIZE__)
+#define FX_SIZE_BUILD_INLINE __attribute__((always_inline))
+#else
+#define FX_SIZE_BUILD_INLINE
+#endif
 template <class Op, bool Swapped> struct Keyed {
     static void Run(const FxRows& r, const FxRowTerms& t) {
         const Op op(t);
         const std::uint16_t key16 = t.key; // read once: the stores could alias t
         const V key = Splat<V>(key16);
-        // One vector of source pixels sv over d (always inlined: at -Os gcc kept it a call per
-        // vector, which read the op's constants again each time).
-        const auto draw = [&](V sv, std::uint16_t * d) __attribute__((always_inline)) {
+        // One vector of source pixels sv over d (inlined where the build optimises for size: at
+        // -Os gcc kept it a call per vector, which read the op's constants again each time).
+        const auto draw = [&](V sv, std::uint16_t* d) FX_SIZE_BUILD_INLINE {
             const M isKey = sv == key;
             if constexpr (SourceOnly<Op>()) {
                 if (Bits(isKey) == 0) {
