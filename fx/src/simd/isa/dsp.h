@@ -231,6 +231,19 @@ namespace {
 template <class F> struct LightenVariableOp;
 template <class Op> constexpr bool kByPixel = false;
 template <class F> constexpr bool kByPixel<LightenVariableOp<F>> = true;
+// The ops of channel products (channels.h), whose pairs take some 20 instructions: a rectangle of
+// aligned pairs is one function for them (PairRows). Every other op keeps a function per row: a
+// rectangle's function of each of its bodies took 17.5 KB of the M4's flash for 0.4 instructions
+// a pixel.
+template <class F> struct LutOp;
+template <class F> struct MulOp;
+template <class F> struct TwoWeightsOp;
+template <class F> struct DarkenMulOp;
+template <class Op> constexpr bool kPairRows = false;
+template <class F> constexpr bool kPairRows<LutOp<F>> = true;
+template <class F> constexpr bool kPairRows<MulOp<F>> = true;
+template <class F> constexpr bool kPairRows<TwoWeightsOp<F>> = true;
+template <class F> constexpr bool kPairRows<DarkenMulOp<F>> = true;
 
 // d = op(s, d) under every source pixel that is not the key, two at a time: every destination
 // pair is read and written back, a key pixel's with its own value (as the vector paths do). A
@@ -321,9 +334,11 @@ template <class Op, bool Swapped> struct KeyedPairs {
                 QuadRows(r, [key](std::uint32_t sp, std::uint32_t dp) { return KeepKey(sp, key, sp, dp); });
                 return;
             }
-        } else if ((at & 3u) == 0 && r.width > 0 && r.width % 2 == 0 && r.height > 0) {
-            PairRows(r, pair);
-            return;
+        } else if constexpr (kPairRows<Op>) {
+            if ((at & 3u) == 0 && r.width > 0 && r.width % 2 == 0 && r.height > 0) {
+                PairRows(r, pair);
+                return;
+            }
         }
         ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
             if (w > 0 && (reinterpret_cast<std::uintptr_t>(d) & 2u) != 0) {
