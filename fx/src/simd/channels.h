@@ -10,6 +10,19 @@
 namespace fx::FX_PATH_NS {
 namespace {
 
+// Whether W is the path's vector (not a word holding one pixel or a pair), and whether W's channel
+// products (below) hold them apart, unrounded, as a word does (then SumRoundingEach exists).
+#if FX_VEC_BYTES > 0
+template <class W> constexpr bool kIsVector = std::is_same_v<W, V>;
+#else
+template <class W> constexpr bool kIsVector = false;
+#endif
+#if defined(FX_VEC_OWN_PRODUCTS)
+template <class W> constexpr bool kProductsApart = true;
+#else
+template <class W> constexpr bool kProductsApart = !kIsVector<W>;
+#endif
+
 // floor(x × l / 2^N) of 16-bit x and l: a word multiplies and shifts; a vector takes the high half
 // of x × (l << (16 − N)), so l << (16 − N) must stay below 2^16 (the factor is the same for every
 // pixel, so the compiler makes it once, outside the loop).
@@ -32,6 +45,116 @@ template <std::uint32_t Max, class W> inline W SatSum(W a, W b) {
     else
         return MinU(AddSat(a, b), Splat<W>(Max));
 }
+
+// min(a + b, redMask) of two reds in place. Where red is the top of the lane (565), a lane's
+// saturating sum is either the sum, a multiple of red's lowest bit no larger than redMask, or all
+// ones: AND-ing it with redMask gives the minimum (a word, which does not saturate, takes it).
+template <class F, class W> inline W RedSum(W a, W b) {
+    if constexpr (std::is_same_v<W, Word> || 2u * F::redMask <= 0xFFFFu)
+        return SatSum<F::redMask>(a, b);
+    else
+        return AddSat(a, b) & F::redMask;
+}
+
+// ---- channel products: floor(w × c / 32) of a pixel's channels, weights w of 0..32 ---------------
+//
+// Channels<F, Mask>: the channels of the 16-bit Mask (blue's run of bits at bit 0, green's, red's;
+// each channel's value counted from its run's lowest bit: 565 green at its top five bits is the run
+// greenMask & ~0x20). Over them, for every word type:
+//   Scaled<C>(p, w)          each channel c of p → floor(w × c / 32), the products apart
+//   a + b                    the channel sums of two products, each at most its channel's maximum
+//   SumRoundingEach<C, Each>(a, b)   (words only) the same, except that the channels not in Each
+//                            are floor((w × c + v × e) / 32), rounded down once after the sum
+//   Join<C>(a)               the pixel of those values, each in its run (nothing else set)
+//   JoinSaturated<C>(a, b)   the pixel of min(a + b, the channel's maximum) per channel
+// A word (and the DSP path's pixel pair) holds the channels apart in one 32-bit word (scalar.h:
+// one product for all three); a vector holds red and blue in place in one lane (one product, the
+// high half of x × (w << 11)) and green's value at bit 0 in another.
+
+// The operators of the ops on these products, on a path without vectors: inlined into the
+// one-pixel loops (at -Os gcc kept them as calls, which read the op's weights and masks again for
+// every pixel). A vector path keeps the compiler's choice (inlined, its Helium loops grew).
+#if FX_VEC_BYTES == 0 || defined(FX_VEC_OWN_PRODUCTS)
+#define FX_PRODUCTS_INLINE [[gnu::always_inline]]
+#else
+#define FX_PRODUCTS_INLINE
+#endif
+
+// floor(x × w / 32) for a vector x = red and blue in place: red × w × 2^(redShift − 5), red's
+// product with its fraction, above bit 5, and floor(blue × w / 32) at bit 0, so that (· & red and
+// blue) is each channel's product rounded down in place: the high half of x × (w << 11); for
+// w = 32, whose factor does not fit 16 bits, the high half of (x + 1) × (2^16 − 1), which is x for
+// every x below 2^16 − 1.
+struct Weight {
+    std::uint16_t w, factor, bias;
+    explicit Weight(std::uint32_t weight)
+        : w(static_cast<std::uint16_t>(weight)),
+          factor(static_cast<std::uint16_t>(weight == 32 ? 0xFFFFu : weight << 11)),
+          bias(weight == 32 ? std::uint16_t{1} : std::uint16_t{0}) {}
+#if FX_VEC_BYTES > 0
+    V Of(V x) const {
+        return MulHi(x + bias, Splat<V>(factor));
+    }
+#endif
+};
+
+template <class F, std::uint16_t Mask> struct Channels {
+    using Format = F;
+    static constexpr std::uint16_t green = Mask & F::greenMask, redBlue = Mask & ~F::greenMask;
+    static constexpr int greenLow = green != 0 ? __builtin_ctz(green) : 0;
+    static constexpr std::uint16_t greenMax = green >> greenLow;
+    static constexpr std::uint32_t apart = static_cast<std::uint32_t>(green) << 16 | redBlue;
+    static_assert(redBlue == (Mask & (F::redMask | F::blueMask)));
+    // The apart mask of the channels of `Each` (a 16-bit mask of the format).
+    template <std::uint16_t Each>
+    static constexpr std::uint32_t Apart = static_cast<std::uint32_t>(Each& F::greenMask) << 16 |
+                                           (Each & ~F::greenMask);
+};
+
+// A word: scalar.h's channels apart.
+template <class C> [[gnu::always_inline]] inline ApartProducts<C::apart> Scaled(Word p, const Weight& w) {
+    return {Apart16<C::apart>(p) * w.w};
+}
+template <class C, std::uint16_t Each, std::uint32_t Apart>
+[[gnu::always_inline]] inline ApartProducts<Apart> SumRoundingEach(ApartProducts<Apart> a,
+                                                                   ApartProducts<Apart> b) {
+    return ApartSum<C::template Apart<Each>>(a, b);
+}
+template <class C> [[gnu::always_inline]] inline Word Join(ApartProducts<C::apart> a) {
+    const std::uint32_t x = ApartFloors(a);
+    return (x | x >> 16) & 0xFFFFu;
+}
+template <class C>
+[[gnu::always_inline]] inline Word JoinSaturated(ApartProducts<C::apart> a, ApartProducts<C::apart> b) {
+    const std::uint32_t x = ApartSaturated<C::apart>(ApartFloors(a) + ApartFloors(b));
+    return (x | x >> 16) & 0xFFFFu;
+}
+
+#if FX_VEC_BYTES > 0 && !defined(FX_VEC_OWN_PRODUCTS) // else the instruction-set file's
+// A vector: red and blue in place (their fractions dropped once Masked) and green's value at bit 0.
+template <class C, bool Masked> struct VectorProducts { V redBlue, green; };
+template <class C, bool M1, bool M2>
+[[gnu::always_inline]] inline VectorProducts<C, true> operator+(VectorProducts<C, M1> a,
+                                                                VectorProducts<C, M2> b) {
+    return {(a.redBlue & C::redBlue) + (b.redBlue & C::redBlue), a.green + b.green};
+}
+template <class C> [[gnu::always_inline]] inline VectorProducts<C, false> Scaled(V p, const Weight& w) {
+    return {w.Of(p & C::redBlue), MulShift<C::greenLow + 5>(p & C::green, w.w)};
+}
+template <class C, bool Masked> [[gnu::always_inline]] inline V Join(VectorProducts<C, Masked> a) {
+    if constexpr (Masked)
+        return a.redBlue | ShiftUp<C::greenLow>(a.green);
+    else
+        return (a.redBlue & C::redBlue) | ShiftUp<C::greenLow>(a.green);
+}
+template <class C>
+[[gnu::always_inline]] inline V JoinSaturated(VectorProducts<C, false> a, VectorProducts<C, false> b) {
+    using F = typename C::Format;
+    const V red = RedSum<F>(a.redBlue & F::redMask, b.redBlue & F::redMask);
+    const V blue = Min((a.redBlue & F::blueMask) + (b.redBlue & F::blueMask), Splat<V>(F::blueMask));
+    return red | ShiftUp<C::greenLow>(Min(a.green + b.green, Splat<V>(C::greenMax))) | blue;
+}
+#endif
 
 // The level terms: share(p) = Σ (p >> k) & term_k over the terms in Set (bit k − 1: term k); the
 // others are 0.

@@ -209,11 +209,18 @@ template <class Op, bool Swapped> struct Keyed {
 // one is drawn as any other, and in a row with one, a vector that holds one that is not the key
 // goes one pixel at a time. A rectangle one vector wide (a small sprite's) is one vector per row,
 // with no loop over the row and no pixels after it.
+#if defined(__OPTIMIZE_SIZE__)
+#define FX_SIZE_BUILD_INLINE __attribute__((always_inline))
+#else
+#define FX_SIZE_BUILD_INLINE
+#endif
 // One vector of stored source pixels sv over d, as the keyed driver draws it (also the transform
 // call's flips and quarter turns, which draw their source vectors straight from registers); with
-// Branch, an op of s alone stores a vector without a key pixel without reading d.
+// Branch, an op of s alone stores a vector without a key pixel without reading d. Inlined where
+// the build optimises for size: at -Os gcc kept it a call per vector, which read the op's
+// constants again each time.
 template <bool Swapped, bool Branch = true, class Op>
-inline void KeyedVector(const Op& op, V sv, V key, std::uint16_t* d) {
+FX_SIZE_BUILD_INLINE inline void KeyedVector(const Op& op, V sv, V key, std::uint16_t* d) {
     const M isKey = sv == key;
     if constexpr (Branch && SourceOnly<Op>()) {
         if (Bits(isKey) == 0) {
@@ -257,7 +264,8 @@ template <class Op, bool Swapped> struct Keyed {
         const Op op(t);
         const std::uint16_t key16 = t.key; // read once: the stores could alias t
         const V key = Splat<V>(key16);
-        const auto draw = [&](V sv, std::uint16_t* d) { KeyedVector<Swapped>(op, sv, key, d); };
+        const auto draw = [&](V sv, std::uint16_t* d)
+                              FX_SIZE_BUILD_INLINE { KeyedVector<Swapped>(op, sv, key, d); };
         ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
             const auto refused = [&](V sv) {
                 if constexpr (Refusing<Op>)

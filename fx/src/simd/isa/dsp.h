@@ -10,9 +10,12 @@
 //   the key test     eor with the key in both halves, uadd16 with 0xFFFF in both (GE set in the
 //                    lanes that are not the key), sel of the op's pair and the destination pair;
 //   the copy         four pairs per ldm / ldm / stm where both rows' pairs are 4-aligned.
-// The ops that multiply (LutOp, MulOp, TwoWeightsOp, DarkenMulOp, LightenVariableOp) stay one
-// pixel at a time: SIMD32 has no multiply that gives both lanes' low or high halves (smulbb and
-// smultt take one lane each), so a pair's product costs more instructions than two pixels' do.
+//   channel products the ops of channels.h's products (31, 34, 36, 51) on a pair: the pair AND
+//                    the apart mask and the pair rotated by 16 AND it are two words of channels
+//                    apart (scalar.h), one 32-bit product each for all their channels.
+// LightenVariableOp, whose weight differs from pixel to pixel, stays one pixel at a time: SIMD32
+// has no multiply that gives both lanes' low or high halves (smulbb and smultt take one lane
+// each), so a pair's product costs more instructions than two pixels' do.
 #pragma once
 
 #if !defined(__ARM_FEATURE_SIMD32)
@@ -154,6 +157,25 @@ template <std::uint32_t Max> [[gnu::always_inline]] inline Pair SatSum(Pair a, P
     return Pair{SwapPairBytes(p.w)};
 }
 
+// ---- channel products of a pair (channels.h): scalar.h's two words of channels apart ----------
+template <class C, class Weight>
+[[gnu::always_inline]] inline ApartPairs<C::apart, std::uint32_t> Scaled(Pair p, const Weight& w) {
+    return ScaledPairs<C::apart>(p.w, w.w);
+}
+template <class C, std::uint16_t Each, std::uint32_t Apart>
+[[gnu::always_inline]] inline ApartPairs<Apart, std::uint32_t>
+SumRoundingEach(ApartPairs<Apart, std::uint32_t> a, ApartPairs<Apart, std::uint32_t> b) {
+    return ApartPairsSum<C::template Apart<Each>>(a, b);
+}
+template <class C> [[gnu::always_inline]] inline Pair Join(ApartPairs<C::apart, std::uint32_t> a) {
+    return Pair{JoinPairs(a)};
+}
+template <class C>
+[[gnu::always_inline]] inline Pair JoinSaturated(ApartPairs<C::apart, std::uint32_t> a,
+                                                 ApartPairs<C::apart, std::uint32_t> b) {
+    return Pair{JoinPairsSaturated(a, b)};
+}
+
 // The op's pair where a lane of s is not the key, the destination's where it is: the lanes of
 // s ^ key that are not 0 carry out of a 16-bit add of 0xFFFF (uadd16 sets their GE bits), and sel
 // takes `out` in them. Nothing between the two reads or sets GE.
@@ -205,18 +227,23 @@ template <class PairFn>
 namespace fx::FX_PATH_NS {
 namespace {
 
-// The ops that stay one pixel at a time (see the top of this file), defined in simd/ops/.
+// The op that stays one pixel at a time (see the top of this file), defined in simd/ops/.
+template <class F> struct LightenVariableOp;
+template <class Op> constexpr bool kByPixel = false;
+template <class F> constexpr bool kByPixel<LightenVariableOp<F>> = true;
+// The ops of channel products (channels.h), whose pairs take some 20 instructions: a rectangle of
+// aligned pairs is one function for them (PairRows). Every other op keeps a function per row: a
+// rectangle's function of each of its bodies took 17.5 KB of the M4's flash for 0.4 instructions
+// a pixel.
 template <class F> struct LutOp;
 template <class F> struct MulOp;
 template <class F> struct TwoWeightsOp;
 template <class F> struct DarkenMulOp;
-template <class F> struct LightenVariableOp;
-template <class Op> constexpr bool kByPixel = false;
-template <class F> constexpr bool kByPixel<LutOp<F>> = true;
-template <class F> constexpr bool kByPixel<MulOp<F>> = true;
-template <class F> constexpr bool kByPixel<TwoWeightsOp<F>> = true;
-template <class F> constexpr bool kByPixel<DarkenMulOp<F>> = true;
-template <class F> constexpr bool kByPixel<LightenVariableOp<F>> = true;
+template <class Op> constexpr bool kPairRows = false;
+template <class F> constexpr bool kPairRows<LutOp<F>> = true;
+template <class F> constexpr bool kPairRows<MulOp<F>> = true;
+template <class F> constexpr bool kPairRows<TwoWeightsOp<F>> = true;
+template <class F> constexpr bool kPairRows<DarkenMulOp<F>> = true;
 
 // d = op(s, d) under every source pixel that is not the key, two at a time: every destination
 // pair is read and written back, a key pixel's with its own value (as the vector paths do). A
@@ -267,26 +294,53 @@ template <class Op, bool Swapped> struct KeyedPairs {
             d = reinterpret_cast<std::uint16_t*>(reinterpret_cast<std::uint8_t*>(d) + steps[1]);
         } while (--rows > 0);
     }
+    // A rectangle of whole pairs only (every row's pairs 4-aligned on both sides, its width even):
+    // the rows' pairs in one function, the row steps kept on the stack (a function per row took
+    // its set-up, some 50 instructions, once a row).
+    template <class PairFn>
+    [[gnu::noinline, gnu::flatten]] static void PairRows(const FxRows& r, const PairFn& fn) {
+        const PairFn pair = fn;
+        const std::uint8_t* s = r.src;
+        std::uint8_t* d = r.dst;
+        const std::ptrdiff_t bytes = 2 * static_cast<std::ptrdiff_t>(r.width);
+        std::ptrdiff_t steps[3] = {r.srcPitch - bytes, r.dstPitch - bytes, bytes};
+        std::int32_t rows = r.height;
+        __asm__("" : "+m"(steps), "+m"(rows)); // read once a row, from memory
+        do {
+            const std::uint8_t* const end = s + steps[2];
+            do {
+                Store32(d, pair(Load32(s), Load32(d)));
+                s += 4;
+                d += 4;
+            } while (s != end);
+            s += steps[0];
+            d += steps[1];
+        } while (--rows > 0);
+    }
     static void Run(const FxRows& r, const FxRowTerms& t) {
         const Op op(t);
         const std::uint16_t key16 = t.key; // read once: the stores could alias t
         const std::uint32_t key = key16 * 0x10001u;
+        // The op and the key by value: the row's stores could alias them, and they stay in
+        // registers only as the pair function's own.
+        const auto pair = [op, key](std::uint32_t sp, std::uint32_t dp) {
+            const Pair out = Order<Swapped>(Pair(op(Order<Swapped>(Pair{sp}), Order<Swapped>(Pair{dp}))));
+            return KeepKey(sp, key, out.w, dp);
+        };
+        const auto at = reinterpret_cast<std::uintptr_t>(r.src) | reinterpret_cast<std::uintptr_t>(r.dst) |
+                        static_cast<std::uintptr_t>(r.srcPitch) | static_cast<std::uintptr_t>(r.dstPitch);
         if constexpr (PassesPixels<Op>()) {
-            const auto at = reinterpret_cast<std::uintptr_t>(r.src) |
-                            reinterpret_cast<std::uintptr_t>(r.dst) |
-                            static_cast<std::uintptr_t>(r.srcPitch) | static_cast<std::uintptr_t>(r.dstPitch);
             if ((at & 3u) == 0 && r.width > 0 && r.width % 8 == 0 && r.height > 0) {
                 QuadRows(r, [key](std::uint32_t sp, std::uint32_t dp) { return KeepKey(sp, key, sp, dp); });
                 return;
             }
+        } else if constexpr (kPairRows<Op>) {
+            if ((at & 3u) == 0 && r.width > 0 && r.width % 2 == 0 && r.height > 0) {
+                PairRows(r, pair);
+                return;
+            }
         }
         ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
-            // The op and the key by value: the row's stores could alias them, and they stay in
-            // registers only as the pair function's own.
-            const auto pair = [op, key](std::uint32_t sp, std::uint32_t dp) {
-                const Pair out = Order<Swapped>(Pair(op(Order<Swapped>(Pair{sp}), Order<Swapped>(Pair{dp}))));
-                return KeepKey(sp, key, out.w, dp);
-            };
             if (w > 0 && (reinterpret_cast<std::uintptr_t>(d) & 2u) != 0) {
                 KeyedPixels<Swapped>(op, s, d, 1, key16);
                 ++s;

@@ -2,7 +2,8 @@
 // Cortex-M55 class processors. The vector extensions' forms compile to MVE instructions; the
 // across-vector maximum, the minima, the saturating add, the high half of a product and the byte
 // swap are single MVE instructions here (the generic forms would go lane by lane through core
-// registers or through 32-bit products).
+// registers or through 32-bit products). The channel products of the multiplying blends take
+// 32-bit lanes of two pixels (below).
 #pragma once
 
 #define FX_VEC_BYTES 16
@@ -38,6 +39,40 @@ inline V MulHi(V a, V b) {
 }
 inline V SwapBytes(V p) {
     return __builtin_bit_cast(V, vrev16q_u8(__builtin_bit_cast(uint8x16_t, p)));
+}
+
+// ---- channel products (channels.h): scalar.h's two words of channels apart, in 32-bit lanes ------
+// Eight pixels are four 32-bit lanes of two: each lane takes one product by the weight for the
+// red and blue of its left pixel and the green of its right one, another for the rest (vmul by a
+// core register, vrev32 swapping the lanes' halves), where 16-bit lanes took a high product for
+// red and blue and one for green, each with its factor.
+#define FX_VEC_OWN_PRODUCTS 1
+typedef std::uint32_t PixelPairs __attribute__((vector_size(16)));
+template <> struct Halves<PixelPairs> {
+    [[gnu::always_inline]] static PixelPairs Swapped(PixelPairs x) {
+        return __builtin_bit_cast(PixelPairs, vrev32q_u16(__builtin_bit_cast(uint16x8_t, x)));
+    }
+};
+template <std::uint32_t Apart> using VectorProducts = ApartPairs<Apart, PixelPairs>;
+[[gnu::always_inline]] inline PixelPairs Times(PixelPairs x, std::uint32_t w) { // vmul by a core register
+    return __builtin_bit_cast(PixelPairs, vmulq_n_u32(__builtin_bit_cast(uint32x4_t, x), w));
+}
+template <class C, class Weight>
+[[gnu::always_inline]] inline VectorProducts<C::apart> Scaled(V p, const Weight& w) {
+    const PixelPairs x = __builtin_bit_cast(PixelPairs, p);
+    return {{Times(x & C::apart, w.w)}, {Times(Halves<PixelPairs>::Swapped(x) & C::apart, w.w)}};
+}
+template <class C, std::uint16_t Each, std::uint32_t Apart>
+[[gnu::always_inline]] inline VectorProducts<Apart> SumRoundingEach(VectorProducts<Apart> a,
+                                                                    VectorProducts<Apart> b) {
+    return ApartPairsSum<C::template Apart<Each>>(a, b);
+}
+template <class C> [[gnu::always_inline]] inline V Join(VectorProducts<C::apart> a) {
+    return __builtin_bit_cast(V, JoinPairs(a));
+}
+template <class C>
+[[gnu::always_inline]] inline V JoinSaturated(VectorProducts<C::apart> a, VectorProducts<C::apart> b) {
+    return __builtin_bit_cast(V, JoinPairsSaturated(a, b));
 }
 
 // ---- pixels of 4 and 3 bytes ------------------------------------------------------------------------

@@ -23,28 +23,6 @@ namespace {
 //   blue × L                 = (p & 31) × L
 template <class F> constexpr int kRedDown = F::redShift + 5;
 
-// Red and blue of a pixel, in place, with no other bits: one product serves both.
-template <class F> constexpr std::uint16_t kRedBlue = F::redMask | F::blueMask;
-
-// floor(x × w / 32) for a weight w of 0..32 and x = red and blue in place (kRedBlue): red × w ×
-// 2^(redShift − 5), red's product with its fraction, above bit 5, and floor(blue × w / 32) at bit 0,
-// so that (· & kRedBlue) is each channel's product rounded down in place. A vector takes the high
-// half of x × (w << 11); for w = 32, whose factor does not fit 16 bits, the high half of
-// (x + 1) × (2^16 − 1), which is x for every x below 2^16 − 1.
-struct Weight {
-    std::uint16_t w, factor, bias;
-    explicit Weight(std::uint32_t weight)
-        : w(static_cast<std::uint16_t>(weight)),
-          factor(static_cast<std::uint16_t>(weight == 32 ? 0xFFFFu : weight << 11)),
-          bias(weight == 32 ? std::uint16_t{1} : std::uint16_t{0}) {}
-    Word Of(Word x) const { return (x * w) >> 5; }
-#if FX_VEC_BYTES > 0
-    V Of(V x) const {
-        return MulHi(x + bias, Splat<V>(factor));
-    }
-#endif
-};
-
 // v >> N of a signed difference or product: a word holds it as a signed 32-bit number, a lane as a
 // signed 16-bit one (an arithmetic shift: floor(v / 2^N)).
 template <int N> inline Word ShiftDownSigned(Word v) {
@@ -58,19 +36,13 @@ template <int N> inline V ShiftDownSigned(V v) {
 
 // Modes 31 / 310: blendLut's entry for each channel pair, by its own arithmetic: the source weighs
 // 32 − L, the destination L, each product rounded down by itself; the two never add up past 31.
-// Red and blue come from one product per pixel (Weight); 565 green is taken at its top five bits
-// (gTop) and comes back there, its lowest bit 0.
+// 565 green is taken at its top five bits and comes back there, its lowest bit 0.
 template <class F> struct LutOp {
-    static constexpr int g5 = F::greenTopShift;
-    static constexpr std::uint16_t gTop = 0x1Fu << g5;
-    std::uint16_t ls, ld;
+    using C = Channels<F, F::redMask | (0x1Fu << F::greenTopShift) | F::blueMask>;
     Weight ws, wd;
-    explicit LutOp(const FxRowTerms& t)
-        : ls(static_cast<std::uint16_t>(32u - t.level)), ld(t.level), ws(32u - t.level), wd(t.level) {}
-    template <class W> W operator()(W s, W d) const {
-        const W rb = (ws.Of(s & kRedBlue<F>) & kRedBlue<F>)+(wd.Of(d & kRedBlue<F>) & kRedBlue<F>);
-        const W g = MulShift<g5 + 5>(s & gTop, ls) + MulShift<g5 + 5>(d & gTop, ld);
-        return rb | ShiftUp<g5>(g);
+    explicit LutOp(const FxRowTerms& t) : ws(32u - t.level), wd(t.level) {}
+    template <class W> FX_PRODUCTS_INLINE W operator()(W s, W d) const {
+        return Join<C>(Scaled<C>(s, ws) + Scaled<C>(d, wd));
     }
 };
 
@@ -85,33 +57,43 @@ template <class F> struct LutOp {
 // at bits 6-10) plus floor((c − e + 32) × L / 32) = floor((c − e) × L / 32) + L at bits 0-5. The
 // factors take L = 1..31 (L << 11 and (32 − L) << 11 below 2^16): at 0 and 32, where one weight is
 // 0, the call draws mode 36 at (L, 32 − L) instead, the same pixels. It saves instructions on the
-// x86 vector paths only (counted: Helium, the Cortex-M and RV32 words take more), so the others,
-// and 555 (whose red at bit 10 leaves no room below its fraction), take a product per channel.
+// x86 vector paths only (counted: the Cortex-M and RV32 words took more), so the other vector
+// paths, and 555 (whose red at bit 10 leaves no room below its fraction), take a product per
+// channel.
 #if defined(FX_PATH_SSE2) || defined(FX_PATH_AVX2) || defined(FX_PATH_AVX512)
 constexpr bool kRedBlueProduct = true;
 #else
 constexpr bool kRedBlueProduct = false;
 #endif
+// A word (or a pixel pair) takes every channel's two products apart (channels.h), red's rounded
+// down each, green's and blue's summed first.
 template <class F> struct MulOp {
+    using C = Channels<F, F::redMask | F::greenMask | F::blueMask>;
     static constexpr bool kRedOnTop = F::redShift + 5 == 16;
     std::uint16_t ls, ld, sourceRed, destRed;
+    Weight ws, wd;
     explicit MulOp(const FxRowTerms& t)
         : ls(t.level), ld(static_cast<std::uint16_t>(32u - t.level)),
           sourceRed(static_cast<std::uint16_t>(t.level << 11)),
-          destRed(static_cast<std::uint16_t>((32u - t.level) << 11)) {}
-    template <class W> W operator()(W s, W d) const {
-        const W ge = d & F::greenMask;
-        const W g = (ShiftDownSigned<5>((s & F::greenMask) - ge) * Splat<W>(ls)) & 0xFFE0;
-        if constexpr (kRedOnTop && kRedBlueProduct && !std::is_same_v<W, Word>) {
-            const W t = (s & (F::redMask | 31)) - (d | ~Splat<W>(31));
-            const W p = MulHi(t, Splat<W>(sourceRed)) & (F::redMask | 63);
-            const W rd = MulHi(d & F::redMask, Splat<W>(destRed)) & F::redMask;
-            return p + rd + g + ((d & (F::greenMask | 31)) - Splat<W>(ls));
+          destRed(static_cast<std::uint16_t>((32u - t.level) << 11)), ws(t.level), wd(32u - t.level) {}
+    template <class W> FX_PRODUCTS_INLINE W operator()(W s, W d) const {
+        if constexpr (kProductsApart<W>) {
+            return Join<C>(SumRoundingEach<C, F::redMask>(Scaled<C>(s, ws), Scaled<C>(d, wd)));
         } else {
-            const W r = MulShift<kRedDown<F>>(s & F::redMask, ls) + MulShift<kRedDown<F>>(d & F::redMask, ld);
-            const W be = d & 31;
-            const W b = be + ShiftDownSigned<5>(((s & 31) - be) * Splat<W>(ls));
-            return ShiftUp<F::redShift>(r) | (ge + g) | b;
+            const W ge = d & F::greenMask;
+            const W g = (ShiftDownSigned<5>((s & F::greenMask) - ge) * Splat<W>(ls)) & 0xFFE0;
+            if constexpr (kRedOnTop && kRedBlueProduct) {
+                const W t = (s & (F::redMask | 31)) - (d | ~Splat<W>(31));
+                const W p = MulHi(t, Splat<W>(sourceRed)) & (F::redMask | 63);
+                const W rd = MulHi(d & F::redMask, Splat<W>(destRed)) & F::redMask;
+                return p + rd + g + ((d & (F::greenMask | 31)) - Splat<W>(ls));
+            } else {
+                const W r =
+                    MulShift<kRedDown<F>>(s & F::redMask, ls) + MulShift<kRedDown<F>>(d & F::redMask, ld);
+                const W be = d & 31;
+                const W b = be + ShiftDownSigned<5>(((s & 31) - be) * Splat<W>(ls));
+                return ShiftUp<F::redShift>(r) | (ge + g) | b;
+            }
         }
     }
 };
@@ -126,16 +108,6 @@ template <class F> struct AddSatOp {
     }
 };
 
-// min(a + b, redMask) of two reds in place. Where red is the top of the lane (565), a lane's
-// saturating sum is either the sum, a multiple of red's lowest bit no larger than redMask, or all
-// ones: AND-ing it with redMask gives the minimum (a word, which does not saturate, takes it).
-template <class F, class W> inline W RedSum(W a, W b) {
-    if constexpr (std::is_same_v<W, Word> || 2u * F::redMask <= 0xFFFFu)
-        return SatSum<F::redMask>(a, b);
-    else
-        return AddSat(a, b) & F::redMask;
-}
-
 // SSE2 has no unsigned 16-bit minimum (MinU takes two operations there).
 #if defined(FX_VEC_X86) && FX_VEC_BYTES == 16
 constexpr bool kMinUOneOp = false;
@@ -143,29 +115,25 @@ constexpr bool kMinUOneOp = false;
 constexpr bool kMinUOneOp = true;
 #endif
 
-// Mode 36: each product rounded down on its own, the sums saturated at the channel maxima. Red
-// and blue come from one product per pixel (Weight), red's sum saturated in place, except where
-// that saturation costs more than the product it saves (555's red, which is not the top of the
-// lane, on SSE2): there red and blue have a product each, as green.
+// Mode 36: each product rounded down on its own, the sums saturated at the channel maxima (the
+// products of channels.h), except where red's saturation in place costs more than the product it
+// saves (555's red, which is not the top of the lane, on SSE2): there every channel has a product
+// of its own.
 template <class F> struct TwoWeightsOp {
+    using C = Channels<F, F::redMask | F::greenMask | F::blueMask>;
     static constexpr bool kJoint = 2u * F::redMask > 0xFFFFu || kMinUOneOp;
     std::uint16_t ls, ld;
     Weight ws, wd;
     explicit TwoWeightsOp(const FxRowTerms& t) : ls(t.level), ld(t.destLevel), ws(t.level), wd(t.destLevel) {}
-    template <class W> W operator()(W s, W d) const {
-        const auto green = [&] {
-            const W g = MulShift<10>(s & F::greenMask, ls) + MulShift<10>(d & F::greenMask, ld);
-            return ShiftUp<5>(Min(g, Splat<W>(F::greenValueMax)));
-        };
-        if constexpr (kJoint || std::is_same_v<W, Word>) {
-            const W rbs = ws.Of(s & kRedBlue<F>), rbd = wd.Of(d & kRedBlue<F>);
-            const W r = RedSum<F>(rbs & F::redMask, rbd & F::redMask);
-            const W b = Min((rbs & 31) + (rbd & 31), Splat<W>(31));
-            return r | green() | b;
+    template <class W> FX_PRODUCTS_INLINE W operator()(W s, W d) const {
+        if constexpr (kJoint || !kIsVector<W>) {
+            return JoinSaturated<C>(Scaled<C>(s, ws), Scaled<C>(d, wd));
         } else {
             const W r = MulShift<kRedDown<F>>(s & F::redMask, ls) + MulShift<kRedDown<F>>(d & F::redMask, ld);
+            const W g = MulShift<10>(s & F::greenMask, ls) + MulShift<10>(d & F::greenMask, ld);
             const W b = ShiftDown<5>((s & 31) * Splat<W>(ls)) + ShiftDown<5>((d & 31) * Splat<W>(ld));
-            return ShiftUp<F::redShift>(Min(r, Splat<W>(31))) | green() | Min(b, Splat<W>(31));
+            return ShiftUp<F::redShift>(Min(r, Splat<W>(31))) |
+                   ShiftUp<5>(Min(g, Splat<W>(F::greenValueMax))) | Min(b, Splat<W>(31));
         }
     }
 };

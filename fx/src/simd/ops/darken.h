@@ -19,14 +19,12 @@ template <int Shift> struct ShiftOp : FromSource {
     template <class W> W operator()(W s, W) const { return (s >> Shift) & Splat<W>(mask); }
 };
 
-// Red and green as in blend_mul.h (floor(c × L / 32) of the channel in place), blue (blue × L) >> 5.
+// Every channel's product by the level rounded down (the products of channels.h).
 template <class F> struct DarkenMulOp : FromSource {
-    std::uint16_t level;
+    using C = Channels<F, F::redMask | F::greenMask | F::blueMask>;
+    Weight level;
     explicit DarkenMulOp(const FxRowTerms& t) : level(t.level) {}
-    template <class W> W operator()(W s, W) const {
-        return ShiftUp<F::redShift>(MulShift<F::redShift + 5>(s & F::redMask, level)) |
-               ShiftUp<5>(MulShift<10>(s & F::greenMask, level)) | ShiftDown<5>((s & 31) * Splat<W>(level));
-    }
+    template <class W> FX_PRODUCTS_INLINE W operator()(W s, W) const { return Join<C>(Scaled<C>(s, level)); }
 };
 
 template <unsigned Set> struct DarkenSharesOp : FromSource {
