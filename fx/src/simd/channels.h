@@ -10,16 +10,22 @@
 namespace fx::FX_PATH_NS {
 namespace {
 
-// floor(x × l / 2^N) of 16-bit x and l: a word multiplies and shifts; a vector takes the high half
-// of x × (l << (16 − N)), so l << (16 − N) must stay below 2^16 (the factor is the same for every
-// pixel, so the compiler makes it once, outside the loop).
-template <int N> inline Word MulShift(Word x, std::uint16_t l) {
-    return (x * l) >> N;
+// floor((x & Mask) × l / 2^N) of 16-bit x and a level l of 0..32, Mask one channel's bits in place
+// (its value times 32 below 2^16): a word multiplies and shifts; a vector takes the high half of
+// (x & Mask) × (l << (16 − N)), so l << (16 − N) must stay below 2^16 (the factor is the same for
+// every pixel, so the compiler makes it once, outside the loop), unless its instruction-set file
+// has a form of its own (FX_VEC_OWN_CHANNEL_PRODUCT: ChannelProduct<N, Mask>).
+template <int N, std::uint16_t Mask> inline Word MulShift(Word x, std::uint16_t l) {
+    return ((x & Mask) * l) >> N;
 }
 #if FX_VEC_BYTES > 0
-template <int N> inline V MulShift(V x, std::uint16_t l) {
-    static_assert(N <= 16);
-    return MulHi(x, Splat<V>(static_cast<std::uint32_t>(l) << (16 - N)));
+template <int N, std::uint16_t Mask> inline V MulShift(V x, std::uint16_t l) {
+    static_assert(N <= 16 && Mask != 0);
+#if defined(FX_VEC_OWN_CHANNEL_PRODUCT)
+    return ChannelProduct<N, Mask>(x, l);
+#else
+    return MulHi(x & Mask, Splat<V>(static_cast<std::uint32_t>(l) << (16 - N)));
+#endif
 }
 #endif
 

@@ -17,8 +17,8 @@ namespace fx::FX_PATH_NS {
 namespace {
 
 // Channel products without moving the channels first (c × L for L <= 32 stays below 2^16):
-//   floor(red × L / 32)      = MulShift<redShift + 5>(p & redMask, L)   (the value, at bit 0)
-//   floor(green × L / 32)    = MulShift<10>(p & greenMask, L)           (the value, at bit 0)
+//   floor(red × L / 32)      = MulShift<redShift + 5, redMask>(p, L)   (the value, at bit 0)
+//   floor(green × L / 32)    = MulShift<10, greenMask>(p, L)           (the value, at bit 0)
 //   green × L × 32           = (p & greenMask) × L                      (green is at bit 5)
 //   blue × L                 = (p & 31) × L
 template <class F> constexpr int kRedDown = F::redShift + 5;
@@ -45,6 +45,15 @@ struct Weight {
 #endif
 };
 
+// A vector takes red's and blue's products as one (Weight), except where its instruction set
+// multiplies a channel in the lane (FX_VEC_OWN_CHANNEL_PRODUCT): there a product per channel costs
+// no more than the one product and its masks.
+#if defined(FX_VEC_OWN_CHANNEL_PRODUCT)
+constexpr bool kRedBlueJoint = false;
+#else
+constexpr bool kRedBlueJoint = true;
+#endif
+
 // v >> N of a signed difference or product: a word holds it as a signed 32-bit number, a lane as a
 // signed 16-bit one (an arithmetic shift: floor(v / 2^N)).
 template <int N> inline Word ShiftDownSigned(Word v) {
@@ -58,8 +67,8 @@ template <int N> inline V ShiftDownSigned(V v) {
 
 // Modes 31 / 310: blendLut's entry for each channel pair, by its own arithmetic: the source weighs
 // 32 − L, the destination L, each product rounded down by itself; the two never add up past 31.
-// Red and blue come from one product per pixel (Weight); 565 green is taken at its top five bits
-// (gTop) and comes back there, its lowest bit 0.
+// Red and blue come from one product per pixel (Weight) where kRedBlueJoint, else from one each;
+// 565 green is taken at its top five bits (gTop) and comes back there, its lowest bit 0.
 template <class F> struct LutOp {
     static constexpr int g5 = F::greenTopShift;
     static constexpr std::uint16_t gTop = 0x1Fu << g5;
@@ -67,10 +76,19 @@ template <class F> struct LutOp {
     Weight ws, wd;
     explicit LutOp(const FxRowTerms& t)
         : ls(static_cast<std::uint16_t>(32u - t.level)), ld(t.level), ws(32u - t.level), wd(t.level) {}
+    template <class W> W Green(W s, W d) const {
+        return MulShift<g5 + 5, gTop>(s, ls) + MulShift<g5 + 5, gTop>(d, ld);
+    }
     template <class W> W operator()(W s, W d) const {
-        const W rb = (ws.Of(s & kRedBlue<F>) & kRedBlue<F>)+(wd.Of(d & kRedBlue<F>) & kRedBlue<F>);
-        const W g = MulShift<g5 + 5>(s & gTop, ls) + MulShift<g5 + 5>(d & gTop, ld);
-        return rb | ShiftUp<g5>(g);
+        if constexpr (kRedBlueJoint || std::is_same_v<W, Word>) {
+            const W rb = (ws.Of(s & kRedBlue<F>) & kRedBlue<F>)+(wd.Of(d & kRedBlue<F>) & kRedBlue<F>);
+            const W g = Green(s, d);
+            return rb | ShiftUp<g5>(g);
+        } else {
+            const W r = MulShift<kRedDown<F>, F::redMask>(s, ls) + MulShift<kRedDown<F>, F::redMask>(d, ld);
+            const W b = MulShift<5, 31>(s, ls) + MulShift<5, 31>(d, ld);
+            return ShiftUp<F::redShift>(r) | ShiftUp<g5>(Green(s, d)) | b;
+        }
     }
 };
 
@@ -108,7 +126,7 @@ template <class F> struct MulOp {
             const W rd = MulHi(d & F::redMask, Splat<W>(destRed)) & F::redMask;
             return p + rd + g + ((d & (F::greenMask | 31)) - Splat<W>(ls));
         } else {
-            const W r = MulShift<kRedDown<F>>(s & F::redMask, ls) + MulShift<kRedDown<F>>(d & F::redMask, ld);
+            const W r = MulShift<kRedDown<F>, F::redMask>(s, ls) + MulShift<kRedDown<F>, F::redMask>(d, ld);
             const W be = d & 31;
             const W b = be + ShiftDownSigned<5>(((s & 31) - be) * Splat<W>(ls));
             return ShiftUp<F::redShift>(r) | (ge + g) | b;
@@ -146,15 +164,16 @@ constexpr bool kMinUOneOp = true;
 // Mode 36: each product rounded down on its own, the sums saturated at the channel maxima. Red
 // and blue come from one product per pixel (Weight), red's sum saturated in place, except where
 // that saturation costs more than the product it saves (555's red, which is not the top of the
-// lane, on SSE2): there red and blue have a product each, as green.
+// lane, on SSE2) or the products are per channel anyway (kRedBlueJoint): there red and blue have a
+// product each, as green.
 template <class F> struct TwoWeightsOp {
-    static constexpr bool kJoint = 2u * F::redMask > 0xFFFFu || kMinUOneOp;
+    static constexpr bool kJoint = kRedBlueJoint && (2u * F::redMask > 0xFFFFu || kMinUOneOp);
     std::uint16_t ls, ld;
     Weight ws, wd;
     explicit TwoWeightsOp(const FxRowTerms& t) : ls(t.level), ld(t.destLevel), ws(t.level), wd(t.destLevel) {}
     template <class W> W operator()(W s, W d) const {
         const auto green = [&] {
-            const W g = MulShift<10>(s & F::greenMask, ls) + MulShift<10>(d & F::greenMask, ld);
+            const W g = MulShift<10, F::greenMask>(s, ls) + MulShift<10, F::greenMask>(d, ld);
             return ShiftUp<5>(Min(g, Splat<W>(F::greenValueMax)));
         };
         if constexpr (kJoint || std::is_same_v<W, Word>) {
@@ -163,7 +182,7 @@ template <class F> struct TwoWeightsOp {
             const W b = Min((rbs & 31) + (rbd & 31), Splat<W>(31));
             return r | green() | b;
         } else {
-            const W r = MulShift<kRedDown<F>>(s & F::redMask, ls) + MulShift<kRedDown<F>>(d & F::redMask, ld);
+            const W r = MulShift<kRedDown<F>, F::redMask>(s, ls) + MulShift<kRedDown<F>, F::redMask>(d, ld);
             const W b = ShiftDown<5>((s & 31) * Splat<W>(ls)) + ShiftDown<5>((d & 31) * Splat<W>(ld));
             return ShiftUp<F::redShift>(Min(r, Splat<W>(31))) | green() | Min(b, Splat<W>(31));
         }

@@ -24,8 +24,8 @@ template <class F> struct DarkenMulOp : FromSource {
     std::uint16_t level;
     explicit DarkenMulOp(const FxRowTerms& t) : level(t.level) {}
     template <class W> W operator()(W s, W) const {
-        return ShiftUp<F::redShift>(MulShift<F::redShift + 5>(s & F::redMask, level)) |
-               ShiftUp<5>(MulShift<10>(s & F::greenMask, level)) | ShiftDown<5>((s & 31) * Splat<W>(level));
+        return ShiftUp<F::redShift>(MulShift<F::redShift + 5, F::redMask>(s, level)) |
+               ShiftUp<5>(MulShift<10, F::greenMask>(s, level)) | ShiftDown<5>((s & 31) * Splat<W>(level));
     }
 };
 
