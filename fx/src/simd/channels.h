@@ -23,16 +23,22 @@ template <class W> constexpr bool kProductsApart = true;
 template <class W> constexpr bool kProductsApart = !kIsVector<W>;
 #endif
 
-// floor(x × l / 2^N) of 16-bit x and l: a word multiplies and shifts; a vector takes the high half
-// of x × (l << (16 − N)), so l << (16 − N) must stay below 2^16 (the factor is the same for every
-// pixel, so the compiler makes it once, outside the loop).
-template <int N> inline Word MulShift(Word x, std::uint16_t l) {
-    return (x * l) >> N;
+// floor((x & Mask) × l / 2^N) of 16-bit x and a level l of 0..32, Mask one channel's bits in place
+// (its value times 32 below 2^16): a word multiplies and shifts; a vector takes the high half of
+// (x & Mask) × (l << (16 − N)), so l << (16 − N) must stay below 2^16 (the factor is the same for
+// every pixel, so the compiler makes it once, outside the loop), unless its instruction-set file
+// has a form of its own (FX_VEC_OWN_CHANNEL_PRODUCT: ChannelProduct<N, Mask>).
+template <int N, std::uint16_t Mask> inline Word MulShift(Word x, std::uint16_t l) {
+    return ((x & Mask) * l) >> N;
 }
 #if FX_VEC_BYTES > 0
-template <int N> inline V MulShift(V x, std::uint16_t l) {
-    static_assert(N <= 16);
-    return MulHi(x, Splat<V>(static_cast<std::uint32_t>(l) << (16 - N)));
+template <int N, std::uint16_t Mask> inline V MulShift(V x, std::uint16_t l) {
+    static_assert(N <= 16 && Mask != 0);
+#if defined(FX_VEC_OWN_CHANNEL_PRODUCT)
+    return ChannelProduct<N, Mask>(x, l);
+#else
+    return MulHi(x & Mask, Splat<V>(static_cast<std::uint32_t>(l) << (16 - N)));
+#endif
 }
 #endif
 
@@ -69,7 +75,9 @@ template <class F, class W> inline W RedSum(W a, W b) {
 //   JoinSaturated<C>(a, b)   the pixel of min(a + b, the channel's maximum) per channel
 // A word (and the DSP path's pixel pair) holds the channels apart in one 32-bit word (scalar.h:
 // one product for all three); a vector holds red and blue in place in one lane (one product, the
-// high half of x × (w << 11)) and green's value at bit 0 in another.
+// high half of x × (w << 11); or, where the instruction set multiplies a channel in the lane,
+// FX_VEC_OWN_CHANNEL_PRODUCT, red's and blue's products rounded down each, in place) and green's
+// value at bit 0 in another.
 
 // The operators of the ops on these products, on a path without vectors: inlined into the
 // one-pixel loops (at -Os gcc kept them as calls, which read the op's weights and masks again for
@@ -139,7 +147,15 @@ template <class C, bool M1, bool M2>
     return {(a.redBlue & C::redBlue) + (b.redBlue & C::redBlue), a.green + b.green};
 }
 template <class C> [[gnu::always_inline]] inline VectorProducts<C, false> Scaled(V p, const Weight& w) {
-    return {w.Of(p & C::redBlue), MulShift<C::greenLow + 5>(p & C::green, w.w)};
+#if defined(FX_VEC_OWN_CHANNEL_PRODUCT)
+    using F = typename C::Format;
+    static_assert((C::redBlue & F::redMask) == F::redMask && (C::redBlue & F::blueMask) == F::blueMask);
+    const V redBlue = ShiftUp<F::redShift>(MulShift<F::redShift + 5, F::redMask>(p, w.w)) |
+                      MulShift<5, F::blueMask>(p, w.w);
+#else
+    const V redBlue = w.Of(p & C::redBlue);
+#endif
+    return {redBlue, MulShift<C::greenLow + 5, C::green>(p, w.w)};
 }
 template <class C, bool Masked> [[gnu::always_inline]] inline V Join(VectorProducts<C, Masked> a) {
     if constexpr (Masked)

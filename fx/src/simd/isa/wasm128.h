@@ -2,14 +2,15 @@
 // (wasm_simd128.h, compiled with -msimd128). The generic forms where the compiler already emits
 // the one instruction (the lane compares, selects and shifts of vector.h); the instructions of the
 // set where the generic form takes several: the saturating add, the unsigned minimum, the
-// any-lane test, the high half of the products, the byte swap and the shift by a count known only
-// at run time.
+// any-lane test, the high half of the products, the channel products (in the lane, by i16x8.mul),
+// the byte swap and the shift by a count known only at run time.
 #pragma once
 
 #include <wasm_simd128.h>
 
 #define FX_VEC_BYTES 16
 #define FX_VEC_OWN_VARIABLE_SHIFTS 1
+#define FX_VEC_OWN_CHANNEL_PRODUCT 1
 
 #include "vector.h"
 
@@ -43,6 +44,23 @@ inline V MulHi(V a, V b) {
     const v128_t even = wasm_u32x4_shr(wasm_i32x4_mul(wasm_v128_and(va, low), wasm_v128_and(vb, low)), 16);
     const v128_t odd = wasm_i32x4_mul(wasm_u32x4_shr(va, 16), wasm_u32x4_shr(vb, 16));
     return reinterpret_cast<V>(wasm_i16x8_shuffle(even, odd, 0, 9, 2, 11, 4, 13, 6, 15));
+}
+// floor((x & Mask) × l / 2^N) of a channel in place (Mask), l of 0..32. MulHi takes two i32x4.mul
+// and a shuffle here, but the channel's whole product fits a lane, so one i16x8.mul takes it: of
+// the channel in place where its mask times 32 fits 16 bits (then shifted down by N), else of the
+// channel shifted down by N where its lowest bit is at N or above (the product is the result), else
+// of the channel at bit 0 (then shifted down by the rest of N).
+template <int N, std::uint16_t Mask> inline V ChannelProduct(V x, std::uint16_t l) {
+    constexpr int low = __builtin_ctz(Mask);
+    if constexpr (Mask * 32u <= 0xFFFFu) {
+        return ShiftDown<N>((x & Mask) * Splat<V>(l));
+    } else if constexpr (N <= low) {
+        static_assert((Mask >> N) * 32u <= 0xFFFFu);
+        return ShiftDown<N>(x & Mask) * Splat<V>(l);
+    } else {
+        static_assert((Mask >> low) * 32u <= 0xFFFFu);
+        return ShiftDown<N - low>(ShiftDown<low>(x & Mask) * Splat<V>(l));
+    }
 }
 // v >> n with a count known only at run time: one i16x8.shr_u. clang 14 hoists the count's splat
 // out of the row loop, and the shift whose count is then a vector register goes lane by lane; the

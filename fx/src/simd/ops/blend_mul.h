@@ -17,8 +17,8 @@ namespace fx::FX_PATH_NS {
 namespace {
 
 // Channel products without moving the channels first (c × L for L <= 32 stays below 2^16):
-//   floor(red × L / 32)      = MulShift<redShift + 5>(p & redMask, L)   (the value, at bit 0)
-//   floor(green × L / 32)    = MulShift<10>(p & greenMask, L)           (the value, at bit 0)
+//   floor(red × L / 32)      = MulShift<redShift + 5, redMask>(p, L)   (the value, at bit 0)
+//   floor(green × L / 32)    = MulShift<10, greenMask>(p, L)           (the value, at bit 0)
 //   green × L × 32           = (p & greenMask) × L                      (green is at bit 5)
 //   blue × L                 = (p & 31) × L
 template <class F> constexpr int kRedDown = F::redShift + 5;
@@ -89,7 +89,7 @@ template <class F> struct MulOp {
                 return p + rd + g + ((d & (F::greenMask | 31)) - Splat<W>(ls));
             } else {
                 const W r =
-                    MulShift<kRedDown<F>>(s & F::redMask, ls) + MulShift<kRedDown<F>>(d & F::redMask, ld);
+                    MulShift<kRedDown<F>, F::redMask>(s, ls) + MulShift<kRedDown<F>, F::redMask>(d, ld);
                 const W be = d & 31;
                 const W b = be + ShiftDownSigned<5>(((s & 31) - be) * Splat<W>(ls));
                 return ShiftUp<F::redShift>(r) | (ge + g) | b;
@@ -129,8 +129,8 @@ template <class F> struct TwoWeightsOp {
         if constexpr (kJoint || !kIsVector<W>) {
             return JoinSaturated<C>(Scaled<C>(s, ws), Scaled<C>(d, wd));
         } else {
-            const W r = MulShift<kRedDown<F>>(s & F::redMask, ls) + MulShift<kRedDown<F>>(d & F::redMask, ld);
-            const W g = MulShift<10>(s & F::greenMask, ls) + MulShift<10>(d & F::greenMask, ld);
+            const W r = MulShift<kRedDown<F>, F::redMask>(s, ls) + MulShift<kRedDown<F>, F::redMask>(d, ld);
+            const W g = MulShift<10, F::greenMask>(s, ls) + MulShift<10, F::greenMask>(d, ld);
             const W b = ShiftDown<5>((s & 31) * Splat<W>(ls)) + ShiftDown<5>((d & 31) * Splat<W>(ld));
             return ShiftUp<F::redShift>(Min(r, Splat<W>(31))) |
                    ShiftUp<5>(Min(g, Splat<W>(F::greenValueMax))) | Min(b, Splat<W>(31));
