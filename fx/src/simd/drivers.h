@@ -236,8 +236,12 @@ template <class Op, bool Swapped> struct Keyed {
     // Rows of exactly one vector (small sprites): that vector, four rows a step, each one read of d
     // and a select without a branch on the key (fewer instructions a row, and none of the
     // mispredictions that rows of varying key pixels give). Apart from the wider rows' loop, so that
-    // a small sprite's call saves no registers.
+    // a small sprite's call saves no registers. A build for size draws them as any other row: the
+    // unrolled loop is as large as the driver again for every op and format.
     static void Run(const FxRows& r, const FxRowTerms& t) {
+#if defined(__OPTIMIZE_SIZE__)
+        Wide(r, t);
+#else
         if (Refusing<Op> || r.width != kLanes) return Wide(r, t);
         const Op op(t);
         const V key = Splat<V>(t.key);
@@ -259,6 +263,7 @@ template <class Op, bool Swapped> struct Keyed {
             s += srcPitch;
             d += dstPitch;
         }
+#endif
     }
     [[gnu::noinline]] static void Wide(const FxRows& r, const FxRowTerms& t) {
         const Op op(t);
