@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fx/alpha.h"
+#include "pixman_turn.h"
 
 namespace {
 
@@ -72,10 +73,6 @@ void RunOurs(benchmark::State& state, bool bilinear) {
     Timed(state, [&] { fx::FxBlendArgbTransformed(src, src.bounds(), dst, t); });
 }
 
-pixman_fixed_t Fixed(double v) {
-    return static_cast<pixman_fixed_t>(std::lround(v * 65536.0));
-}
-
 // pixman OVER of the premultiplied sprite with the same inverse map over the picture's bounding box.
 void RunPixman(benchmark::State& state, bool bilinear) {
     Buffers& b = Shared();
@@ -83,20 +80,9 @@ void RunPixman(benchmark::State& state, bool bilinear) {
         pixman_image_create_bits(PIXMAN_a8r8g8b8, kSide, kSide, b.premultiplied.data(), 4 * kSide);
     pixman_image_t* dst = pixman_image_create_bits(PIXMAN_r5g6b5, kDstW, kDstH,
                                                    reinterpret_cast<std::uint32_t*>(b.dst.data()), 2 * kDstW);
-    const double rad = kAngle * 3.14159265358979323846 / 180, c = std::cos(rad) / kScale,
-                 sn = std::sin(rad) / kScale;
+    const double rad = kAngle * 3.14159265358979323846 / 180;
     const double tx = kDstW / 2.0, ty = kDstH / 2.0, p = kSide / 2.0;
-    pixman_transform m;
-    m.matrix[0][0] = Fixed(c);
-    m.matrix[0][1] = Fixed(sn);
-    m.matrix[0][2] = Fixed(p - c * tx - sn * ty);
-    m.matrix[1][0] = Fixed(-sn);
-    m.matrix[1][1] = Fixed(c);
-    m.matrix[1][2] = Fixed(p + sn * tx - c * ty);
-    m.matrix[2][0] = m.matrix[2][1] = 0;
-    m.matrix[2][2] = Fixed(1);
-    pixman_image_set_transform(src, &m);
-    pixman_image_set_filter(src, bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr, 0);
+    SetPixmanTurn(src, kAngle, kScale, tx, ty, p, p, bilinear);
     const double half = kScale * kSide / 2 * (std::cos(rad) + std::sin(rad));
     const int x0 = std::max(0, static_cast<int>(std::floor(tx - half))),
               y0 = std::max(0, static_cast<int>(std::floor(ty - half)));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fx/transform.h"
+#include "pixman_turn.h"
 
 namespace {
 
@@ -110,10 +111,6 @@ void RunOurs(benchmark::State& state, Work w, bool full) {
     Timed(state, [&] { fx::FxTransformBlt(ctx, src, src.bounds(), dst, t, fx::Mode::KeyedCopy); });
 }
 
-pixman_fixed_t Fixed(double v) {
-    return static_cast<pixman_fixed_t>(std::lround(v * 65536.0));
-}
-
 // pixman OVER with the same inverse map over the picture's bounding box (outside the source its
 // transparent pixels leave the destination as it is).
 void RunPixman(benchmark::State& state, bool bilinear, bool full) {
@@ -123,20 +120,9 @@ void RunPixman(benchmark::State& state, bool bilinear, bool full) {
                                                    reinterpret_cast<std::uint32_t*>(s.px.data()), 2 * s.w);
     pixman_image_t* dst = pixman_image_create_bits(PIXMAN_r5g6b5, kDstW, kDstH,
                                                    reinterpret_cast<std::uint32_t*>(b.dst.data()), 2 * kDstW);
-    const double rad = kAngle * 3.14159265358979323846 / 180, c = std::cos(rad) / kScale,
-                 sn = std::sin(rad) / kScale;
+    const double rad = kAngle * 3.14159265358979323846 / 180;
     const double tx = kDstW / 2.0, ty = kDstH / 2.0, px = s.w / 2.0, py = s.h / 2.0;
-    pixman_transform m;
-    m.matrix[0][0] = Fixed(c);
-    m.matrix[0][1] = Fixed(sn);
-    m.matrix[0][2] = Fixed(px - c * tx - sn * ty);
-    m.matrix[1][0] = Fixed(-sn);
-    m.matrix[1][1] = Fixed(c);
-    m.matrix[1][2] = Fixed(py + sn * tx - c * ty);
-    m.matrix[2][0] = m.matrix[2][1] = 0;
-    m.matrix[2][2] = Fixed(1);
-    pixman_image_set_transform(src, &m);
-    pixman_image_set_filter(src, bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr, 0);
+    SetPixmanTurn(src, kAngle, kScale, tx, ty, px, py, bilinear);
     // The bounding box of the turned, scaled picture, clipped to the destination.
     double lo[2] = {1e9, 1e9}, hi[2] = {-1e9, -1e9};
     for (int k = 0; k < 4; ++k) {
