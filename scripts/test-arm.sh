@@ -22,7 +22,7 @@ install_missing "${packages[@]}"
 
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(aarch64 armhf)
-jobs="$(nproc)"
+jobs="${JOBS:-$(nproc)}" # JOBS: a shared machine's share
 
 # Tests per group (the name's first part: scalar, neon or Fx, the suites registered once) of a
 # CTest log: "<label> <group>: N tests, P passed, S skipped, F failed".
