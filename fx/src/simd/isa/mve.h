@@ -41,6 +41,13 @@ inline V SwapBytes(V p) {
     return __builtin_bit_cast(V, vrev16q_u8(__builtin_bit_cast(uint8x16_t, p)));
 }
 
+// floor((x & Mask) × l / 2^N) (channels.h's MulShift), by vmul with the level in a core register:
+// of the channel in place where its mask times 32 fits 16 bits (then shifted down by N), else of
+// the channel at bit 0 (then shifted down by the rest of N), where vmulh would take a vector
+// register for each factor.
+#define FX_VEC_OWN_CHANNEL_PRODUCT 1
+template <int N, std::uint16_t Mask> inline V ChannelProduct(V x, std::uint16_t l);
+
 // ---- channel products (channels.h): two words of channels apart in 32-bit lanes ----------------
 // Eight pixels are four 32-bit lanes of two (the left pixel in the low half). One word of a lane
 // is scalar.h's: the lane AND Apart, the left pixel's red and blue and the right one's green, whose
@@ -57,6 +64,13 @@ template <std::uint32_t Apart, std::uint32_t Full> struct PairLayout {
     static_assert((other & 31u) == 0, "no channel of Other in the five bits that the shift drops");
     // The five bits from the lowest bit of each run of Runs: where a product's fraction lies.
     static constexpr std::uint32_t Fractions(std::uint32_t runs) { return (runs & ~(runs << 1)) * 31u; }
+    // The high word's fractions and whatever else is clear there: the mask that drops them, a
+    // mask the words already have where one serves (Apart or Below).
+    static constexpr std::uint32_t fractions = Fractions(below);
+    static constexpr std::uint32_t join = (fractions & ~Apart) == 0 ? Apart
+                                          : fractions == below      ? below
+                                                                    : fractions;
+    static_assert((join & other) == 0 && (fractions & ~join) == 0);
 };
 // The factors: the two words of channels apart and their weight.
 template <std::uint32_t Apart, std::uint32_t Full> struct VectorFactors {
@@ -72,13 +86,25 @@ template <std::uint32_t Apart, std::uint32_t Full> struct VectorProducts { Pixel
     return __builtin_bit_cast(
         PixelPairs, vmlaq_n_u32(__builtin_bit_cast(uint32x4_t, a), __builtin_bit_cast(uint32x4_t, x), w));
 }
-// x & mask and x & ~mask (vand, vbic): both of the mask's own vector, so that the words' masks that
-// agree are one register.
-[[gnu::always_inline]] inline PixelPairs And(PixelPairs x, std::uint32_t mask) {
-    return __builtin_bit_cast(PixelPairs, vandq_u32(__builtin_bit_cast(uint32x4_t, x), vdupq_n_u32(mask)));
+// x & ~Mask and x & Mask (vbic, vand): an immediate where the mask is one byte of the lane (VBIC's
+// 32-bit immediates), else the mask's own vector, so that the words' masks that agree are one
+// register (the products' loops need the eight vector registers).
+constexpr bool kByteImmediate(std::uint32_t m) {
+    return (m & ~0xFFu) == 0 || (m & ~0xFF00u) == 0 || (m & ~0xFF0000u) == 0 || (m & ~0xFF000000u) == 0;
 }
-[[gnu::always_inline]] inline PixelPairs AndNot(PixelPairs x, std::uint32_t mask) {
-    return __builtin_bit_cast(PixelPairs, vbicq_u32(__builtin_bit_cast(uint32x4_t, x), vdupq_n_u32(mask)));
+template <std::uint32_t Mask> [[gnu::always_inline]] inline PixelPairs AndNot(PixelPairs x) {
+    const uint32x4_t v = __builtin_bit_cast(uint32x4_t, x);
+    if constexpr (kByteImmediate(Mask))
+        return __builtin_bit_cast(PixelPairs, vbicq_n_u32(v, Mask));
+    else
+        return __builtin_bit_cast(PixelPairs, vbicq_u32(v, vdupq_n_u32(Mask)));
+}
+template <std::uint32_t Mask> [[gnu::always_inline]] inline PixelPairs And(PixelPairs x) {
+    const uint32x4_t v = __builtin_bit_cast(uint32x4_t, x);
+    if constexpr (kByteImmediate(~Mask))
+        return __builtin_bit_cast(PixelPairs, vbicq_n_u32(v, ~Mask));
+    else
+        return __builtin_bit_cast(PixelPairs, vandq_u32(v, vdupq_n_u32(Mask)));
 }
 template <class C> constexpr std::uint32_t kFull = (C::green | C::redBlue) * 0x10001u;
 template <class C> using FactorsOf = VectorFactors<C::apart, kFull<C>>;
@@ -87,7 +113,7 @@ template <class C> using ProductsOf = VectorProducts<C::apart, kFull<C>>;
 template <class C, class Weight> [[gnu::always_inline]] inline FactorsOf<C> Scaled(V p, const Weight& w) {
     using L = PairLayout<C::apart, kFull<C>>;
     const PixelPairs x = __builtin_bit_cast(PixelPairs, p);
-    return {And(x, C::apart), And(x >> 5, L::below), w.w};
+    return {And<C::apart>(x), And<L::below>(x >> 5), w.w};
 }
 // floor((a + b) / 32) of every channel, except those of the 16-bit mask Each: their two products
 // rounded down each (a's fractions of them dropped before the sum).
@@ -97,8 +123,8 @@ template <std::uint16_t Each, std::uint32_t Apart, std::uint32_t Full>
     using L = PairLayout<Apart, Full>;
     constexpr std::uint32_t each = Each * 0x10001u & Full;
     constexpr std::uint32_t low = L::Fractions(each & Apart), high = L::Fractions((each & ~Apart) >> 5);
-    return {TimesPlus(AndNot(Times(a.low, a.w), low), b.low, b.w),
-            TimesPlus(AndNot(Times(a.high, a.w), high), b.high, b.w)};
+    return {TimesPlus(AndNot<low>(Times(a.low, a.w)), b.low, b.w),
+            TimesPlus(AndNot<high>(Times(a.high, a.w)), b.high, b.w)};
 }
 template <std::uint32_t Apart, std::uint32_t Full>
 [[gnu::always_inline]] inline VectorProducts<Apart, Full> operator+(VectorFactors<Apart, Full> a,
@@ -112,7 +138,7 @@ template <class C, std::uint16_t Each, std::uint32_t Apart, std::uint32_t Full>
 }
 template <class C> [[gnu::always_inline]] inline V Join(ProductsOf<C> a) {
     using L = PairLayout<C::apart, kFull<C>>;
-    return __builtin_bit_cast(V, And(a.low >> 5, C::apart) | AndNot(a.high, L::Fractions(L::below)));
+    return __builtin_bit_cast(V, And<C::apart>(a.low >> 5) | AndNot<L::join>(a.high));
 }
 template <class C> [[gnu::always_inline]] inline V Join(FactorsOf<C> a) {
     return Join<C>(ProductsOf<C>{Times(a.low, a.w), Times(a.high, a.w)});
@@ -121,9 +147,23 @@ template <class C> [[gnu::always_inline]] inline V Join(FactorsOf<C> a) {
 // places, where a carry bit fits above its red, then moved up).
 template <class C> [[gnu::always_inline]] inline V JoinSaturated(FactorsOf<C> a, FactorsOf<C> b) {
     using L = PairLayout<C::apart, kFull<C>>;
-    const PixelPairs low = And(Times(a.low, a.w) >> 5, C::apart) + And(Times(b.low, b.w) >> 5, C::apart);
-    const PixelPairs high = And(Times(a.high, a.w) >> 5, L::below) + And(Times(b.high, b.w) >> 5, L::below);
+    const PixelPairs low = And<C::apart>(Times(a.low, a.w) >> 5) + And<C::apart>(Times(b.low, b.w) >> 5);
+    const PixelPairs high = And<L::below>(Times(a.high, a.w) >> 5) + And<L::below>(Times(b.high, b.w) >> 5);
     return __builtin_bit_cast(V, ApartSaturated<C::apart>(low) | ApartSaturated<L::below>(high) << 5);
+}
+
+template <int N, std::uint16_t Mask> inline V ChannelProduct(V x, std::uint16_t l) {
+    constexpr int low = __builtin_ctz(Mask);
+    const auto times = [l](V v) {
+        return __builtin_bit_cast(V, vmulq_n_u16(__builtin_bit_cast(uint16x8_t, v), l));
+    };
+    if constexpr (Mask * 32u <= 0xFFFFu) {
+        return times(x & Mask) >> N;
+    } else {
+        static_assert(N >= low && (Mask >> low) * 32u <= 0xFFFFu);
+        constexpr bool top = (Mask >> low) + 1u == (0x10000u >> low);
+        return times(top ? x >> low : (x >> low) & static_cast<std::uint16_t>(Mask >> low)) >> (N - low);
+    }
 }
 
 // ---- pixels of 4 and 3 bytes ------------------------------------------------------------------------
