@@ -225,7 +225,7 @@ template <class Op, bool Swapped> struct KeyedPredicated {
                 std::uint16_t p[kLanes];
             };
             __asm__("vpt.i16 ne, %q[s], %[key]\n\tvstrht.16 %q[v], [%[d]]"
-                    : "=m"(*reinterpret_cast<Lanes*>(d))
+                    : "+m"(*reinterpret_cast<Lanes*>(d)) // some of its lanes written
                     : [s] "w"(sv), [key] "r"(key), [v] "w"(out), [d] "r"(d)
                     : "p0"); // gcc 12 names the predicate register VPR p0
         }
