@@ -143,14 +143,7 @@ template <class C> [[gnu::always_inline]] inline V Join(ProductsOf<C> a) {
 template <class C> [[gnu::always_inline]] inline V Join(FactorsOf<C> a) {
     return Join<C>(ProductsOf<C>{Times(a.low, a.w), Times(a.high, a.w)});
 }
-// Each word's floors summed and saturated where they lie (the high word's five bits below their
-// places, where a carry bit fits above its red, then moved up).
-template <class C> [[gnu::always_inline]] inline V JoinSaturated(FactorsOf<C> a, FactorsOf<C> b) {
-    using L = PairLayout<C::apart, kFull<C>>;
-    const PixelPairs low = And<C::apart>(Times(a.low, a.w) >> 5) + And<C::apart>(Times(b.low, b.w) >> 5);
-    const PixelPairs high = And<L::below>(Times(a.high, a.w) >> 5) + And<L::below>(Times(b.high, b.w) >> 5);
-    return __builtin_bit_cast(V, ApartSaturated<C::apart>(low) | ApartSaturated<L::below>(high) << 5);
-}
+// (No JoinSaturated: mode 36 saturates by channel here, in 16-bit lanes, kSaturateByChannel.)
 
 template <int N, std::uint16_t Mask> inline V ChannelProduct(V x, std::uint16_t l) {
     constexpr int low = __builtin_ctz(Mask);
