@@ -232,7 +232,7 @@ FX_SIZE_BUILD_INLINE inline void KeyedVector(const Op& op, V sv, V key, std::uin
     const V dv = Load(d);
     Store(d, Select(isKey, dv, Order<Swapped>(V(op(Order<Swapped>(sv), Order<Swapped>(dv))))));
 }
-template <class Op, bool Swapped> struct Keyed {
+template <class Op, bool Swapped> struct KeyedVectors {
     // Rows of exactly one vector (small sprites): that vector, four rows a step, each one read of d
     // and a select without a branch on the key (fewer instructions a row, and none of the
     // mispredictions that rows of varying key pixels give). Apart from the wider rows' loop, so that
@@ -307,6 +307,9 @@ template <class Op, bool Swapped> struct Keyed {
         });
     }
 };
+#if !defined(FX_PATH_OWN_KEYED) // a path may bring its own for some ops (isa/mve.h)
+template <class Op, bool Swapped> using Keyed = KeyedVectors<Op, Swapped>;
+#endif
 #endif
 
 #if FX_VEC_BYTES > 0

@@ -115,13 +115,22 @@ constexpr bool kMinUOneOp = false;
 constexpr bool kMinUOneOp = true;
 #endif
 
+// Helium saturates 16-bit lanes with one vmin, where its 32-bit lanes of products apart take
+// five operations a sum (counted on the M55: 7.26 instructions a pixel in the words, 5.85 by
+// channel).
+#if defined(FX_PATH_MVE)
+constexpr bool kSaturateByChannel = true;
+#else
+constexpr bool kSaturateByChannel = false;
+#endif
+
 // Mode 36: each product rounded down on its own, the sums saturated at the channel maxima (the
 // products of channels.h), except where red's saturation in place costs more than the product it
 // saves (555's red, which is not the top of the lane, on SSE2): there every channel has a product
 // of its own.
 template <class F> struct TwoWeightsOp {
     using C = Channels<F, F::redMask | F::greenMask | F::blueMask>;
-    static constexpr bool kJoint = 2u * F::redMask > 0xFFFFu || kMinUOneOp;
+    static constexpr bool kJoint = (2u * F::redMask > 0xFFFFu || kMinUOneOp) && !kSaturateByChannel;
     std::uint16_t ls, ld;
     Weight ws, wd;
     explicit TwoWeightsOp(const FxRowTerms& t) : ls(t.level), ld(t.destLevel), ws(t.level), wd(t.destLevel) {}

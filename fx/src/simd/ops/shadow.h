@@ -36,9 +36,11 @@ struct ShadowHalfOp {
 };
 
 // Each channel doubled where it lies: min(e + e, max) in place is min(2e, max) at the channel's bits.
+// Inlined: at -Os gcc kept it a call per vector where a driver draws it twice (Helium's keyed
+// driver: its loop and its row's last lanes).
 template <class F> struct LightenCheckOp {
     explicit LightenCheckOp(const FxRowTerms&) {}
-    template <class W> W operator()(W, W d) const {
+    template <class W> [[gnu::always_inline]] W operator()(W, W d) const {
         const W r = d & F::redMask, g = d & F::greenMask, b = d & F::blueMask;
         return SatSum<F::redMask>(r, r) | SatSum<F::greenMask>(g, g) | SatSum<F::blueMask>(b, b);
     }
