@@ -9,8 +9,8 @@
 // timed part), and the median of the batches' times per call, as millions of pixels a second.
 //
 // Usage: lumora_perf_modes [--fx-path=NAME ...] [--mode=N ...] [--batches=N] [--batch-ms=M]
-//   Without --fx-path: every path the processor runs; without --mode: every mode. Output: a heading line per
-//   path, then "mode  identifier  full Mpix/s  sprite Mpix/s" rows.
+//   Without --fx-path: every path the processor runs; without --mode: every mode. Output: a
+//   heading line per path, then "mode  identifier  full Mpix/s  sprite Mpix/s" rows.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
