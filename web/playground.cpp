@@ -40,7 +40,8 @@ EMSCRIPTEN_KEEPALIVE const char* playground_modes() {
 }
 
 // Draws; the call's FxResult. playground_rgba and the call texts then hold the result. `kind` is a
-// playground::Kind, `flips` bit 0 flipX and bit 1 flipY, `color` 0xRRGGBB.
+// playground::Kind, `flips` bit 0 flipX, bit 1 flipY and bit 2 an alpha call drawn through the
+// transform, `color` 0xRRGGBB.
 EMSCRIPTEN_KEEPALIVE int playground_draw(int kind, int mode, int level, int destLevel, int angle, int scale,
                                          int format, int turn, int scaleX, int scaleY, int pivotX, int pivotY,
                                          int flips, int bilinear, int opacity, int color) {
@@ -59,6 +60,7 @@ EMSCRIPTEN_KEEPALIVE int playground_draw(int kind, int mode, int level, int dest
     call.pivotY = pivotY;
     call.flipX = (flips & 1) != 0;
     call.flipY = (flips & 2) != 0;
+    call.transformed = (flips & 4) != 0;
     call.bilinear = bilinear != 0;
     call.opacity = opacity;
     call.color = static_cast<std::uint32_t>(color) & 0xFFFFFFu;

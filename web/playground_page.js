@@ -31,6 +31,10 @@
   function drawsMode(k) {
     return k === 'blit' || k === 'transform';
   }
+  // The call reads the transform: the transform's own, or an alpha call drawn through it.
+  function transformed(k) {
+    return k === 'transform' || (!drawsMode(k) && $('transformed').checked);
+  }
 
   // Shows the controls the call and the mode read, with their meaning and range; a 5-5-5 mode
   // takes 5-5-5 only.
@@ -43,7 +47,8 @@
     show('destLevel', modal && facts.destLevelMeaning !== null);
     show('angle', k === 'blit' && facts.rotates);
     show('scale', k === 'blit' && facts.rotates);
-    $('transform-controls').hidden = k !== 'transform';
+    $('transform-controls').hidden = !transformed(k);
+    show('transformed', !modal);
     show('opacity', !modal);
     show('color', k === 'mask');
     for (const [name, meaning, min, max] of [['level', facts.levelMeaning, facts.levelMin, facts.levelMax],
@@ -63,7 +68,9 @@
           'and fading out from the hull\u2019s centre.',
         plane: 'A 16-bit colour plane (the ship in the canvas\u2019s format) with its alpha in an A8 plane of its own.',
         mask: 'One colour drawn through an A8 mask (the ship\u2019s alpha): coverage 0 keeps the canvas, 255 paints the colour.',
-      }[k] + ' Each pixel: round(round((c \u00d7 a + e \u00d7 (255 \u2212 a)) / 255) \u00d7 max / 255), a its alpha \u00d7 opacity / 255.';
+      }[k] + ' Each pixel: round(round((c \u00d7 a + e \u00d7 (255 \u2212 a)) / 255) \u00d7 max / 255), a its alpha \u00d7 opacity / 255.' +
+        (transformed(k) ? ' Through the transform: nearest blends the source pixel a canvas pixel\u2019s centre maps into; ' +
+          'bilinear the premultiplied mean of the four around it.' : '');
       return;
     }
     const words = [`${facts.name} (${facts.cName}, ${facts.mode})`];
@@ -87,7 +94,8 @@
       if (facts.destLevelMeaning !== null) q.set('destLevel', $('destLevel').value);
       if (facts.rotates && k === 'blit') { q.set('angle', $('angle').value); q.set('scale', $('scale').value); }
     }
-    if (k === 'transform') {
+    if (!drawsMode(k) && transformed(k)) q.set('transformed', '1');
+    if (transformed(k)) {
       for (const s of transformSliders) q.set(s, $(s).value);
       q.set('flipX', $('flipX').checked ? '1' : '0');
       q.set('flipY', $('flipY').checked ? '1' : '0');
@@ -109,7 +117,7 @@
     const n = id => Number($(id).value);
     const r = Module._playground_draw(kinds.indexOf(kind()), facts.mode, n('level'), n('destLevel'), n('angle'),
       n('scale'), format(), n('turn'), n('scaleX'), n('scaleY'), n('pivotX'), n('pivotY'),
-      ($('flipX').checked ? 1 : 0) | ($('flipY').checked ? 2 : 0), checked('filter') === 'bilinear' ? 1 : 0,
+      ($('flipX').checked ? 1 : 0) | ($('flipY').checked ? 2 : 0) | (transformed(kind()) ? 4 : 0), checked('filter') === 'bilinear' ? 1 : 0,
       n('opacity'), parseInt($('color').value.slice(1), 16));
     const rgba = new Uint8ClampedArray(Module.HEAPU8.buffer, Module._playground_rgba(), 640 * 480 * 4);
     $('playground').getContext('2d').putImageData(new ImageData(rgba, 640, 480), 0, 0);
@@ -124,7 +132,8 @@
   }
 
   // The controls from the address (?mode=36&level=20&destLevel=12&format=555,
-  // ?call=transform&mode=12&turn=30&scaleX=150&...&filter=bilinear, ?call=mask&opacity=200&color=ffc040).
+  // ?call=transform&mode=12&turn=30&scaleX=150&...&filter=bilinear, ?call=mask&opacity=200&color=ffc040,
+  // ?call=argb&transformed=1&opacity=255&turn=30&...).
   function fromAddress() {
     const q = new URLSearchParams(window.location.search);
     if (q.has('call') && kinds.includes(q.get('call'))) setChecked('call', q.get('call'));
@@ -132,7 +141,7 @@
     const facts = modes.get(Number($('mode').value));
     showFacts(facts); // the sliders' ranges before their values
     for (const s of [...sliders, ...transformSliders, 'opacity']) if (q.has(s)) $(s).value = q.get(s);
-    for (const f of ['flipX', 'flipY']) if (q.has(f)) $(f).checked = q.get(f) === '1';
+    for (const f of ['flipX', 'flipY', 'transformed']) if (q.has(f)) $(f).checked = q.get(f) === '1';
     if (q.has('filter')) setChecked('filter', q.get('filter'));
     if (q.has('color') && /^[0-9a-fA-F]{6}$/.test(q.get('color'))) $('color').value = '#' + q.get('color').toLowerCase();
     if (q.has('format') && !(drawsMode(kind()) && facts.format === 555)) setChecked('format', q.get('format'));

@@ -159,9 +159,10 @@ const char* AlphaViews(const Call& call, bool c) {
     }
 }
 
-// The alpha call's name and its arguments before the destination ("&argb", "&sprite, &alpha",
-// "&alpha").
-void AlphaCall(const Call& call, bool c, const char*& name, const char*& sources) {
+// The alpha call's name ("fx_blend_argb", "fx_blend_argb_transformed" through the transform) and
+// its arguments before the destination ("&argb", "&sprite, &alpha", "&alpha").
+std::string AlphaCall(const Call& call, bool c, const char*& sources) {
+    std::string name;
     switch (call.kind) {
     case Kind::Argb:
         name = c ? "fx_blend_argb" : "fx::FxBlendArgb";
@@ -176,6 +177,8 @@ void AlphaCall(const Call& call, bool c, const char*& name, const char*& sources
         sources = c ? "&alpha" : "alpha";
         break;
     }
+    if (call.transformed) name += c ? "_transformed" : "Transformed";
+    return name;
 }
 
 // The hull's rectangle as an initializer: "{64, 64, 128, 128}".
@@ -215,9 +218,9 @@ bool Set(Call& call, const std::string& name, const std::string& value) {
     }
     std::int32_t v = 0;
     if (!Whole(value, v)) return false;
-    if (name == "flipX" || name == "flipY") {
+    if (name == "flipX" || name == "flipY" || name == "transformed") {
         if (v != 0 && v != 1) return false;
-        (name == "flipX" ? call.flipX : call.flipY) = v == 1;
+        (name == "flipX" ? call.flipX : name == "flipY" ? call.flipY : call.transformed) = v == 1;
         return true;
     }
     for (const auto& [field, target] :
@@ -326,13 +329,21 @@ fx::FxResult Draw(Scene& scene, const Call& call, std::vector<std::uint8_t>& rgb
         r = fx::FxTransformBlt(ctx, sprite, kHull, screen, TransformOf(call), mode, SpriteParams(call));
         break;
     case Kind::Argb:
-        r = fx::FxBlendArgb(ArgbView(scene), kHull, screen, kSpriteX, kSpriteY, call.opacity);
+        r = call.transformed
+                ? fx::FxBlendArgbTransformed(ArgbView(scene), kHull, screen, TransformOf(call), call.opacity)
+                : fx::FxBlendArgb(ArgbView(scene), kHull, screen, kSpriteX, kSpriteY, call.opacity);
         break;
     case Kind::Plane:
-        r = fx::FxBlendAlphaPlane(sprite, AlphaView(scene), kHull, screen, kSpriteX, kSpriteY, call.opacity);
+        r = call.transformed ? fx::FxBlendAlphaPlaneTransformed(sprite, AlphaView(scene), kHull, screen,
+                                                                TransformOf(call), call.opacity)
+                             : fx::FxBlendAlphaPlane(sprite, AlphaView(scene), kHull, screen, kSpriteX,
+                                                     kSpriteY, call.opacity);
         break;
     case Kind::Mask:
-        r = fx::FxBlendMask(AlphaView(scene), kHull, call.color, screen, kSpriteX, kSpriteY, call.opacity);
+        r = call.transformed ? fx::FxBlendMaskTransformed(AlphaView(scene), kHull, call.color, screen,
+                                                          TransformOf(call), call.opacity)
+                             : fx::FxBlendMask(AlphaView(scene), kHull, call.color, screen, kSpriteX,
+                                               kSpriteY, call.opacity);
         break;
     }
 
@@ -356,18 +367,22 @@ std::string CallTextC(const Call& call) {
     const int x = static_cast<int>(kSpriteX), y = static_cast<int>(kSpriteY);
     const std::string hull = "const fx_rect hull = " + HullRect() + "; /* x, y, width, height */\n";
     if (IsAlpha(call)) {
-        const char *name = nullptr, *sources = nullptr;
-        AlphaCall(call, true, name, sources);
+        const char* sources = nullptr;
+        const std::string name = AlphaCall(call, true, sources);
         char color[24] = "";
         if (call.kind == Kind::Mask)
             std::snprintf(color, sizeof color, "0x%06X, ", static_cast<unsigned>(call.color & 0xFFFFFFu));
+        const std::string transform =
+            call.transformed ? "fx_transform t = FX_TRANSFORM_INIT;\n" + TransformLines(call, true) : "";
+        char place[24] = "&t";
+        if (!call.transformed) std::snprintf(place, sizeof place, "%d, %d", x, y);
         std::snprintf(text, sizeof text,
                       "/* %s;\n   screen: an fx_view of the %dx%d canvas in %s */\n"
-                      "%s"
-                      "fx_result r = %s(%s, &hull, %s&screen, %d, %d, %d); /* opacity %d of 255 */\n",
+                      "%s%s"
+                      "fx_result r = %s(%s, &hull, %s&screen, %s, %d); /* opacity %d of 255 */\n",
                       AlphaViews(call, true), static_cast<int>(kWidth), static_cast<int>(kHeight),
-                      FormatC(call.format), hull.c_str(), name, sources, color, x, y,
-                      static_cast<int>(call.opacity), static_cast<int>(call.opacity));
+                      FormatC(call.format), hull.c_str(), transform.c_str(), name.c_str(), sources, color,
+                      place, static_cast<int>(call.opacity), static_cast<int>(call.opacity));
         return text;
     }
     const std::string params = ParamsText(call, true);
@@ -403,17 +418,22 @@ std::string CallTextCpp(const Call& call) {
     char text[2000];
     const int x = static_cast<int>(kSpriteX), y = static_cast<int>(kSpriteY);
     if (IsAlpha(call)) {
-        const char *name = nullptr, *sources = nullptr;
-        AlphaCall(call, false, name, sources);
+        const char* sources = nullptr;
+        const std::string name = AlphaCall(call, false, sources);
         char color[24] = "";
         if (call.kind == Kind::Mask)
             std::snprintf(color, sizeof color, "0x%06X, ", static_cast<unsigned>(call.color & 0xFFFFFFu));
+        const std::string transform =
+            call.transformed ? "fx::FxTransform t;\n" + TransformLines(call, false) : "";
+        char place[24] = "t";
+        if (!call.transformed) std::snprintf(place, sizeof place, "%d, %d", x, y);
         std::snprintf(text, sizeof text,
                       "// %s;\n// screen: an fx::View of the %dx%d canvas in %s\n"
-                      "fx::FxResult r = %s(%s, %s, %sscreen, %d, %d, %d); // opacity %d of 255\n",
+                      "%s"
+                      "fx::FxResult r = %s(%s, %s, %sscreen, %s, %d); // opacity %d of 255\n",
                       AlphaViews(call, false), static_cast<int>(kWidth), static_cast<int>(kHeight),
-                      FormatCpp(call.format), name, sources, HullRect().c_str(), color, x, y,
-                      static_cast<int>(call.opacity), static_cast<int>(call.opacity));
+                      FormatCpp(call.format), transform.c_str(), name.c_str(), sources, HullRect().c_str(),
+                      color, place, static_cast<int>(call.opacity), static_cast<int>(call.opacity));
         return text;
     }
     const std::string params = ParamsText(call, false);

@@ -32,6 +32,7 @@ enum class Kind : std::int32_t {
     Argb = 2,      // fx_blend_argb / fx::FxBlendArgb: the ARGB8888 hull, opacity
     Plane = 3,     // fx_blend_alpha_plane / fx::FxBlendAlphaPlane: the hull with its A8 plane, opacity
     Mask = 4,      // fx_blend_mask / fx::FxBlendMask: one colour through the A8 plane, opacity
+    // The alpha calls with `transformed`: their *_transformed forms, through the transform.
 };
 
 // What the controls choose. Values the call does not read are not passed (SpriteParams). The
@@ -53,12 +54,13 @@ struct Call {
     bool flipX = false;
     bool flipY = false;
     bool bilinear = false;          // else nearest
+    bool transformed = false;       // the alpha calls: drawn through the transform (fx_blend_*_transformed)
     std::int32_t opacity = 255;     // the alpha calls: 0..255
     std::uint32_t color = 0xFFC040; // the mask's colour, 0xRRGGBB
 };
 
 // Sets the field the page's address names `name` ("call" takes blit, transform, argb, plane or
-// mask; "filter" nearest or bilinear; "color" six hex digits; flipX and flipY 0 or 1; the others
+// mask; "filter" nearest or bilinear; "color" six hex digits; flipX, flipY and transformed 0 or 1; the others
 // whole numbers): false for a name or value it does not know.
 bool Set(Call& call, const std::string& name, const std::string& value);
 
@@ -97,7 +99,7 @@ fx::FxFormat FormatOf(std::int32_t format);
 // angle and scale only for a rotation drawn by the blit (the others stay as FxParams{} has them).
 fx::FxParams SpriteParams(const Call& call);
 
-// The transform the call passes (Kind::Transform).
+// The transform the call passes (Kind::Transform, and an alpha call drawn through it).
 fx::FxTransform TransformOf(const Call& call);
 
 // Copies the background into the canvas, draws the hull over it with the call (the blit and the

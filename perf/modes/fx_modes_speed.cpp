@@ -8,9 +8,9 @@
 // batches of calls, each batch after the destination is restored from the background (outside the
 // timed part), and the median of the batches' times per call, as millions of pixels a second.
 //
-// Usage: lumora_perf_modes [--fx-path=NAME ...] [--batches=N] [--batch-ms=M]
-//   Without --fx-path: every path the processor runs. Output: a heading line per path, then
-//   "mode  identifier  full Mpix/s  sprite Mpix/s" rows.
+// Usage: lumora_perf_modes [--fx-path=NAME ...] [--mode=N ...] [--batches=N] [--batch-ms=M]
+//   Without --fx-path: every path the processor runs; without --mode: every mode. Output: a
+//   heading line per path, then "mode  identifier  full Mpix/s  sprite Mpix/s" rows.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -49,6 +49,7 @@ std::vector<std::uint16_t> Picture(int w, int h, std::uint32_t seed) {
 
 struct Options {
     std::vector<std::string> paths;
+    std::vector<int> modes;
     int batches = 9;
     double batchMs = 4.0;
 };
@@ -101,6 +102,7 @@ void RunPath(const Options& o, fx::FxPath path) {
     static fx::FxContext ctx; // large: not on the stack
     for (const fx::FxModeEntry& e : fx::FxModes()) {
         if (!e.Draws() || e.DrawnByDriver()) continue;
+        if (!o.modes.empty() && std::find(o.modes.begin(), o.modes.end(), e.mode) == o.modes.end()) continue;
         fx::FxModeFacts facts;
         if (fx::FxModeInfo(static_cast<fx::Mode>(e.mode), facts) != fx::FxResult::Ok || !facts.draws)
             continue;
@@ -149,12 +151,16 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         if (a.rfind("--fx-path=", 0) == 0)
             o.paths.push_back(a.substr(10));
+        else if (a.rfind("--mode=", 0) == 0)
+            o.modes.push_back(std::atoi(a.c_str() + 7));
         else if (a.rfind("--batches=", 0) == 0)
             o.batches = std::max(1, std::atoi(a.c_str() + 10));
         else if (a.rfind("--batch-ms=", 0) == 0)
             o.batchMs = std::atof(a.c_str() + 11);
         else {
-            std::fprintf(stderr, "usage: %s [--fx-path=NAME ...] [--batches=N] [--batch-ms=M]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--fx-path=NAME ...] [--mode=N ...] [--batches=N] [--batch-ms=M]\n",
+                         argv[0]);
             return 2;
         }
     }

@@ -268,9 +268,9 @@ def drawn(driver):
 
 
 def shown_controls(driver):
-    """The sliders of the blit shown, and (as "mode", "transform", "opacity", "color") the mode list,
-    the transform's controls and the alpha calls' controls."""
-    return {k for k in ("level", "destLevel", "angle", "scale", "mode", "opacity", "color")
+    """The sliders of the blit shown, and (as "mode", "transform", "transformed", "opacity", "color")
+    the mode list, the transform's controls and the alpha calls' controls."""
+    return {k for k in ("level", "destLevel", "angle", "scale", "mode", "transformed", "opacity", "color")
             if js(driver, f"return !document.getElementById('{k}-control').hidden")} | (
         {"transform"} if js(driver, "return !document.getElementById('transform-controls').hidden") else set())
 
@@ -278,7 +278,7 @@ def shown_controls(driver):
 # Settings given by address: (query, the mode (None: the call draws none), the controls it shows,
 # format). Each picture is compared with the one the native tool draws from the address, and its C
 # and C++ calls as copied are compiled against the library and must draw the same pixels.
-BLIT, TRANSFORM, ALPHA = {"mode"}, {"mode", "transform"}, {"opacity"}
+BLIT, TRANSFORM, ALPHA = {"mode"}, {"mode", "transform"}, {"transformed", "opacity"}
 PLAYGROUND_CASES = [
     ("mode=13&angle=90&scale=128&format=565", 13, BLIT | {"angle", "scale"}, 565),
     ("mode=13&angle=90&scale=128&format=555", 13, BLIT | {"angle", "scale"}, 555),
@@ -295,6 +295,14 @@ PLAYGROUND_CASES = [
      37, TRANSFORM, 5650),
     ("call=transform&mode=14&level=20&destLevel=10&turn=90&scaleX=100&scaleY=100&pivotX=0&pivotY=0&flipX=1&flipY=1&filter=bilinear&format=555",
      14, TRANSFORM | {"level", "destLevel"}, 555),
+    # The alpha sources through the transform: each source, format and filter, turned, scaled,
+    # flipped, about a pivot away from the centre.
+    ("call=argb&transformed=1&opacity=200&turn=30&scaleX=150&scaleY=80&pivotX=10&pivotY=-5&flipX=1&flipY=0&filter=bilinear&format=565",
+     None, ALPHA | {"transform"}, 565),
+    ("call=plane&transformed=1&opacity=255&turn=90&scaleX=100&scaleY=100&pivotX=0&pivotY=0&flipX=0&flipY=1&filter=nearest&format=5650",
+     None, ALPHA | {"transform"}, 5650),
+    ("call=mask&transformed=1&opacity=160&color=40ff80&turn=200&scaleX=60&scaleY=120&pivotX=0&pivotY=0&flipX=0&flipY=0&filter=bilinear&format=555",
+     None, ALPHA | {"transform", "color"}, 555),
     # The alpha sources, with opacity, each format once or more.
     ("call=argb&opacity=255&format=565", None, ALPHA, 565),
     ("call=argb&opacity=120&format=555", None, ALPHA, 555),
@@ -312,6 +320,13 @@ CALL_TEXTS = {
     "plane": ("fx_blend_alpha_plane(&sprite, &alpha, &hull, &screen, ",
               "fx::FxBlendAlphaPlane(sprite, alpha, {64, 64, 128, 128}, screen, ", "fx/alpha.h"),
     "mask": ("fx_blend_mask(&alpha, &hull, 0x", "fx::FxBlendMask(alpha, {64, 64, 128, 128}, 0x", "fx/alpha.h"),
+    "argb transformed": ("fx_blend_argb_transformed(&argb, &hull, &screen, &t, ",
+                         "fx::FxBlendArgbTransformed(argb, {64, 64, 128, 128}, screen, t, ", "fx/alpha.h"),
+    "plane transformed": ("fx_blend_alpha_plane_transformed(&sprite, &alpha, &hull, &screen, &t, ",
+                          "fx::FxBlendAlphaPlaneTransformed(sprite, alpha, {64, 64, 128, 128}, screen, t, ",
+                          "fx/alpha.h"),
+    "mask transformed": ("fx_blend_mask_transformed(&alpha, &hull, 0x",
+                         "fx::FxBlendMaskTransformed(alpha, {64, 64, 128, 128}, 0x", "fx/alpha.h"),
 }
 
 
@@ -340,7 +355,7 @@ def playground(driver, base, native, compiler):
             if k in ("level", "destLevel", "angle", "scale", "turn", "scaleX", "scaleY", "pivotX", "pivotY", "opacity"):
                 got = int(driver.find_element(By.ID, k).get_attribute("value"))
                 check(got == int(v), f"{query}: {k} is {got}")
-            elif k in ("flipX", "flipY"):
+            elif k in ("flipX", "flipY", "transformed"):
                 check(driver.find_element(By.ID, k).is_selected() == (v == "1"), f"{query}: {k} is not {v}")
             elif k == "filter":
                 got = js(driver, "return document.querySelector('input[name=\"filter\"]:checked').value")
@@ -361,7 +376,7 @@ def playground(driver, base, native, compiler):
         call_c = js(driver, "return document.getElementById('call-c').textContent")
         call_cpp = js(driver, "return document.getElementById('call-cpp').textContent")
         header = driver.find_element(By.ID, "header-cpp").text
-        c_start, cpp_start, cpp_header = CALL_TEXTS[kind]
+        c_start, cpp_start, cpp_header = CALL_TEXTS[kind + (" transformed" if settings.get("transformed") == "1" else "")]
         check(c_start in call_c and (mode is None or native.c_name(mode) in call_c), f"{query}: the C call is {call_c!r}")
         check(cpp_start in call_cpp and (mode is None or f"fx::Mode::{native.modes[mode]}" in call_cpp),
               f"{query}: the C++ call is {call_cpp!r}")

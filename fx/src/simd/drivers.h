@@ -216,13 +216,20 @@ template <class Op, bool Swapped> struct Keyed {
 #endif
 // One vector of stored source pixels sv over d, as the keyed driver draws it (also the transform
 // call's flips and quarter turns, which draw their source vectors straight from registers); with
-// Branch, an op of s alone stores a vector without a key pixel without reading d. Inlined where
+// Branch, an op of s alone stores a vector without a key pixel without reading d, unless the
+// instruction set's lane test and branch cost more than that read (FX_VEC_KEYED_ALWAYS_SELECTS:
+// every vector then reads d and selects). Inlined where
 // the build optimises for size: at -Os gcc kept it a call per vector, which read the op's
 // constants again each time.
 template <bool Swapped, bool Branch = true, class Op>
 FX_SIZE_BUILD_INLINE inline void KeyedVector(const Op& op, V sv, V key, std::uint16_t* d) {
     const M isKey = sv == key;
-    if constexpr (Branch && SourceOnly<Op>()) {
+#if defined(FX_VEC_KEYED_ALWAYS_SELECTS)
+    constexpr bool kTestKey = false;
+#else
+    constexpr bool kTestKey = Branch && SourceOnly<Op>();
+#endif
+    if constexpr (kTestKey) {
         if (Bits(isKey) == 0) {
             const V native = Order<Swapped>(sv);
             Store(d, Order<Swapped>(V(op(native, native))));

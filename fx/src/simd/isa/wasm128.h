@@ -11,6 +11,10 @@
 #define FX_VEC_BYTES 16
 #define FX_VEC_OWN_VARIABLE_SHIFTS 1
 #define FX_VEC_OWN_CHANNEL_PRODUCT 1
+// The keyed driver reads d and selects in every vector, also for an op of s alone: the any-lane
+// test (v128.any_true) and its branch on a vector without a key pixel cost more under the engines'
+// compilers than the destination read they would save (keyed copy about 1.3 times as fast).
+#define FX_VEC_KEYED_ALWAYS_SELECTS 1
 
 #include "vector.h"
 
@@ -64,9 +68,10 @@ template <int N, std::uint16_t Mask> inline V ChannelProduct(V x, std::uint16_t 
 }
 // v >> n with a count known only at run time: one i16x8.shr_u. clang 14 hoists the count's splat
 // out of the row loop, and the shift whose count is then a vector register goes lane by lane; the
-// empty asm keeps the count a scalar in the loop.
+// empty asm keeps the count a scalar in the loop (volatile: else it is hoisted with the splat
+// where the loop has no branch around the op, as in the keyed driver that always selects).
 inline V ShiftDownBy(V v, int n) {
-    __asm__("" : "+r"(n));
+    __asm__ volatile("" : "+r"(n));
     return reinterpret_cast<V>(wasm_u16x8_shr(reinterpret_cast<v128_t>(v), static_cast<std::uint32_t>(n)));
 }
 inline V SwapBytes(V p) {
