@@ -15,7 +15,14 @@
 #  - the C programs (embedded/cortex-m/fx_c_blit.c, on fx_blit) draw what they should, on the whole
 #    library and on a library of their one mode (build/cortexm-<cpu>-one, LUMORA_FX_MODES=KeyedCopy),
 #    which refuses every other mode as not built;
-#  - the footprint (scripts/footprint.sh) keeps the budgets of embedded/footprint-budget.txt.
+#  - the footprint (scripts/footprint.sh) keeps the budgets of embedded/footprint-budget.txt;
+#  - the library's GoogleTest suite (tests/fx) passes on the Cortex-M55 (fx_suite.elf in DDR,
+#    mps3-an547-suite.ld): the path-independent tests once, the *PerPath suites on the scalar and
+#    on the Helium (mve) path, the runs in the background beside the images' runs (at most JOBS
+#    at once, QEMU's exit status is GoogleTest's). Left out of that build (FX_TEST_BARE_METAL: no
+#    threads, no page protection): FxContexts.ThreadsWithTheirOwnContextsDrawWhatTheSameCallsDraw-
+#    OneAfterAnother, FxContexts.LevelTermsOfOneContextDoNotReachAnother and
+#    RotationEdgesPerPath.ReachesTouchingTheSourceEndsDrawAsTheScalarPath.
 # Then it prints the size figures: the library, the images, and what each image's flash and RAM go
 # to (embedded/cortex-m/map_sizes.awk over the linker's map files), and fails when a figure of
 # docs/embedded.md differs from what it measured (DOC_FIGURES=write rewrites them).
@@ -59,6 +66,30 @@ for tree in m4-one m0plus-one m55-one m4-lean m4-lean-one; do
   cmake --build "build/cortexm-$tree" -j "$jobs" --target fx_c_blit fx_c_modes
 done
 
+# The suite's image, and its runs started in the background (waited for at the end): a name, then
+# the arguments (QEMU's -append) of each.
+cmake --build build/cortexm-m55 -j "$jobs" --target fx_suite
+suite_runs=("Fx:--gtest_filter=-*PerPath.*" "scalar:--fx-path=scalar --gtest_filter=*PerPath.*"
+            "mve:--fx-path=mve --gtest_filter=*PerPath.*")
+out=build/cortexm-results
+mkdir -p "$out"
+run_suite() { # name, arguments: the output in $out/m55-suite-<name>.txt, "<status> <seconds>" beside it
+  local status=0 start=$SECONDS
+  timeout 1500 qemu-system-arm -M mps3-an547 -nographic -semihosting-config enable=on,target=native \
+    -kernel build/cortexm-m55/fx_suite.elf -append "$2" </dev/null >"$out/m55-suite-$1.txt" 2>&1 || status=$?
+  echo "$status $((SECONDS - start))" >"$out/m55-suite-$1.status"
+}
+rm -f "$out"/m55-suite-*
+(
+  for run in "${suite_runs[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
+    run_suite "${run%%:*}" "${run#*:}" &
+  done
+  wait
+) &
+suite_pid=$!
+suite_start=$SECONDS
+
 cpus=(m4 m0plus m55)
 # The board QEMU models for a processor's images.
 board() { # cpu
@@ -81,8 +112,6 @@ run_image() { # board, image, output file
 }
 
 failures=0
-out=build/cortexm-results
-mkdir -p "$out"
 build/cortexm-host/fx_hashes >"$out/host.txt" || { echo "FAIL: the host's hash program ended with $?"; failures=$((failures + 1)); }
 # The hash images of a processor: fx_hashes.elf on the scalar path, fx_hashes_<path>.elf on each
 # other path it has (the M4's dsp, the M55's dsp and mve); their lists are "<cpu>" and
@@ -187,6 +216,25 @@ for cpu in m0plus m55; do
   rows+=("$cpu:build/cortexm-$cpu:build/cortexm-$cpu-one:$out/$cpu.txt:$out/$cpu-c-modes.txt")
 done
 scripts/footprint.sh footprint "${rows[@]}" || failures=$((failures + 1))
+
+echo
+echo "== the library's suite on the Cortex-M55 (fx_suite.elf) =="
+wait "$suite_pid"
+for run in "${suite_runs[@]}"; do
+  name="${run%%:*}"
+  read -r status seconds <"$out/m55-suite-$name.status"
+  passed="$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$out/m55-suite-$name.txt")"
+  skipped="$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\?,.*/\1/p' "$out/m55-suite-$name.txt")"
+  if [ "$status" -ne 0 ] || [ -z "$passed" ] || [ "$passed" -eq 0 ] ||
+    grep -q 'is not on this processor' "$out/m55-suite-$name.txt"; then
+    echo "FAIL: cortex-m55: suite, $name: status $status after $seconds s:"
+    grep -E '^\[  FAILED  \]|Failure|^fault' "$out/m55-suite-$name.txt" | head -20 || tail -20 "$out/m55-suite-$name.txt"
+    failures=$((failures + 1))
+  else
+    echo "cortex-m55: suite, ${run#*:}: $passed tests passed (${skipped:-0} skipped) in $seconds s"
+  fi
+done
+echo "cortex-m55: the suite's runs took $((SECONDS - suite_start)) s together"
 
 if [ "$failures" -ne 0 ]; then
   echo "test-cortexm: $failures failure(s)"

@@ -1,7 +1,9 @@
 // Rotation modes 13, 14 and 140: the start position, the step tables, the drawn squares and clamps,
 // the blend, and the argument rules with guards intact, compared byte-exactly with the rotation's
 // model of the whole call in the reference registry (fx_reference.cpp), which also sweeps random
-// rotation calls of each mode (test_reference.cpp).
+// rotation calls of each mode (test_reference.cpp). The source between inaccessible pages needs
+// the system's page protection: a bare-metal build of the suite (FX_TEST_BARE_METAL) leaves that
+// case out.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -11,8 +13,10 @@
 #include <utility>
 #include <vector>
 
+#if !defined(FX_TEST_BARE_METAL)
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 #include "fx_internal.h"
 #include "fx_reference.h"
@@ -562,6 +566,7 @@ TEST(RotationLimits, AReachTouchingTheLastColumnAndRowDrawsAndOnePastIsRefused) 
     }
 }
 
+#if !defined(FX_TEST_BARE_METAL)
 // Source pixels between two inaccessible pages: a read before the first pixel or after the last
 // one faults. The surface starts at the first accessible byte (front) or ends at the last (back).
 class FencedSource {
@@ -669,6 +674,7 @@ TEST(RotationEdgesPerPath, ReachesTouchingTheSourceEndsDrawAsTheScalarPath) {
                     }
         }
 }
+#endif
 
 // The measured form of each path is one the path has: a path without a gather or lanes never
 // reports them, and a form that is set but missing gives way to one the path has.
