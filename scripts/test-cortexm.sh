@@ -18,11 +18,12 @@
 #  - the footprint (scripts/footprint.sh) keeps the budgets of embedded/footprint-budget.txt;
 #  - the library's GoogleTest suite (tests/fx) passes on the Cortex-M55 (fx_suite.elf in DDR,
 #    mps3-an547-suite.ld): the path-independent tests once, the *PerPath suites on the scalar and
-#    on the Helium (mve) path, the runs in the background beside the images' runs (at most JOBS
-#    at once, QEMU's exit status is GoogleTest's). Left out of that build (FX_TEST_BARE_METAL: no
-#    threads, no page protection): FxContexts.ThreadsWithTheirOwnContextsDrawWhatTheSameCallsDraw-
-#    OneAfterAnother, FxContexts.LevelTermsOfOneContextDoNotReachAnother and
-#    RotationEdgesPerPath.ReachesTouchingTheSourceEndsDrawAsTheScalarPath.
+#    on the Helium (mve) path in SUITE_SHARDS shards each (default 3), the runs in the background
+#    beside the images' runs (at most JOBS at once; QEMU's exit status is GoogleTest's). Left out
+#    of that build (FX_TEST_BARE_METAL: one thread of execution): the two thread cases of
+#    FxContexts (ThreadsWithTheirOwnContextsDrawWhatTheSameCallsDrawOneAfterAnother,
+#    LevelTermsOfOneContextDoNotReachAnother); the source fenced by inaccessible memory is fenced
+#    there by the M55's MPU.
 # Then it prints the size figures: the library, the images, and what each image's flash and RAM go
 # to (embedded/cortex-m/map_sizes.awk over the linker's map files), and fails when a figure of
 # docs/embedded.md differs from what it measured (DOC_FIGURES=write rewrites them).
@@ -66,11 +67,19 @@ for tree in m4-one m0plus-one m55-one m4-lean m4-lean-one; do
   cmake --build "build/cortexm-$tree" -j "$jobs" --target fx_c_blit fx_c_modes
 done
 
-# The suite's image, and its runs started in the background (waited for at the end): a name, then
-# the arguments (QEMU's -append) of each.
+# The suite's image, and its runs started in the background (waited for at the end): the
+# path-independent tests once ("Fx"), the *PerPath suites on each path in SUITE_SHARDS shards
+# (GoogleTest's sharding; the start-up code takes GTEST_*=n words of -append as the environment),
+# at most JOBS runs at once. A run: its name, then its arguments.
 cmake --build build/cortexm-m55 -j "$jobs" --target fx_suite
-suite_runs=("Fx:--gtest_filter=-*PerPath.*" "scalar:--fx-path=scalar --gtest_filter=*PerPath.*"
-            "mve:--fx-path=mve --gtest_filter=*PerPath.*")
+suite_paths=(scalar mve)
+suite_shards="${SUITE_SHARDS:-3}"
+suite_runs=("Fx:--gtest_filter=-*PerPath.*")
+for path in "${suite_paths[@]}"; do
+  for ((shard = 0; shard < suite_shards; ++shard)); do
+    suite_runs+=("$path-$shard:GTEST_TOTAL_SHARDS=$suite_shards GTEST_SHARD_INDEX=$shard --fx-path=$path --gtest_filter=*PerPath.*")
+  done
+done
 out=build/cortexm-results
 mkdir -p "$out"
 run_suite() { # name, arguments: the output in $out/m55-suite-<name>.txt, "<status> <seconds>" beside it
@@ -220,18 +229,33 @@ scripts/footprint.sh footprint "${rows[@]}" || failures=$((failures + 1))
 echo
 echo "== the library's suite on the Cortex-M55 (fx_suite.elf) =="
 wait "$suite_pid"
-for run in "${suite_runs[@]}"; do
-  name="${run%%:*}"
-  read -r status seconds <"$out/m55-suite-$name.status"
-  passed="$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$out/m55-suite-$name.txt")"
-  skipped="$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\?,.*/\1/p' "$out/m55-suite-$name.txt")"
-  if [ "$status" -ne 0 ] || [ -z "$passed" ] || [ "$passed" -eq 0 ] ||
-    grep -q 'is not on this processor' "$out/m55-suite-$name.txt"; then
-    echo "FAIL: cortex-m55: suite, $name: status $status after $seconds s:"
-    grep -E '^\[  FAILED  \]|Failure|^fault' "$out/m55-suite-$name.txt" | head -20 || tail -20 "$out/m55-suite-$name.txt"
+# Each group of runs (Fx, and each path's shards): the tests passed and skipped, the longest run;
+# a run fails where QEMU's status (GoogleTest's) is not 0, where it passed nothing, or where the
+# path it was to run was not there.
+for group in Fx "${suite_paths[@]}"; do
+  passed=0 skipped=0 longest=0 count=0
+  for run in "${suite_runs[@]}"; do
+    name="${run%%:*}"
+    [ "$name" = "$group" ] || [ "${name%-*}" = "$group" ] || continue
+    read -r status seconds <"$out/m55-suite-$name.status"
+    n="$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$out/m55-suite-$name.txt")"
+    k="$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\?,.*/\1/p' "$out/m55-suite-$name.txt")"
+    if [ "$status" -ne 0 ] || [ -z "$n" ] || grep -q 'is not on this processor' "$out/m55-suite-$name.txt"; then
+      echo "FAIL: cortex-m55: suite, $name (${run#*:}): status $status after $seconds s:"
+      grep -E '^\[  FAILED  \]|Failure|^fault' "$out/m55-suite-$name.txt" | head -20 || tail -20 "$out/m55-suite-$name.txt"
+      failures=$((failures + 1))
+      continue
+    fi
+    passed=$((passed + n)) skipped=$((skipped + ${k:-0})) count=$((count + 1))
+    [ "$seconds" -le "$longest" ] || longest=$seconds
+  done
+  if [ "$passed" -eq 0 ]; then
+    echo "FAIL: cortex-m55: suite, $group: no test passed"
     failures=$((failures + 1))
+  elif [ "$group" = Fx ]; then
+    echo "cortex-m55: suite, the path-independent tests: $passed passed, $skipped skipped, in $longest s"
   else
-    echo "cortex-m55: suite, ${run#*:}: $passed tests passed (${skipped:-0} skipped) in $seconds s"
+    echo "cortex-m55: suite, the *PerPath tests on the $group path: $passed passed, $skipped skipped ($count shards, the longest $longest s)"
   fi
 done
 echo "cortex-m55: the suite's runs took $((SECONDS - suite_start)) s together"

@@ -8,8 +8,12 @@
 // .preinit_array / .init_array, then main; main's result goes to semihosting's exit and so becomes
 // QEMU's exit status. Built with CORTEX_M_MAIN_ARGS (the test suite's image), it opens the C
 // library's semihosting streams (librdimon) and calls main(argc, argv) with the arguments QEMU
-// gives (the image's name, then -append's words).
+// gives (the image's name, then -append's words; words NAME=value set the environment instead).
 #include <cstdint>
+#if defined(CORTEX_M_MAIN_ARGS)
+#include <cstdlib>
+#include <cstring>
+#endif
 
 #include "semihosting.h"
 
@@ -104,8 +108,21 @@ extern "C" void Reset_Handler() {
     constexpr int kLine = 1024, kWords = 64;
     static char line[kLine];
     static char* argv[kWords];
-    const int argc = semihost::Arguments(line, kLine, argv, kWords);
-    semihost::Exit(ProgramMain(argc, argv));
+    int argc = semihost::Arguments(line, kLine, argv, kWords);
+    // Words NAME=value after the image's name are the program's environment (QEMU passes none):
+    // they are set and taken out of the arguments.
+    int kept = argc > 0 ? 1 : 0;
+    for (int i = kept; i < argc; ++i) {
+        char* equals = argv[i][0] != '-' ? std::strchr(argv[i], '=') : nullptr;
+        if (equals) {
+            *equals = '\0';
+            setenv(argv[i], equals + 1, 1);
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argv[kept] = nullptr;
+    semihost::Exit(ProgramMain(kept, argv));
 #else
     semihost::Exit(ProgramMain());
 #endif
