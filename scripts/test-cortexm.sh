@@ -18,9 +18,9 @@
 #  - the footprint (scripts/footprint.sh) keeps the budgets of embedded/footprint-budget.txt;
 #  - the library's GoogleTest suite (tests/fx) passes on the Cortex-M55 (fx_suite.elf in DDR,
 #    mps3-an547-suite.ld): the path-independent tests once, the *PerPath suites on the scalar and
-#    on the Helium (mve) path in SUITE_SHARDS shards each (default 3), the runs in the background
-#    beside the images' runs (at most JOBS at once; QEMU's exit status is GoogleTest's). Left out
-#    of that build (FX_TEST_BARE_METAL: one thread of execution): the two thread cases of
+#    on the Helium (mve) path in SUITE_SHARDS shards each (default JOBS / 2), the runs in the
+#    background beside the images' runs (at most JOBS at once; QEMU's exit status is GoogleTest's).
+#    Left out of that build (FX_TEST_BARE_METAL: one thread of execution): the two thread cases of
 #    FxContexts (ThreadsWithTheirOwnContextsDrawWhatTheSameCallsDrawOneAfterAnother,
 #    LevelTermsOfOneContextDoNotReachAnother); the source fenced by inaccessible memory is fenced
 #    there by the M55's MPU.
@@ -69,17 +69,19 @@ done
 
 # The suite's image, and its runs started in the background (waited for at the end): the
 # path-independent tests once ("Fx"), the *PerPath suites on each path in SUITE_SHARDS shards
-# (GoogleTest's sharding; the start-up code takes GTEST_*=n words of -append as the environment),
-# at most JOBS runs at once. A run: its name, then its arguments.
+# (GoogleTest's sharding; the start-up code takes GTEST_*=n words of -append as the environment;
+# by default half of JOBS, rounded up), at most JOBS runs at once, the shards first (the longest
+# runs). A run: its name, then its arguments.
 cmake --build build/cortexm-m55 -j "$jobs" --target fx_suite
 suite_paths=(scalar mve)
-suite_shards="${SUITE_SHARDS:-3}"
-suite_runs=("Fx:--gtest_filter=-*PerPath.*")
+suite_shards="${SUITE_SHARDS:-$(((jobs + 1) / 2))}" # the two paths' shards fill the JOBS
+suite_runs=()
 for path in "${suite_paths[@]}"; do
   for ((shard = 0; shard < suite_shards; ++shard)); do
     suite_runs+=("$path-$shard:GTEST_TOTAL_SHARDS=$suite_shards GTEST_SHARD_INDEX=$shard --fx-path=$path --gtest_filter=*PerPath.*")
   done
 done
+suite_runs+=("Fx:--gtest_filter=-*PerPath.*")
 out=build/cortexm-results
 mkdir -p "$out"
 run_suite() { # name, arguments: the output in $out/m55-suite-<name>.txt, "<status> <seconds>" beside it
