@@ -15,7 +15,15 @@
 #  - the C programs (embedded/cortex-m/fx_c_blit.c, on fx_blit) draw what they should, on the whole
 #    library and on a library of their one mode (build/cortexm-<cpu>-one, LUMORA_FX_MODES=KeyedCopy),
 #    which refuses every other mode as not built;
-#  - the footprint (scripts/footprint.sh) keeps the budgets of embedded/footprint-budget.txt.
+#  - the footprint (scripts/footprint.sh) keeps the budgets of embedded/footprint-budget.txt;
+#  - the library's GoogleTest suite (tests/fx) passes on the Cortex-M55 (fx_suite.elf in DDR,
+#    mps3-an547-suite.ld): the path-independent tests once, the *PerPath suites on the scalar and
+#    on the Helium (mve) path in SUITE_SHARDS shards each (default JOBS / 2), the runs in the
+#    background beside the images' runs (at most JOBS at once; QEMU's exit status is GoogleTest's).
+#    Left out of that build (FX_TEST_BARE_METAL: one thread of execution): the two thread cases of
+#    FxContexts (ThreadsWithTheirOwnContextsDrawWhatTheSameCallsDrawOneAfterAnother,
+#    LevelTermsOfOneContextDoNotReachAnother); the source fenced by inaccessible memory is fenced
+#    there by the M55's MPU.
 # Then it prints the size figures: the library, the images, and what each image's flash and RAM go
 # to (embedded/cortex-m/map_sizes.awk over the linker's map files), and fails when a figure of
 # docs/embedded.md differs from what it measured (DOC_FIGURES=write rewrites them).
@@ -59,6 +67,40 @@ for tree in m4-one m0plus-one m55-one m4-lean m4-lean-one; do
   cmake --build "build/cortexm-$tree" -j "$jobs" --target fx_c_blit fx_c_modes
 done
 
+# The suite's image, and its runs started in the background (waited for at the end): the
+# path-independent tests once ("Fx"), the *PerPath suites on each path in SUITE_SHARDS shards
+# (GoogleTest's sharding; the start-up code takes GTEST_*=n words of -append as the environment;
+# by default half of JOBS, rounded up), at most JOBS runs at once, the shards first (the longest
+# runs). A run: its name, then its arguments.
+cmake --build build/cortexm-m55 -j "$jobs" --target fx_suite
+suite_paths=(scalar mve)
+suite_shards="${SUITE_SHARDS:-$(((jobs + 1) / 2))}" # the two paths' shards fill the JOBS
+suite_runs=()
+for path in "${suite_paths[@]}"; do
+  for ((shard = 0; shard < suite_shards; ++shard)); do
+    suite_runs+=("$path-$shard:GTEST_TOTAL_SHARDS=$suite_shards GTEST_SHARD_INDEX=$shard --fx-path=$path --gtest_filter=*PerPath.*")
+  done
+done
+suite_runs+=("Fx:--gtest_filter=-*PerPath.*")
+out=build/cortexm-results
+mkdir -p "$out"
+run_suite() { # name, arguments: the output in $out/m55-suite-<name>.txt, "<status> <seconds>" beside it
+  local status=0 start=$SECONDS
+  timeout 1500 qemu-system-arm -M mps3-an547 -nographic -semihosting-config enable=on,target=native \
+    -kernel build/cortexm-m55/fx_suite.elf -append "$2" </dev/null >"$out/m55-suite-$1.txt" 2>&1 || status=$?
+  echo "$status $((SECONDS - start))" >"$out/m55-suite-$1.status"
+}
+rm -f "$out"/m55-suite-*
+(
+  for run in "${suite_runs[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
+    run_suite "${run%%:*}" "${run#*:}" &
+  done
+  wait
+) &
+suite_pid=$!
+suite_start=$SECONDS
+
 cpus=(m4 m0plus m55)
 # The board QEMU models for a processor's images.
 board() { # cpu
@@ -81,8 +123,6 @@ run_image() { # board, image, output file
 }
 
 failures=0
-out=build/cortexm-results
-mkdir -p "$out"
 build/cortexm-host/fx_hashes >"$out/host.txt" || { echo "FAIL: the host's hash program ended with $?"; failures=$((failures + 1)); }
 # The hash images of a processor: fx_hashes.elf on the scalar path, fx_hashes_<path>.elf on each
 # other path it has (the M4's dsp, the M55's dsp and mve); their lists are "<cpu>" and
@@ -187,6 +227,40 @@ for cpu in m0plus m55; do
   rows+=("$cpu:build/cortexm-$cpu:build/cortexm-$cpu-one:$out/$cpu.txt:$out/$cpu-c-modes.txt")
 done
 scripts/footprint.sh footprint "${rows[@]}" || failures=$((failures + 1))
+
+echo
+echo "== the library's suite on the Cortex-M55 (fx_suite.elf) =="
+wait "$suite_pid"
+# Each group of runs (Fx, and each path's shards): the tests passed and skipped, the longest run;
+# a run fails where QEMU's status (GoogleTest's) is not 0, where it passed nothing, or where the
+# path it was to run was not there.
+for group in Fx "${suite_paths[@]}"; do
+  passed=0 skipped=0 longest=0 count=0
+  for run in "${suite_runs[@]}"; do
+    name="${run%%:*}"
+    [ "$name" = "$group" ] || [ "${name%-*}" = "$group" ] || continue
+    read -r status seconds <"$out/m55-suite-$name.status"
+    n="$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$out/m55-suite-$name.txt")"
+    k="$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\?,.*/\1/p' "$out/m55-suite-$name.txt")"
+    if [ "$status" -ne 0 ] || [ -z "$n" ] || grep -q 'is not on this processor' "$out/m55-suite-$name.txt"; then
+      echo "FAIL: cortex-m55: suite, $name (${run#*:}): status $status after $seconds s:"
+      grep -E '^\[  FAILED  \]|Failure|^fault' "$out/m55-suite-$name.txt" | head -20 || tail -20 "$out/m55-suite-$name.txt"
+      failures=$((failures + 1))
+      continue
+    fi
+    passed=$((passed + n)) skipped=$((skipped + ${k:-0})) count=$((count + 1))
+    [ "$seconds" -le "$longest" ] || longest=$seconds
+  done
+  if [ "$passed" -eq 0 ]; then
+    echo "FAIL: cortex-m55: suite, $group: no test passed"
+    failures=$((failures + 1))
+  elif [ "$group" = Fx ]; then
+    echo "cortex-m55: suite, the path-independent tests: $passed passed, $skipped skipped, in $longest s"
+  else
+    echo "cortex-m55: suite, the *PerPath tests on the $group path: $passed passed, $skipped skipped ($count shards, the longest $longest s)"
+  fi
+done
+echo "cortex-m55: the suite's runs took $((SECONDS - suite_start)) s together"
 
 if [ "$failures" -ne 0 ]; then
   echo "test-cortexm: $failures failure(s)"

@@ -9,6 +9,7 @@ namespace semihost {
 namespace {
 
 constexpr long kSysWrite0 = 0x04;
+constexpr long kSysGetCmdline = 0x15;
 constexpr long kSysExitExtended = 0x20;
 constexpr unsigned long kApplicationExit = 0x20026; // ADP_Stopped_ApplicationExit
 
@@ -48,6 +49,27 @@ void WriteHex(unsigned long value) {
     }
     digits[8] = '\0';
     Write(digits);
+}
+
+int Arguments(char* buffer, int size, char** argv, int capacity) {
+    struct {
+        char* buffer;
+        long size;
+    } block = {buffer, size};
+    int count = 0;
+    if (size > 0 && Call(kSysGetCmdline, &block) == 0) {
+        buffer[block.size < size ? block.size : size - 1] = '\0';
+        for (char* p = buffer; *p && count < capacity - 1;) {
+            while (*p == ' ')
+                *p++ = '\0';
+            if (!*p) break;
+            argv[count++] = p;
+            while (*p && *p != ' ')
+                ++p;
+        }
+    }
+    if (capacity > 0) argv[count] = nullptr;
+    return count;
 }
 
 void Exit(int code) {

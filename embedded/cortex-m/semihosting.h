@@ -10,6 +10,10 @@ namespace semihost {
 void Write(const char* text);
 // Writes `value` as eight hexadecimal digits.
 void WriteHex(unsigned long value);
+// The program's arguments as the debugger gives them (QEMU: the image's name, then -append's
+// words), split at spaces into `argv` (at most `capacity` entries, the last a null pointer), the
+// words kept in `buffer`; returns the count.
+int Arguments(char* buffer, int size, char** argv, int capacity);
 // Ends the program; `code` becomes QEMU's exit status (SYS_EXIT_EXTENDED).
 [[noreturn]] void Exit(int code);
 

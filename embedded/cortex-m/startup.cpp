@@ -6,8 +6,14 @@
 // by zero and, on the M0+ image, on unaligned accesses (an M0+ always faults on them; the M4 that
 // runs the image under QEMU would not), copy .data from flash, zero .bss, run the constructors of
 // .preinit_array / .init_array, then main; main's result goes to semihosting's exit and so becomes
-// QEMU's exit status.
+// QEMU's exit status. Built with CORTEX_M_MAIN_ARGS (the test suite's image), it opens the C
+// library's semihosting streams (librdimon) and calls main(argc, argv) with the arguments QEMU
+// gives (the image's name, then -append's words; words NAME=value set the environment instead).
 #include <cstdint>
+#if defined(CORTEX_M_MAIN_ARGS)
+#include <cstdlib>
+#include <cstring>
+#endif
 
 #include "semihosting.h"
 
@@ -22,7 +28,12 @@ extern void (*__init_array_start[])();
 extern void (*__init_array_end[])();
 
 // The program's main, by its symbol: C++ does not let a program call main by name.
+#if defined(CORTEX_M_MAIN_ARGS)
+int ProgramMain(int argc, char** argv) __asm__("main");
+void initialise_monitor_handles(); // librdimon: semihosting's stdin, stdout and stderr
+#else
 int ProgramMain() __asm__("main");
+#endif
 
 [[noreturn]] void Reset_Handler();
 void Fault_Handler();
@@ -34,6 +45,16 @@ void Fault_Handler();
     semihost::Write("pure virtual call\n");
     semihost::Exit(4);
 }
+
+#if defined(CORTEX_M_MAIN_ARGS)
+// The C++ runtime's handle of this module, which registers static objects' destructors (the start
+// files that define it are not linked); and mkdir, which GoogleTest links for output files that the
+// suite does not write (librdimon has none: there are no directories).
+void* __dso_handle = &__dso_handle;
+int mkdir(const char*, unsigned long) {
+    return -1;
+}
+#endif
 
 } // extern "C"
 
@@ -82,7 +103,29 @@ extern "C" void Reset_Handler() {
         (*f)();
     for (auto* f = __init_array_start; f < __init_array_end; ++f)
         (*f)();
+#if defined(CORTEX_M_MAIN_ARGS)
+    initialise_monitor_handles();
+    constexpr int kLine = 1024, kWords = 64;
+    static char line[kLine];
+    static char* argv[kWords];
+    int argc = semihost::Arguments(line, kLine, argv, kWords);
+    // Words NAME=value after the image's name are the program's environment (QEMU passes none):
+    // they are set and taken out of the arguments.
+    int kept = argc > 0 ? 1 : 0;
+    for (int i = kept; i < argc; ++i) {
+        char* equals = argv[i][0] != '-' ? std::strchr(argv[i], '=') : nullptr;
+        if (equals) {
+            *equals = '\0';
+            setenv(argv[i], equals + 1, 1);
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argv[kept] = nullptr;
+    semihost::Exit(ProgramMain(kept, argv));
+#else
     semihost::Exit(ProgramMain());
+#endif
 }
 
 // Every fault and unexpected exception: the handler hands the exception frame on the main stack

@@ -1,14 +1,17 @@
 // States of their own: a call on an FxContext draws what the classic interface draws after the
 // same set-up, two contexts draw 565 and 555 side by side in one process, and real threads, each
 // with its own context, format and levels, draw exactly what the same calls draw one after another
-// (scripts/tsan.sh runs this suite under the thread sanitizer).
+// (scripts/tsan.sh runs this suite under the thread sanitizer). A bare-metal build of the suite
+// (FX_TEST_BARE_METAL: one thread of execution, no std::thread) leaves out the two thread cases.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#if !defined(FX_TEST_BARE_METAL)
 #include <thread>
+#endif
 #include <vector>
 
 #include "fx_test_support.h"
@@ -45,10 +48,6 @@ DDFxBltArgs CallArgs(Surface* src, Surface* dst, FxMode mode, std::uint32_t n) {
 }
 
 // FNV-1a over the destination's pixels.
-std::size_t At(int i) {
-    return static_cast<std::size_t>(i);
-}
-
 std::uint64_t Hash(const GuardedSurface& s) {
     std::uint64_t h = 1469598103934665603ull;
     for (std::uint16_t p : s.Pixels()) {
@@ -85,6 +84,11 @@ struct Worker {
         EXPECT_TRUE(dst.GuardsIntact());
     }
 };
+
+#if !defined(FX_TEST_BARE_METAL)
+std::size_t At(int i) {
+    return static_cast<std::size_t>(i);
+}
 
 TEST(FxContexts, ThreadsWithTheirOwnContextsDrawWhatTheSameCallsDrawOneAfterAnother) {
     const std::vector<FxMode> modes = DrawingModes();
@@ -145,6 +149,7 @@ TEST(FxContexts, LevelTermsOfOneContextDoNotReachAnother) {
         for (int n = 0; n < kCalls; ++n)
             ASSERT_EQ(got[At(t)][At(n)], want[t]) << "thread " << t << " call " << n;
 }
+#endif
 
 // A source and destination filled from their own seeds, the source carrying the key as its own
 // colour key (for the driver's keyed copy, 10).

@@ -11,8 +11,10 @@
 #include <utility>
 #include <vector>
 
+#if !defined(FX_TEST_BARE_METAL)
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 #include "fx_internal.h"
 #include "fx_reference.h"
@@ -562,38 +564,94 @@ TEST(RotationLimits, AReachTouchingTheLastColumnAndRowDrawsAndOnePastIsRefused) 
     }
 }
 
-// Source pixels between two inaccessible pages: a read before the first pixel or after the last
-// one faults. The surface starts at the first accessible byte (front) or ends at the last (back).
+#if defined(FX_TEST_BARE_METAL)
+// The bare-metal Cortex-M55 has no pages to protect: its ARMv8-M MPU faults on every access to
+// memory that two of its regions cover at once, so a fence is one 32-byte block (the MPU's
+// granule) given to two regions. Regions 0-3 fence the two ends; the rest of memory keeps the
+// default map (PRIVDEFENA).
+namespace mpu {
+volatile std::uint32_t& Register(std::uintptr_t address) {
+    return *reinterpret_cast<volatile std::uint32_t*>(address);
+}
+constexpr std::uintptr_t kCtrl = 0xE000ED94, kRnr = 0xE000ED98, kRbar = 0xE000ED9C, kRlar = 0xE000EDA0;
+constexpr std::size_t kGranule = 32;
+void Fence(std::uint32_t firstRegion, const std::uint8_t* block) {
+    const auto at = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(block));
+    for (std::uint32_t r = firstRegion; r < firstRegion + 2; ++r) {
+        Register(kRnr) = r;
+        Register(kRbar) = at | 0x3u; // read-write at any privilege (AP 01), never executed
+        Register(kRlar) = at | 0x1u; // this one granule, attribute 0, enabled
+    }
+}
+void Apply(bool on) {
+    if (!on)
+        for (std::uint32_t r = 0; r < 4; ++r) {
+            Register(kRnr) = r;
+            Register(kRlar) = 0;
+        }
+    Register(kCtrl) = on ? 0x5u : 0x0u; // enabled, the default map elsewhere
+    asm volatile("dsb\n\tisb" ::: "memory");
+}
+} // namespace mpu
+#endif
+
+// Source pixels between two inaccessible blocks (pages, or the MPU's fences on bare metal): a read
+// before the first pixel or after the last one faults. The surface starts at the first accessible
+// byte (front) or ends at the last (back).
 class FencedSource {
   public:
     FencedSource(int width, int height, std::int32_t pitch, bool back) {
+#if defined(FX_TEST_BARE_METAL)
+        const std::size_t page = mpu::kGranule;
+#else
         const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+#endif
         const std::size_t bytes = static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height - 1) +
                                   2 * static_cast<std::size_t>(width);
         inner_ = (bytes + page - 1) / page * page;
         size_ = inner_ + 2 * page;
+#if defined(FX_TEST_BARE_METAL)
+        store_.assign(size_ + page, 0);
+        const auto at = reinterpret_cast<std::uintptr_t>(store_.data());
+        base_ = store_.data() + ((page - at % page) % page);
+#else
         void* m = mmap(nullptr, size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (m == MAP_FAILED) return;
         base_ = static_cast<std::uint8_t*>(m);
         if (mprotect(base_ + page, inner_, PROT_READ | PROT_WRITE) != 0) return;
+#endif
         auto* first = reinterpret_cast<std::uint16_t*>(base_ + page + (back ? inner_ - bytes : 0));
         PixelSource rng(static_cast<std::uint32_t>(width * 7 + height));
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 first[static_cast<std::ptrdiff_t>(y) * (pitch / 2) + x] = rng.Next(565);
         surface_ = MemorySurface::Wrap(first, width, height, pitch);
+#if defined(FX_TEST_BARE_METAL)
+        mpu::Fence(0, base_);
+        mpu::Fence(2, base_ + page + inner_);
+        mpu::Apply(true);
+#endif
     }
     ~FencedSource() {
         surface_.reset();
+#if defined(FX_TEST_BARE_METAL)
+        mpu::Apply(false);
+#else
         if (base_) munmap(base_, size_);
+#endif
     }
     FencedSource(const FencedSource&) = delete;
     FencedSource& operator=(const FencedSource&) = delete;
-    MemorySurface* surface() { return surface_.get(); }
+    MemorySurface* surface() {
+        return surface_.get();
+    }
 
   private:
     std::uint8_t* base_ = nullptr;
     std::size_t size_ = 0, inner_ = 0;
+#if defined(FX_TEST_BARE_METAL)
+    std::vector<std::uint8_t> store_;
+#endif
     std::unique_ptr<MemorySurface> surface_;
 };
 

@@ -176,9 +176,9 @@ template <class F> void CheckConversionsExhaustively() {
         const std::uint32_t sat = FxSaturate<F>(v * 2);
         std::uint32_t r2, g2, b2;
         Split<F>(F::Pack(sat), r2, g2, b2);
-        ASSERT_EQ(r2, std::min(2 * r, 31u)) << std::hex << p;
-        ASSERT_EQ(g2, std::min(2 * g, gMax)) << std::hex << p;
-        ASSERT_EQ(b2, std::min(2 * b, 31u)) << std::hex << p;
+        ASSERT_EQ(r2, std::min<std::uint32_t>(2 * r, 31u)) << std::hex << p;
+        ASSERT_EQ(g2, std::min<std::uint32_t>(2 * g, gMax)) << std::hex << p;
+        ASSERT_EQ(b2, std::min<std::uint32_t>(2 * b, 31u)) << std::hex << p;
     }
 }
 

@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <memory>
 
-#if defined(__GLIBC__)
+// The C library's count of heap bytes in use: glibc's mallinfo2, newlib's mallinfo (bare metal).
+#if defined(__GLIBC__) || defined(__NEWLIB__)
 #include <malloc.h>
+#define FX_TEST_HEAP_COUNT 1
 #endif
 
 #include "fx_tables.h"
@@ -105,16 +107,21 @@ TEST(FxTables, EveryStatePointsAtTheSameConstantTables) {
 // count of bytes in use does not move). A sanitizer's allocator keeps its own count, so there the
 // test has nothing to read.
 TEST(FxTables, SetUpAllocatesNothing) {
-#if !defined(__GLIBC__) || defined(FX_TEST_SANITIZED)
+#if !defined(FX_TEST_HEAP_COUNT) || defined(FX_TEST_SANITIZED)
     GTEST_SKIP() << "no C library heap count to read here";
 #else
+#if defined(__GLIBC__)
+    const auto inUse = [] { return static_cast<std::size_t>(mallinfo2().uordblks); };
+#else
+    const auto inUse = [] { return static_cast<std::size_t>(mallinfo().uordblks); };
+#endif
     auto ctx = std::make_unique<FxContext>();
-    const std::size_t before = mallinfo2().uordblks;
+    const std::size_t before = inUse();
     FxInit(*ctx, FxFormat::Rgb565, 0x1F);
     FxInit(*ctx, FxFormat::Rgb555, 0x1F);
     DDFxInit(555, 0x1F);
     DDFxInit(565, 0x1F);
-    const std::size_t after = mallinfo2().uordblks;
+    const std::size_t after = inUse();
     EXPECT_EQ(after, before);
 #endif
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <new>
 #include <set>
 #include <string>
@@ -50,7 +51,7 @@ TEST(FxViewNames, EveryResultHasATextOfItsOwnInCAndCpp) {
     FX_RESULT_LIST(FX_TEST_RESULT)
 #undef FX_TEST_RESULT
     EXPECT_STREQ(FxResultName(static_cast<FxResult>(-1)), "unknown result");
-    for (int32_t outside : {-1, 18, 1000, INT32_MIN})
+    for (int32_t outside : std::initializer_list<int32_t>{-1, 18, 1000, INT32_MIN})
         EXPECT_STREQ(fx_result_text(outside), "unknown result") << outside;
 }
 
@@ -388,7 +389,7 @@ TEST(FxCInterface, ContextsInCallerMemoryAndOnTheHeap) {
         EXPECT_EQ(fx_context_init(ctx, FX_FORMAT_RGB565, kKey), FX_OK);
         EXPECT_EQ(fx_context_init(ctx, FX_FORMAT_RGB555, kKey), FX_OK);
         EXPECT_EQ(fx_context_init(ctx, FX_FORMAT_NONE, kKey), FX_ERROR_FORMAT);
-        for (int32_t bad : {123, 12345, -1, INT32_MIN})
+        for (int32_t bad : std::initializer_list<int32_t>{123, 12345, -1, INT32_MIN})
             EXPECT_EQ(fx_context_init(ctx, bad, kKey), FX_ERROR_FORMAT) << bad;
         EXPECT_EQ(fx_context_init(ctx, FX_FORMAT_RGB565_SWAPPED, kKey) == FX_OK,
                   FxFormatSupported(static_cast<FxFormat>(FX_FORMAT_RGB565_SWAPPED)));
@@ -450,9 +451,9 @@ TEST(FxCInterface, TheCBlitIsTheViewBlit) {
     EXPECT_EQ(fx_blit(ctx, nullptr, nullptr, &cd, 0, 0, FX_MODE_COPY, nullptr), FX_ERROR_NULL_VIEW);
     EXPECT_EQ(fx_blit(ctx, &cs, nullptr, nullptr, 0, 0, FX_MODE_COPY, nullptr), FX_ERROR_NULL_VIEW);
     // Values outside the C enumerations cross the interface as int32_t and are refused.
-    for (int32_t mode : {2, -1, 100000, INT32_MIN, INT32_MAX})
+    for (int32_t mode : std::initializer_list<int32_t>{2, -1, 100000, INT32_MIN, INT32_MAX})
         EXPECT_EQ(fx_blit(ctx, &cs, nullptr, &cd, 0, 0, mode, nullptr), FX_ERROR_MODE) << mode;
-    for (int32_t format : {12345, -1, 0, INT32_MAX}) {
+    for (int32_t format : std::initializer_list<int32_t>{12345, -1, 0, INT32_MAX}) {
         fx_const_view bad = cs;
         bad.format = format;
         EXPECT_EQ(fx_blit(ctx, &bad, nullptr, &cd, 0, 0, FX_MODE_COPY, nullptr), FX_ERROR_VIEW_FORMAT)
@@ -554,7 +555,7 @@ TEST(FxCInterface, PathsByNumberAndName) {
     int32_t pastLast = 0;
     for (FxPath path : kFxPaths)
         pastLast = std::max(pastLast, static_cast<int32_t>(path) + 1);
-    for (int32_t bad : {-1, pastLast, 1000}) {
+    for (int32_t bad : std::initializer_list<int32_t>{-1, pastLast, 1000}) {
         EXPECT_EQ(fx_path_set(bad), FX_ERROR_PATH) << bad;
         EXPECT_EQ(fx_path_get(), saved) << bad;
         EXPECT_EQ(fx_path_name(bad), nullptr) << bad;

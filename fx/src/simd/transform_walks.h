@@ -43,11 +43,15 @@ inline Wide32 Signed(WideU32 v) {
 inline WideU32 Unsigned(Wide32 v) {
     return __builtin_bit_cast(WideU32, v);
 }
+// a, a + step, a + 2 step, ... built as one vector: gcc 12 for Helium sets a 64-bit lane other than
+// the first from the wrong core registers (v[1] = x takes the pair after x's), which a lane-by-lane
+// fill would hit.
+template <std::size_t... I>
+inline Positions Ramp(std::int64_t a, std::int64_t step, std::index_sequence<I...>) {
+    return Positions{(a + static_cast<std::int64_t>(I) * step)...};
+}
 inline Positions Ramp(std::int64_t a, std::int64_t step) {
-    Positions v{};
-    for (int i = 0; i < kPositions; ++i)
-        v[i] = a + i * step;
-    return v;
+    return Ramp(a, step, std::make_index_sequence<kPositions>{});
 }
 // The upper (whole pixels) and lower (fraction) 32 bits of each position (little-endian lanes).
 template <std::size_t... N> inline Parts Upper(Positions p, std::index_sequence<N...>) {
