@@ -600,37 +600,43 @@ template <bool Color> inline WideU32 FilterLanes(const AlphaLanes& n, WideU32 fx
 inline Wide32 OffsetsOf(Wide32 x, Wide32 y, std::ptrdiff_t pitch, int bytes) {
     return y * static_cast<std::int32_t>(pitch) + x * bytes;
 }
+// The lanes' loads load(l) as one vector, built in registers (through memory the vector load would
+// wait for the lanes' stores).
+template <class Load, std::size_t... L> inline WideU32 LanesOf(Load&& load, std::index_sequence<L...>) {
+    return WideU32{load(static_cast<int>(L))...};
+}
 // Two pixels a word from each offset and the row below it, one load a pair (not a gather
 // instruction); `Bytes` a pixel (4: each load of two words).
 template <int Bytes>
 inline void PairsAt(const std::uint8_t* base, Wide32 at, std::ptrdiff_t pitch, WideU32& above0,
                     WideU32& above1, WideU32& below0, WideU32& below1) {
-    std::int32_t o[kWide];
-    std::memcpy(o, &at, sizeof o);
-    std::uint32_t t[4][kWide];
-    for (int l = 0; l < kWide; ++l) {
-        __asm__("" : "+r"(l));
-        const std::uint8_t* p = base + o[l];
-        if constexpr (Bytes == 4) {
-            t[0][l] = Load32(p), t[1][l] = Load32(p + 4);
-            t[2][l] = Load32(p + pitch), t[3][l] = Load32(p + pitch + 4);
-        } else if constexpr (Bytes == 2) {
-            t[0][l] = Load32(p), t[2][l] = Load32(p + pitch);
-        } else {
-            t[0][l] = Load16(p), t[2][l] = Load16(p + pitch);
-        }
-    }
-    std::memcpy(&above0, t[0], sizeof above0);
-    std::memcpy(&below0, t[2], sizeof below0);
+    constexpr auto lanes = std::make_index_sequence<kWide>{};
+    const auto load = [&](std::ptrdiff_t o) {
+        return [&, o](int l) -> std::uint32_t {
+            const std::uint8_t* p = base + at[l] + o;
+            if constexpr (Bytes == 1)
+                return Load16(p);
+            else
+                return Load32(p);
+        };
+    };
+    above0 = LanesOf(load(0), lanes);
+    below0 = LanesOf(load(pitch), lanes);
     if constexpr (Bytes == 4) {
-        std::memcpy(&above1, t[1], sizeof above1);
-        std::memcpy(&below1, t[3], sizeof below1);
+        above1 = LanesOf(load(4), lanes);
+        below1 = LanesOf(load(pitch + 4), lanes);
     }
 }
 
 inline void Lanes(const ArgbTexels*, const FxAlphaWalkSource& s, Wide32 x, Wide32 y, AlphaLanes& n) {
     WideU32 w[4];
+#if defined(FX_VEC_OWN_WORD_PAIRS)
+    const Wide32 at = OffsetsOf(x, y, s.colorPitch, 4);
+    WordPairsAt(s.color, at, w[0], w[1]);
+    WordPairsAt(s.color + s.colorPitch, at, w[2], w[3]);
+#else
     PairsAt<4>(s.color, OffsetsOf(x, y, s.colorPitch, 4), s.colorPitch, w[0], w[1], w[2], w[3]);
+#endif
     for (int q = 0; q < 4; ++q) {
         n.a[q] = w[q] >> 24;
         for (int k = 0; k < 3; ++k)
@@ -675,24 +681,30 @@ template <std::size_t... I> inline Wide32 JoinParts(Parts a, Parts b, std::index
     return __builtin_shufflevector(a, b, static_cast<int>(I)...);
 }
 
-// The n pixels from `first` (a multiple of kWide), all four neighbours of each inside the rectangle.
+// The n >= kWide pixels from `first`, all four neighbours of each inside the rectangle: whole
+// vectors, the last one ending at the n-th pixel (it computes again some pixels of the one before,
+// the same values).
 template <class K>
 void AlphaFilterVectors(const FxAlphaWalkSource& s, const FxWalkRun& r, std::int32_t first, std::int32_t n,
                         void* out) {
     static_assert(kWide == 2 * kPositions);
-    Positions px = Ramp(r.x + first * r.stepX, r.stepX), py = Ramp(r.y + first * r.stepY, r.stepY);
-    const Positions dx = Positions{} + kPositions * r.stepX, dy = Positions{} + kPositions * r.stepY;
+    const Positions rampX = Ramp(0, r.stepX), rampY = Ramp(0, r.stepY);
     constexpr auto order = std::make_index_sequence<kWide>{};
-    for (std::int32_t k = 0; k < n; k += kWide) {
-        const Positions px1 = px + dx, py1 = py + dy;
+    const auto vector = [&](std::int32_t i) {
+        const Positions px = (Positions{} + (r.x + i * r.stepX)) + rampX,
+                        py = (Positions{} + (r.y + i * r.stepY)) + rampY;
+        const Positions px1 = px + kPositions * r.stepX, py1 = py + kPositions * r.stepY;
         const Wide32 x = JoinParts(Whole(px), Whole(px1), order), y = JoinParts(Whole(py), Whole(py1), order);
         const WideU32 fx = Unsigned(JoinParts(FractionWeight(px), FractionWeight(px1), order)),
                       fy = Unsigned(JoinParts(FractionWeight(py), FractionWeight(py1), order));
-        px = px1 + dx, py = py1 + dy;
         AlphaLanes lanes;
         Lanes(static_cast<const K*>(nullptr), s, x, y, lanes);
-        PutLanes(static_cast<const K*>(nullptr), out, first + k, FilterLanes<K::color>(lanes, fx, fy));
-    }
+        PutLanes(static_cast<const K*>(nullptr), out, i, FilterLanes<K::color>(lanes, fx, fy));
+    };
+    std::int32_t k = 0;
+    for (; k + kWide <= n; k += kWide)
+        vector(first + k);
+    if (k < n) vector(first + n - kWide);
 }
 #endif
 
@@ -702,9 +714,8 @@ void AlphaFilterWalk(const FxAlphaWalkSource& s, const FxWalkRun& r, std::int32_
 #if FX_VEC_BYTES > 0
     if (s.narrow && r.innerEnd - r.innerFirst >= kWide) {
         AlphaFilterPixels<K>(s, r, 0, r.innerFirst, out);
-        const std::int32_t n = (r.innerEnd - r.innerFirst) / kWide * kWide;
-        AlphaFilterVectors<K>(s, r, r.innerFirst, n, out);
-        i = r.innerFirst + n;
+        AlphaFilterVectors<K>(s, r, r.innerFirst, r.innerEnd - r.innerFirst, out);
+        i = r.innerEnd;
     }
 #endif
     AlphaFilterPixels<K>(s, r, i, count, out);
