@@ -73,7 +73,7 @@ struct Columns {
 
 // Nearest: per row, the span whose centres map inside the rectangle; the run's source pixels (and
 // alpha) gathered, then blended.
-void Nearest(const AlphaJob& j) {
+[[gnu::noinline]] void Nearest(const AlphaJob& j) {
     const Inverse& m = j.inv;
     const std::int64_t stepX = 256 * m.m00, stepY = 256 * m.m10;
     const FxNearestWalk walk = FxActiveTransformWalks().nearest;
@@ -114,7 +114,7 @@ struct FilterRow {
     std::int32_t first, end, innerFirst, innerEnd;
 };
 
-void Bilinear(const AlphaJob& j, FxAlphaFilterWalk filter) {
+[[gnu::noinline]] void Bilinear(const AlphaJob& j, FxAlphaFilterWalk filter) {
     const Inverse& m = j.inv;
     const std::int64_t stepX = 256 * m.m00, stepY = 256 * m.m10;
     FxAlphaWalkSource s;
