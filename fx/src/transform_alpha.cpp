@@ -4,6 +4,7 @@
 // source's own layout, and the blend bodies of the current path (simd/alpha_bodies.h) draw the run
 // as the untransformed call draws a row: one blend formula for every call.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -13,6 +14,13 @@
 #include "transform_geometry.h"
 
 namespace fx {
+
+constinit const std::array<std::uint32_t, 512> kFxReciprocals = [] {
+    std::array<std::uint32_t, 512> r{};
+    for (std::size_t m = 512; m < 1024; ++m)
+        r[m - 512] = static_cast<std::uint32_t>((std::uint64_t{1} << 32) / m);
+    return r;
+}();
 
 namespace {
 

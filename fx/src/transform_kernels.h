@@ -77,27 +77,10 @@ using FxKeyedCopyTransposed = void (*)(const std::uint8_t* start, std::ptrdiff_t
                                        std::uint8_t* dst, std::ptrdiff_t dstPitch, std::int32_t count,
                                        std::uint16_t key);
 
-// floor(2^32 / m) for m = 512..1023: the reciprocals of a divisor's top ten bits.
-inline constexpr std::array<std::uint32_t, 512> kFxReciprocals = [] {
-    std::array<std::uint32_t, 512> r{};
-    for (std::size_t m = 512; m < 1024; ++m)
-        r[m - 512] = static_cast<std::uint32_t>((std::uint64_t{1} << 32) / m);
-    return r;
-}();
-
-// floor(n / d) for n < 2^40 and 0 < d < 2^40 with n / d at most 256, without a division: n times
-// the reciprocal of d's top ten bits is at most half a unit above the quotient (d's lower bits make
-// d up to 1/512 larger) and a trifle below it (the reciprocal's rounding), so the remainder
-// corrects it by one step at most. The filter of one pixel divides by it.
-inline std::uint64_t FxQuotient(std::uint64_t n, std::uint64_t d) {
-    if (d < 512) return n / d;
-    const int shift = 63 - __builtin_clzll(d) - 9; // d >> shift in [512, 1024)
-    std::uint64_t q = (n * kFxReciprocals[static_cast<std::size_t>((d >> shift) - 512)]) >> (32 + shift);
-    // Without branches: which way the correction goes is as good as random.
-    q -= static_cast<std::uint64_t>(q * d > n);
-    q += static_cast<std::uint64_t>((q + 1) * d <= n);
-    return q;
-}
+// floor(2^32 / m) for m = 512..1023: the reciprocals of a divisor's top ten bits, for the filter
+// of one pixel of a picture with alpha (simd/transform_walks.h). One table for every path, outside
+// the paths' objects (transform_alpha.cpp).
+extern const std::array<std::uint32_t, 512> kFxReciprocals;
 
 // A picture with alpha as its bilinear walk reads it (fx/alpha.h): the rectangle's top-left pixel of
 // the colour plane (Argb8888 words, 16-bit pixels, or the A8 mask) and of the A8 plane beside a

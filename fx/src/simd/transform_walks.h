@@ -479,6 +479,20 @@ template <class T> inline T Across(T u, T v, T f) {
     return (u << kFxWeightBits) + f * (v - u);
 }
 
+// floor(n / d) for n < 2^40 and 0 < d < 2^40 with n / d at most 256, without a division: n times
+// the reciprocal of d's top ten bits is at most half a unit above the quotient (d's lower bits make
+// d up to 1/512 larger) and a trifle below it (the reciprocal's rounding), so the remainder
+// corrects it by one step at most.
+inline std::uint64_t Quotient(std::uint64_t n, std::uint64_t d) {
+    if (d < 512) return n / d;
+    const int shift = 63 - __builtin_clzll(d) - 9; // d >> shift in [512, 1024)
+    std::uint64_t q = (n * kFxReciprocals[static_cast<std::size_t>((d >> shift) - 512)]) >> (32 + shift);
+    // Without branches: which way the correction goes is as good as random.
+    q -= static_cast<std::uint64_t>(q * d > n);
+    q += static_cast<std::uint64_t>((q + 1) * d <= n);
+    return q;
+}
+
 // One pixel's neighbours: their alpha and 8-bit channels (red, green, blue).
 struct AlphaNeighbours {
     std::uint64_t a[4] = {}, c[4][3] = {};
@@ -495,7 +509,7 @@ inline std::uint32_t FilterPixel(const AlphaNeighbours& n, std::uint64_t fx, std
         for (int k = 0; k < 3; ++k) {
             const auto ac = [&](int q) { return n.a[q] * n.c[q][k]; };
             const std::uint64_t s = Across(Across(ac(0), ac(1), fx), Across(ac(2), ac(3), fx), fy);
-            out |= static_cast<std::uint32_t>(FxQuotient(2 * s + p, 2 * p)) << (16 - 8 * k);
+            out |= static_cast<std::uint32_t>(Quotient(2 * s + p, 2 * p)) << (16 - 8 * k);
         }
     return out;
 }
