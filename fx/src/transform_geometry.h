@@ -182,7 +182,8 @@ static_assert(kStripColumns <= kFxWalkChunk);
 // The rows of the box in bands, and each band in strips of columns: a strip's rows read a small
 // patch of the source, which stays in the first-level cache from one row to the next (a whole row
 // of a turned picture reads a slanted line across many source rows). `span(y)` gives row y's
-// drawn columns, from the box's left; `draw(y, span, from, count)` draws `count` of them from `from`.
+// drawn columns, from the box's left (`first`, `end`: any integer type); `draw(y, span, from, count)`
+// draws `count` of them from `from`.
 template <class Job, class SpanOf, class DrawRun>
 void ForStrips(const Job& j, SpanOf&& span, DrawRun&& draw) {
     constexpr std::int64_t kBandRows = 64;
@@ -193,12 +194,13 @@ void ForStrips(const Job& j, SpanOf&& span, DrawRun&& draw) {
         std::int64_t lo = j.box.right - j.box.left, hi = 0;
         for (std::int64_t r = 0; r < count; ++r) {
             rows[r] = span(top + r);
-            if (rows[r].first < rows[r].end) lo = std::min(lo, rows[r].first), hi = std::max(hi, rows[r].end);
+            if (rows[r].first < rows[r].end)
+                lo = std::min<std::int64_t>(lo, rows[r].first), hi = std::max<std::int64_t>(hi, rows[r].end);
         }
         for (std::int64_t c = lo; c < hi; c += kStripColumns)
             for (std::int64_t r = 0; r < count; ++r) {
-                const std::int64_t from = std::max(c, rows[r].first),
-                                   to = std::min(c + kStripColumns, rows[r].end);
+                const std::int64_t from = std::max<std::int64_t>(c, rows[r].first),
+                                   to = std::min<std::int64_t>(c + kStripColumns, rows[r].end);
                 if (from < to) draw(top + r, rows[r], from, static_cast<std::int32_t>(to - from));
             }
     }

@@ -4,6 +4,7 @@
 // buffer; the mode's body draws them. No vector code here.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -76,6 +77,30 @@ using FxKeyedCopyTransposed = void (*)(const std::uint8_t* start, std::ptrdiff_t
                                        std::uint8_t* dst, std::ptrdiff_t dstPitch, std::int32_t count,
                                        std::uint16_t key);
 
+// floor(2^32 / m) for m = 512..1023: the reciprocals of a divisor's top ten bits, for the filter
+// of one pixel of a picture with alpha (simd/transform_walks.h). One table for every path, outside
+// the paths' objects (transform_alpha.cpp).
+extern const std::array<std::uint32_t, 512> kFxReciprocals;
+
+// A picture with alpha as its bilinear walk reads it (fx/alpha.h): the rectangle's top-left pixel of
+// the colour plane (Argb8888 words, 16-bit pixels, or the A8 mask) and of the A8 plane beside a
+// 16-bit colour plane, their pitches, the rectangle's size.
+struct FxAlphaWalkSource {
+    const std::uint8_t* color = nullptr;
+    const std::uint8_t* alpha = nullptr;
+    std::ptrdiff_t colorPitch = 0, alphaPitch = 0;
+    std::int32_t width = 0, height = 0;
+    // Every byte offset of the rectangle in each plane fits an int32_t: the vector filter computes
+    // offsets in 32-bit lanes.
+    bool narrow = false;
+};
+
+// The premultiplied bilinear filter of a run (fx/alpha.h gives its integers): out[i] the filtered
+// pixel as an Argb8888 word (straight colour: the alpha-weighted mean), or for the mask its alpha
+// byte. A neighbour outside the rectangle takes no weight and is not read.
+using FxAlphaFilterWalk = void (*)(const FxAlphaWalkSource& s, const FxWalkRun& r, std::int32_t count,
+                                   void* out);
+
 // One path's walks; bilinear and cover by the FxFormatIndex of the set-up.
 struct FxTransformWalks {
     FxNearestWalk nearest = nullptr;
@@ -85,6 +110,11 @@ struct FxTransformWalks {
     FxKeyedCopyTransposed keyedCopyTransposed = nullptr;
     FxBilinearWalk bilinear[kFxFormatCount] = {};
     FxCoverWalk cover[kFxFormatCount] = {};
+    // The pictures with alpha: ARGB8888, the A8 mask, and a 16-bit colour plane beside its A8 plane
+    // by the colour plane's FxFormatIndex.
+    FxAlphaFilterWalk argbFilter = nullptr;
+    FxAlphaFilterWalk maskFilter = nullptr;
+    FxAlphaFilterWalk planeFilter[kFxFormatCount] = {};
 };
 
 #define FX_DECLARE_TRANSFORM_PATH(name, path, cname, value, target, ...)                                     \

@@ -147,13 +147,42 @@ std::string Describe(Kind k, ref::Format16 f, const FxTransform& t, int opacity,
            FxPathName(FxGetPath());
 }
 
+// Every pixel of the source opaque (its A or A8 plane byte 255).
+void MakeOpaque(Source& src) {
+    Plane& p = src.kind == Kind::Argb ? src.pixels : src.alpha;
+    const int bpp = src.kind == Kind::Argb ? 4 : 1;
+    auto* base = static_cast<std::uint8_t*>(p.pixels());
+    for (int y = 0; y < p.height(); ++y)
+        for (int x = 0; x < p.width(); ++x)
+            base[static_cast<std::ptrdiff_t>(y) * p.pitch() + x * bpp + bpp - 1] = 255;
+}
+
+// Quarter turns at scales 1 and 2 placed to the half pixel: the filter's weights fall equally on two
+// or four neighbours, whose mean is often exactly half-way between two steps.
+FxTransform HalfWayTransform(std::mt19937& rng, int dw, int dh) {
+    const auto in = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    FxTransform t;
+    t.angle = in(-4, 4) * kFxTurn / 4;
+    t.scaleX = in(1, 2) * kFxScaleOne;
+    t.scaleY = in(1, 2) * kFxScaleOne;
+    t.pivotX = in(-16, 16) * 128;
+    t.pivotY = in(-16, 16) * 128;
+    t.x = in(-16, 2 * dw + 16) * 128;
+    t.y = in(-16, 2 * dh + 16) * 128;
+    t.flags = static_cast<std::uint32_t>(in(0, 3));
+    t.filter = FxFilter::Bilinear;
+    return t;
+}
+
 // One random call of a kind, format, filter and opacity against the model, byte for byte over the
-// guarded destination, the sources unchanged.
-::testing::AssertionResult RunCase(Kind kind, int f, FxFilter filter, int opacity, int seed) {
+// guarded destination, the sources unchanged. `halfWay`: an opaque source through HalfWayTransform.
+::testing::AssertionResult RunCase(Kind kind, int f, FxFilter filter, int opacity, int seed,
+                                   bool halfWay = false) {
     std::mt19937 rng(static_cast<std::uint32_t>(seed));
     const auto in = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     const ref::Format16 d16 = ref::kFormats16[f];
-    const Source src(kind, ref::kFormats16[in(0, 2)], in(1, 67), in(1, 67), rng);
+    Source src(kind, ref::kFormats16[in(0, 2)], in(1, 67), in(1, 67), rng);
+    if (halfWay) MakeOpaque(src);
     const int dw = in(1, 67), dh = in(1, 67);
     Plane dst(dw, dh, 2, in(0, 5), in(0, 3), rng);
     FxRect r;
@@ -161,7 +190,7 @@ std::string Describe(Kind k, ref::Format16 f, const FxTransform& t, int opacity,
     r.y = in(0, src.pixels.height() - 1);
     r.width = in(1, src.pixels.width() - r.x);
     r.height = in(1, src.pixels.height() - r.y);
-    const FxTransform t = RandomTransform(rng, filter, dw, dh);
+    const FxTransform t = halfWay ? HalfWayTransform(rng, dw, dh) : RandomTransform(rng, filter, dw, dh);
     const std::vector<std::uint8_t> colourBefore = src.pixels.bytes(), alphaBefore = src.alpha.bytes();
     ref::Frame16 want = FrameOf(dst);
     ref::TransformAlphaModel(d16, t, src.Picture(r), opacity, want);
@@ -193,6 +222,16 @@ TEST(TransformAlphaPerPath, NearestAndBilinearDrawTheModel) {
                                         1000 * static_cast<int>(filter) + 100000 * static_cast<int>(kind) +
                                             3 * c + f));
                 }
+}
+
+// The rounding of the filter's mean colour where it is exactly half-way (round up) or a trifle off
+// it, in both directions.
+TEST(TransformAlphaPerPath, BilinearHalfWayMeansDrawTheModel) {
+    for (const Kind kind : {Kind::Argb, Kind::Plane})
+        for (int f = 0; f < 3; ++f)
+            for (int c = 0; c < kCases; ++c)
+                ASSERT_TRUE(RunCase(kind, f, FxFilter::Bilinear, c % 2 == 0 ? 255 : (c * 37) % 256,
+                                    500000 + 100000 * static_cast<int>(kind) + 3 * c + f, true));
 }
 
 // Against the filter and the blend in doubles, within one step of every channel, over turned and

@@ -108,8 +108,9 @@ FX_API FxResult FxBlendMask(const ConstView& mask, const FxRect& srcRect, std::u
 //    centre maps within half a source pixel of the rectangle (where alpha is 0 nothing changes).
 //    At whole-pixel positions (angle 0, scale 1, a whole-pixel placement) all the weight falls on
 //    one pixel and the filter draws what nearest draws.
-//  - Every pixel-loop path gives the same pixels: the walk and the filter are integer arithmetic,
-//    and the blend is the one above.
+//  - Every pixel-loop path gives the same pixels: the walk and the filter are integer arithmetic
+//    (a vector path's quotient is a float estimate made exact by its remainder), and the blend is
+//    the one above. Nothing is allocated; the stack is about 4 KB at most.
 FX_API FxResult FxBlendArgbTransformed(const ConstView& src, const FxRect& srcRect, const View& dst,
                                        const FxTransform& transform, std::int32_t opacity = 255);
 FX_API FxResult FxBlendAlphaPlaneTransformed(const ConstView& color, const ConstView& alpha,

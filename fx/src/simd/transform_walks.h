@@ -15,6 +15,7 @@
 
 #include "../transform_kernels.h"
 #include "fx_vec.h"
+#include "ops/alpha.h"
 #include "ops/copy.h"
 
 namespace fx::FX_PATH_NS {
@@ -470,10 +471,281 @@ void KeyedCopyTransposed(const std::uint8_t* start, std::ptrdiff_t step, std::pt
 }
 #endif
 
+// ---- the premultiplied filter of the pictures with alpha --------------------------------------------
+
+// The filter (fx/alpha.h) sums w × a and w × a × c8 over the four neighbours (top-left, top-right,
+// bottom-left, bottom-right; a neighbour outside the rectangle has alpha 0, which gives it no
+// weight), w = (1024 − fx or fx) × (1024 − fy or fy). The sums factor by axis,
+// (1024 − f) u + f v = 1024 u + f (v − u), to the same integers: Across(Across(tl, tr, fx),
+// Across(bl, br, fx), fy). T: a 64-bit word (one pixel) or 32-bit lanes, in which the inner sums
+// (below 2^26) are exact and the outer one of a colour is its value modulo 2^32.
+template <class T> inline T Across(T u, T v, T f) {
+    return (u << kFxWeightBits) + f * (v - u);
+}
+
+// floor(n / d) for n < 2^40 and 0 < d < 2^40 with n / d at most 256, without a division: n times
+// the reciprocal of d's top ten bits is at most half a unit above the quotient (d's lower bits make
+// d up to 1/512 larger) and a trifle below it (the reciprocal's rounding), so the remainder
+// corrects it by one step at most.
+inline std::uint64_t Quotient(std::uint64_t n, std::uint64_t d) {
+    if (d < 512) return n / d;
+    const int shift = 63 - __builtin_clzll(d) - 9; // d >> shift in [512, 1024)
+    std::uint64_t q = (n * kFxReciprocals[static_cast<std::size_t>((d >> shift) - 512)]) >> (32 + shift);
+    // Without branches: which way the correction goes is as good as random.
+    q -= static_cast<std::uint64_t>(q * d > n);
+    q += static_cast<std::uint64_t>((q + 1) * d <= n);
+    return q;
+}
+
+// One pixel's neighbours: their alpha and 8-bit channels (red, green, blue).
+struct AlphaNeighbours {
+    std::uint64_t a[4] = {}, c[4][3] = {};
+};
+
+// The filtered pixel as an Argb8888 word (Color) or its alpha at bit 24: alpha = round(P / 2^20),
+// each channel round(S / P) = floor((2S + P) / 2P), 0 where P = 0.
+template <bool Color>
+inline std::uint32_t FilterPixel(const AlphaNeighbours& n, std::uint64_t fx, std::uint64_t fy) {
+    const std::uint64_t p = Across(Across(n.a[0], n.a[1], fx), Across(n.a[2], n.a[3], fx), fy);
+    if (p == 0) return 0;
+    std::uint32_t out = static_cast<std::uint32_t>((p + kFxCoverFull / 2) >> kFxCoverBits) << 24;
+    if constexpr (Color)
+        for (int k = 0; k < 3; ++k) {
+            const auto ac = [&](int q) { return n.a[q] * n.c[q][k]; };
+            const std::uint64_t s = Across(Across(ac(0), ac(1), fx), Across(ac(2), ac(3), fx), fy);
+            out |= static_cast<std::uint32_t>(Quotient(2 * s + p, 2 * p)) << (16 - 8 * k);
+        }
+    return out;
+}
+
+// The source kinds: how a neighbour is read (One: at (u, v), inside the rectangle), and how the
+// filtered pixels are stored (Put).
+struct ArgbTexels {
+    static constexpr bool color = true;
+    static void One(const FxAlphaWalkSource& s, std::int64_t u, std::int64_t v, AlphaNeighbours& n, int q) {
+        const std::uint32_t w = Load32(s.color + v * s.colorPitch + 4 * u);
+        n.a[q] = w >> 24;
+        for (int k = 0; k < 3; ++k)
+            n.c[q][k] = (w >> (16 - 8 * k)) & 0xFFu;
+    }
+    static void Put(void* out, std::int32_t i, std::uint32_t p) { static_cast<std::uint32_t*>(out)[i] = p; }
+};
+struct MaskTexels {
+    static constexpr bool color = false; // the mask's one colour is every pixel's mean
+    static void One(const FxAlphaWalkSource& s, std::int64_t u, std::int64_t v, AlphaNeighbours& n, int q) {
+        n.a[q] = s.color[v * s.colorPitch + u];
+    }
+    static void Put(void* out, std::int32_t i, std::uint32_t p) {
+        static_cast<std::uint8_t*>(out)[i] = static_cast<std::uint8_t>(p >> 24);
+    }
+};
+// A 16-bit colour plane of F (its channels widened to 8 bits) beside its A8 plane.
+template <class F> struct PlaneTexels {
+    using N = typename F::Native;
+    static constexpr bool color = true;
+    template <class W> static void Channels(W p, W c[3]) {
+        c[0] = WidenChannel<5>(N::R(p));
+        c[1] = WidenChannel<N::greenBits>(N::G(p));
+        c[2] = WidenChannel<5>(N::B(p));
+    }
+    static void One(const FxAlphaWalkSource& s, std::int64_t u, std::int64_t v, AlphaNeighbours& n, int q) {
+        Channels<std::uint64_t>(F::Stored(Load16(s.color + v * s.colorPitch + 2 * u)), n.c[q]);
+        n.a[q] = s.alpha[v * s.alphaPitch + u];
+    }
+    static void Put(void* out, std::int32_t i, std::uint32_t p) { ArgbTexels::Put(out, i, p); }
+};
+
+// Pixels [from, to) of the run one at a time.
+template <class K>
+void AlphaFilterPixels(const FxAlphaWalkSource& s, const FxWalkRun& r, std::int32_t from, std::int32_t to,
+                       void* out) {
+    for (std::int32_t i = from; i < to; ++i) {
+        const std::int64_t x = r.x + i * r.stepX, y = r.y + i * r.stepY, i0 = x >> 32, j0 = y >> 32;
+        AlphaNeighbours n;
+        for (int q = 0; q < 4; ++q) {
+            const std::int64_t u = i0 + (q & 1), v = j0 + (q >> 1);
+            if (u >= 0 && v >= 0 && u < s.width && v < s.height) K::One(s, u, v, n, q);
+        }
+        const auto weight = [](std::int64_t p) {
+            return static_cast<std::uint64_t>((p >> (32 - kFxWeightBits)) & (kFxWeightOne - 1));
+        };
+        K::Put(out, i, FilterPixel<K::color>(n, weight(x), weight(y)));
+    }
+}
+
+#if FX_VEC_BYTES > 0
+typedef float Floats __attribute__((vector_size(FX_VEC_BYTES)));
+typedef std::uint8_t WideBytes __attribute__((vector_size(kWide)));
+
+// kWide pixels' neighbours, all inside the rectangle: alpha and channels in 32-bit lanes.
+struct AlphaLanes {
+    WideU32 a[4], c[4][3];
+};
+
+// The filter of kWide pixels, the same integers as FilterPixel: P exact in 32-bit lanes; each
+// channel's quotient estimated in floats (within a thousandth of S / P, so the rounded estimate is
+// the quotient or one off) and made exact by the remainder S − q P, which is small and therefore
+// exact from the sums modulo 2^32: one step down where 2 (S − q P) + P < 0, one up where it is at
+// least 2P.
+template <bool Color> inline WideU32 FilterLanes(const AlphaLanes& n, WideU32 fx, WideU32 fy) {
+    const WideU32 p = Across(Across(n.a[0], n.a[1], fx), Across(n.a[2], n.a[3], fx), fy);
+    WideU32 out = ((p + kFxCoverFull / 2) >> kFxCoverBits) << 24;
+    if constexpr (Color) {
+        const WideU32 d = p | (Unsigned(p == 0) & 1u); // P, or 1 where P = 0 (everything 0)
+        const Floats inv = (Floats{} + 1.0f) / __builtin_convertvector(Signed(d), Floats);
+        const Floats below = __builtin_convertvector(Signed(fy), Floats),
+                     above = (Floats{} + static_cast<float>(kFxWeightOne)) - below;
+        const Wide32 twice = Signed(2 * d);
+        for (int k = 0; k < 3; ++k) {
+            const WideU32 top = Across(n.a[0] * n.c[0][k], n.a[1] * n.c[1][k], fx),
+                          bottom = Across(n.a[2] * n.c[2][k], n.a[3] * n.c[3][k], fx);
+            const WideU32 s = Across(top, bottom, fy);
+            const Floats estimate = (__builtin_convertvector(Signed(top), Floats) * above +
+                                     __builtin_convertvector(Signed(bottom), Floats) * below) *
+                                        inv +
+                                    0.5f;
+            const WideU32 q = Unsigned(__builtin_convertvector(estimate, Wide32));
+            const Wide32 t = Signed(2 * (s - q * d) + d);
+            out |= (q + Unsigned(t < 0) - Unsigned(t >= twice)) << (16 - 8 * k);
+        }
+        out &= Unsigned(p != 0);
+    }
+    return out;
+}
+
+// The offsets of the kWide pixels' top-left neighbours from the whole parts x, y (32-bit lanes:
+// s.narrow).
+inline Wide32 OffsetsOf(Wide32 x, Wide32 y, std::ptrdiff_t pitch, int bytes) {
+    return y * static_cast<std::int32_t>(pitch) + x * bytes;
+}
+// The lanes' loads load(l) as one vector, built in registers (through memory the vector load would
+// wait for the lanes' stores).
+template <class Load, std::size_t... L> inline WideU32 LanesOf(Load&& load, std::index_sequence<L...>) {
+    return WideU32{load(static_cast<int>(L))...};
+}
+// Two pixels a word from each offset and the row below it, one load a pair (not a gather
+// instruction); `Bytes` a pixel (4: each load of two words).
+template <int Bytes>
+inline void PairsAt(const std::uint8_t* base, Wide32 at, std::ptrdiff_t pitch, WideU32& above0,
+                    WideU32& above1, WideU32& below0, WideU32& below1) {
+    constexpr auto lanes = std::make_index_sequence<kWide>{};
+    const auto load = [&](std::ptrdiff_t o) {
+        return [&, o](int l) -> std::uint32_t {
+            const std::uint8_t* p = base + at[l] + o;
+            if constexpr (Bytes == 1)
+                return Load16(p);
+            else
+                return Load32(p);
+        };
+    };
+    above0 = LanesOf(load(0), lanes);
+    below0 = LanesOf(load(pitch), lanes);
+    if constexpr (Bytes == 4) {
+        above1 = LanesOf(load(4), lanes);
+        below1 = LanesOf(load(pitch + 4), lanes);
+    }
+}
+
+inline void Lanes(const ArgbTexels*, const FxAlphaWalkSource& s, Wide32 x, Wide32 y, AlphaLanes& n) {
+    WideU32 w[4];
+#if defined(FX_VEC_OWN_WORD_PAIRS)
+    const Wide32 at = OffsetsOf(x, y, s.colorPitch, 4);
+    WordPairsAt(s.color, at, w[0], w[1]);
+    WordPairsAt(s.color + s.colorPitch, at, w[2], w[3]);
+#else
+    PairsAt<4>(s.color, OffsetsOf(x, y, s.colorPitch, 4), s.colorPitch, w[0], w[1], w[2], w[3]);
+#endif
+    for (int q = 0; q < 4; ++q) {
+        n.a[q] = w[q] >> 24;
+        for (int k = 0; k < 3; ++k)
+            n.c[q][k] = (w[q] >> (16 - 8 * k)) & 0xFFu;
+    }
+}
+inline void Lanes(const MaskTexels*, const FxAlphaWalkSource& s, Wide32 x, Wide32 y, AlphaLanes& n) {
+    WideU32 above, below, unused;
+    PairsAt<1>(s.color, OffsetsOf(x, y, s.colorPitch, 1), s.colorPitch, above, unused, below, unused);
+    n.a[0] = above & 0xFFu, n.a[1] = (above >> 8) & 0xFFu;
+    n.a[2] = below & 0xFFu, n.a[3] = (below >> 8) & 0xFFu;
+}
+template <class F>
+inline void Lanes(const PlaneTexels<F>*, const FxAlphaWalkSource& s, Wide32 x, Wide32 y, AlphaLanes& n) {
+    WideU32 above, below, alphaAbove, alphaBelow, unused;
+    PairsAt<2>(s.color, OffsetsOf(x, y, s.colorPitch, 2), s.colorPitch, above, unused, below, unused);
+    PairsAt<1>(s.alpha, OffsetsOf(x, y, s.alphaPitch, 1), s.alphaPitch, alphaAbove, unused, alphaBelow,
+               unused);
+    const auto native = [](WideU32 p) {
+        if constexpr (F::swapped)
+            return ((p & 0xFFu) << 8) | ((p >> 8) & 0xFFu);
+        else
+            return p & 0xFFFFu;
+    };
+    const WideU32 px[4] = {native(above), native(above >> 16), native(below), native(below >> 16)};
+    for (int q = 0; q < 4; ++q)
+        PlaneTexels<F>::Channels(px[q], n.c[q]);
+    n.a[0] = alphaAbove & 0xFFu, n.a[1] = (alphaAbove >> 8) & 0xFFu;
+    n.a[2] = alphaBelow & 0xFFu, n.a[3] = (alphaBelow >> 8) & 0xFFu;
+}
+
+inline void PutLanes(const MaskTexels*, void* out, std::int32_t i, WideU32 p) {
+    const WideBytes b = __builtin_convertvector(p >> 24, WideBytes);
+    std::memcpy(static_cast<std::uint8_t*>(out) + i, &b, sizeof b);
+}
+template <class K> inline void PutLanes(const K*, void* out, std::int32_t i, WideU32 p) {
+    std::memcpy(static_cast<std::uint32_t*>(out) + i, &p, sizeof p);
+}
+
+// Two vectors of 32-bit parts (kPositions lanes each) as one of kWide lanes.
+template <std::size_t... I> inline Wide32 JoinParts(Parts a, Parts b, std::index_sequence<I...>) {
+    return __builtin_shufflevector(a, b, static_cast<int>(I)...);
+}
+
+// The n >= kWide pixels from `first`, all four neighbours of each inside the rectangle: whole
+// vectors, the last one ending at the n-th pixel (it computes again some pixels of the one before,
+// the same values).
+template <class K>
+void AlphaFilterVectors(const FxAlphaWalkSource& s, const FxWalkRun& r, std::int32_t first, std::int32_t n,
+                        void* out) {
+    static_assert(kWide == 2 * kPositions);
+    const Positions rampX = Ramp(0, r.stepX), rampY = Ramp(0, r.stepY);
+    constexpr auto order = std::make_index_sequence<kWide>{};
+    const auto vector = [&](std::int32_t i) {
+        const Positions px = (Positions{} + (r.x + i * r.stepX)) + rampX,
+                        py = (Positions{} + (r.y + i * r.stepY)) + rampY;
+        const Positions px1 = px + kPositions * r.stepX, py1 = py + kPositions * r.stepY;
+        const Wide32 x = JoinParts(Whole(px), Whole(px1), order), y = JoinParts(Whole(py), Whole(py1), order);
+        const WideU32 fx = Unsigned(JoinParts(FractionWeight(px), FractionWeight(px1), order)),
+                      fy = Unsigned(JoinParts(FractionWeight(py), FractionWeight(py1), order));
+        AlphaLanes lanes;
+        Lanes(static_cast<const K*>(nullptr), s, x, y, lanes);
+        PutLanes(static_cast<const K*>(nullptr), out, i, FilterLanes<K::color>(lanes, fx, fy));
+    };
+    std::int32_t k = 0;
+    for (; k + kWide <= n; k += kWide)
+        vector(first + k);
+    if (k < n) vector(first + n - kWide);
+}
+#endif
+
+template <class K>
+void AlphaFilterWalk(const FxAlphaWalkSource& s, const FxWalkRun& r, std::int32_t count, void* out) {
+    std::int32_t i = 0;
+#if FX_VEC_BYTES > 0
+    if (s.narrow && r.innerEnd - r.innerFirst >= kWide) {
+        AlphaFilterPixels<K>(s, r, 0, r.innerFirst, out);
+        AlphaFilterVectors<K>(s, r, r.innerFirst, r.innerEnd - r.innerFirst, out);
+        i = r.innerEnd;
+    }
+#endif
+    AlphaFilterPixels<K>(s, r, i, count, out);
+}
+
 // ---- the table -------------------------------------------------------------------------------------
 
 template <class F> struct BilinearWalkOf { static constexpr FxBilinearWalk value = &BilinearWalk<F>; };
 template <class F> struct CoverWalkOf { static constexpr FxCoverWalk value = &CoverWalk<F>; };
+template <class F> struct PlaneFilterOf {
+    static constexpr FxAlphaFilterWalk value = &AlphaFilterWalk<PlaneTexels<F>>;
+};
 
 constexpr FxTransformWalks BuildTransformWalks() {
     FxTransformWalks t{};
@@ -486,10 +758,14 @@ constexpr FxTransformWalks BuildTransformWalks() {
 #endif
     const auto bilinear = FxPerFormat<BilinearWalkOf>();
     const auto blend = FxPerFormat<CoverWalkOf>();
+    const auto plane = FxPerFormat<PlaneFilterOf>();
     for (std::size_t f = 0; f < bilinear.size(); ++f) {
         t.bilinear[f] = bilinear[f];
         t.cover[f] = blend[f];
+        t.planeFilter[f] = plane[f];
     }
+    t.argbFilter = &AlphaFilterWalk<ArgbTexels>;
+    t.maskFilter = &AlphaFilterWalk<MaskTexels>;
     return t;
 }
 
