@@ -437,7 +437,9 @@ void TransposedWalk(const std::uint8_t* start, std::ptrdiff_t step, std::ptrdiff
 // The keyed copy of mirrored rows and quarter turns, drawn from the walks' registers: each vector
 // goes through the keyed driver's select and store (KeyedVector) instead of a band, and the pixels
 // after the last whole vector through its pixel loop. The copy passes pixels as stored, so one
-// function serves every format.
+// function serves every format. The vectors are selected without a branch on the key: at the
+// edges of a sprite's key areas a branch per vector mispredicts often enough to cost more than
+// the destination reads it saves.
 void KeyedCopyReversed(const std::uint8_t* start, std::ptrdiff_t rowStep, std::uint8_t* dst,
                        std::ptrdiff_t dstPitch, std::int32_t count, std::int32_t rows, std::uint16_t key16) {
     const CopyOp op{FxRowTerms{}};
@@ -447,7 +449,7 @@ void KeyedCopyReversed(const std::uint8_t* start, std::ptrdiff_t rowStep, std::u
         auto* d = reinterpret_cast<std::uint16_t*>(dst + r * dstPitch);
         std::int32_t i = 0;
         for (; i + kLanes <= count; i += kLanes)
-            KeyedVector<false>(op, Reverse(LoadPixelsAt(p - 2 * (i + kLanes - 1))), key, d + i);
+            KeyedVector<false, false>(op, Reverse(LoadPixelsAt(p - 2 * (i + kLanes - 1))), key, d + i);
         std::uint16_t rest[kLanes] = {};
         for (std::int32_t l = 0; i + l < count; ++l)
             rest[l] = Load16(p - 2 * (i + l));
@@ -455,9 +457,7 @@ void KeyedCopyReversed(const std::uint8_t* start, std::ptrdiff_t rowStep, std::u
     }
 }
 
-// A quarter turn, band after band. Its vectors are selected without a branch on the key: at the
-// edges of key areas a branch per vector mispredicts often enough to cost more than the
-// destination reads it saves.
+// A quarter turn, band after band.
 void KeyedCopyTransposed(const std::uint8_t* start, std::ptrdiff_t step, std::ptrdiff_t rowStep,
                          std::uint8_t* dst, std::ptrdiff_t dstPitch, std::int32_t count, std::int32_t rows,
                          std::uint16_t key16) {
