@@ -67,15 +67,15 @@ using FxTransposedWalk = void (*)(const std::uint8_t* start, std::ptrdiff_t step
 
 // The keyed copy drawn by the whole-pixel walks themselves, where the path selects by the key in
 // registers (null elsewhere: the walk's band goes to the body): `rows` mirrored rows of `count`
-// pixels, row r leftward from start + r × rowStep; the eight rows of a quarter turn's band, as
-// FxTransposedWalk reads them. Row r is drawn from dst + r × dstPitch; a key pixel leaves its
-// destination as it is.
+// pixels, row r leftward from start + r × rowStep; `rows` rows (a multiple of eight) of a quarter
+// turn, band after band as FxTransposedWalk reads them, row r from start + r × rowStep. Row r is
+// drawn from dst + r × dstPitch; a key pixel leaves its destination as it is.
 using FxKeyedCopyReversed = void (*)(const std::uint8_t* start, std::ptrdiff_t rowStep, std::uint8_t* dst,
                                      std::ptrdiff_t dstPitch, std::int32_t count, std::int32_t rows,
                                      std::uint16_t key);
 using FxKeyedCopyTransposed = void (*)(const std::uint8_t* start, std::ptrdiff_t step, std::ptrdiff_t rowStep,
                                        std::uint8_t* dst, std::ptrdiff_t dstPitch, std::int32_t count,
-                                       std::uint16_t key);
+                                       std::int32_t rows, std::uint16_t key);
 
 // floor(2^32 / m) for m = 512..1023: the reciprocals of a divisor's top ten bits, for the filter
 // of one pixel of a picture with alpha (simd/transform_walks.h). One table for every path, outside

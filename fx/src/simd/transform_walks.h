@@ -374,13 +374,20 @@ void TransposedTiles(const std::uint8_t* start, std::ptrdiff_t step, std::int32_
 #if FX_VEC_BYTES > 0
     for (; k + kLanes <= count; k += kLanes) {
         // Column c of the tile: eight pixels of one source row (leftward: in reverse order).
+        const auto at = [&](int c, int g) {
+            const std::uint8_t* p = start + (k + 8 * g + c) * step;
+            return Leftward ? p - 14 : p;
+        };
         const auto load = [&](int c) {
+#if defined(FX_VEC_OWN_TWO_GROUPS)
+            return TwoGroupsAt(at(c, 0), at(c, 1));
+#else
             return FromGroups([&](int g) {
                 Group eight;
-                const std::uint8_t* at = start + (k + 8 * g + c) * step;
-                std::memcpy(&eight, Leftward ? at - 14 : at, sizeof eight);
+                std::memcpy(&eight, at(c, g), sizeof eight);
                 return eight;
             });
+#endif
         };
         const auto row = [](int r) { return Leftward ? 7 - r : r; };
         const V v0 = load(0), v1 = load(1), v2 = load(2), v3 = load(3), v4 = load(4), v5 = load(5),
@@ -435,7 +442,9 @@ void TransposedWalk(const std::uint8_t* start, std::ptrdiff_t step, std::ptrdiff
 // The keyed copy of mirrored rows and quarter turns, drawn from the walks' registers: each vector
 // goes through the keyed driver's select and store (KeyedVector) instead of a band, and the pixels
 // after the last whole vector through its pixel loop. The copy passes pixels as stored, so one
-// function serves every format.
+// function serves every format. The vectors are selected without a branch on the key: at the
+// edges of a sprite's key areas a branch per vector mispredicts often enough to cost more than
+// the destination reads it saves.
 void KeyedCopyReversed(const std::uint8_t* start, std::ptrdiff_t rowStep, std::uint8_t* dst,
                        std::ptrdiff_t dstPitch, std::int32_t count, std::int32_t rows, std::uint16_t key16) {
     const CopyOp op{FxRowTerms{}};
@@ -445,7 +454,7 @@ void KeyedCopyReversed(const std::uint8_t* start, std::ptrdiff_t rowStep, std::u
         auto* d = reinterpret_cast<std::uint16_t*>(dst + r * dstPitch);
         std::int32_t i = 0;
         for (; i + kLanes <= count; i += kLanes)
-            KeyedVector<false>(op, Reverse(LoadPixelsAt(p - 2 * (i + kLanes - 1))), key, d + i);
+            KeyedVector<false, false>(op, Reverse(LoadPixelsAt(p - 2 * (i + kLanes - 1))), key, d + i);
         std::uint16_t rest[kLanes] = {};
         for (std::int32_t l = 0; i + l < count; ++l)
             rest[l] = Load16(p - 2 * (i + l));
@@ -453,20 +462,24 @@ void KeyedCopyReversed(const std::uint8_t* start, std::ptrdiff_t rowStep, std::u
     }
 }
 
+// A quarter turn, band after band.
 void KeyedCopyTransposed(const std::uint8_t* start, std::ptrdiff_t step, std::ptrdiff_t rowStep,
-                         std::uint8_t* dst, std::ptrdiff_t dstPitch, std::int32_t count,
+                         std::uint8_t* dst, std::ptrdiff_t dstPitch, std::int32_t count, std::int32_t rows,
                          std::uint16_t key16) {
     const CopyOp op{FxRowTerms{}};
     const V key = Splat<V>(key16);
-    const auto line = [&](int r) { return reinterpret_cast<std::uint16_t*>(dst + r * dstPitch); };
-    std::int32_t k = 0;
-    TransposedTiles(start, step, rowStep, k, count,
-                    [&](int r, std::int32_t at, V v) { KeyedVector<false>(op, v, key, line(r) + at); });
-    for (int r = 0; r < 8; ++r) {
-        std::uint16_t rest[kLanes] = {};
-        for (std::int32_t c = k; c < count; ++c)
-            rest[c - k] = Load16(start + c * step + r * rowStep);
-        KeyedPixels<false>(op, rest, line(r) + k, count - k, key16);
+    for (std::int32_t r0 = 0; r0 < rows; r0 += 8, start += 8 * rowStep, dst += 8 * dstPitch) {
+        const auto line = [&](int r) { return reinterpret_cast<std::uint16_t*>(dst + r * dstPitch); };
+        std::int32_t k = 0;
+        TransposedTiles(start, step, rowStep, k, count, [&](int r, std::int32_t at, V v) {
+            KeyedVector<false, false>(op, v, key, line(r) + at);
+        });
+        for (int r = 0; r < 8; ++r) {
+            std::uint16_t rest[kLanes] = {};
+            for (std::int32_t c = k; c < count; ++c)
+                rest[c - k] = Load16(start + c * step + r * rowStep);
+            KeyedPixels<false>(op, rest, line(r) + k, count - k, key16);
+        }
     }
 }
 #endif

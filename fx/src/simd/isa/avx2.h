@@ -84,7 +84,16 @@ inline void SplitBytes3(const std::uint8_t* p, V& c0, V& c1, V& c2) {
     c2 = JoinLow(x2, y2);
 }
 
-// ---- transform walks: 64-bit lanes ----
+// ---- transform walks ----
+// A vector of the eight pixels at low, then the eight at high: the second half inserted from
+// memory (one instruction; built from two loaded halves, the compilers join them with a slower
+// cross-lane permute).
+#define FX_VEC_OWN_TWO_GROUPS 1
+inline V TwoGroupsAt(const std::uint8_t* low, const std::uint8_t* high) {
+    return __builtin_bit_cast(V, HalvesAt(low, high));
+}
+
+// 64-bit lanes.
 // The 64-bit products of the lanes' low 32 bits (pmuludq).
 inline Addresses WideProduct(Addresses a, Addresses b) {
     return __builtin_bit_cast(
