@@ -105,8 +105,11 @@ template <int Bits, int At, class W> inline W NarrowChannel(W c8, W bias, const 
     using N = Narrowing<Bits>;
     static_assert(At <= N::shift);
     const W x = c8 * Splat<W>(Bits == 5 ? k.five : k.six) + bias;
+    static_assert(N::shift + Bits == 16, "x < 2^16: the quotient is all of x >> S");
     if constexpr (At + Bits == 16)
         return x & static_cast<std::uint16_t>(N::max << At); // the shift drops nothing
+    else if constexpr (At == 0)
+        return ShiftDown<N::shift>(x); // nothing below to clear
     else
         return ShiftDown<N::shift - At>(x) & static_cast<std::uint16_t>(N::max << At);
 }
