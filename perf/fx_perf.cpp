@@ -821,6 +821,12 @@ enum class AlphaRow {
     FxTruncate,
     FxRound,
     FxDither,
+    FxTruncate555,
+    FxRound555,
+    FxDither555,
+    FxTruncateSwapped,
+    FxRoundSwapped,
+    FxDitherSwapped,
     FxRgbTruncate,
     FxRgbRound,
     FxRgbDither,
@@ -835,10 +841,11 @@ enum class AlphaRow {
     Count
 };
 constexpr const char* kAlphaIds[] = {
-    "fx_argb_over",      "fx_mask",          "fx_truncate",      "fx_round",
-    "fx_dither",         "fx_rgb_truncate",  "fx_rgb_round",     "fx_rgb_dither",
-    "fx_widen",          "pixman_over_8888", "pixman_a8_solid",  "pixman_src",
-    "pixman_src_dither", "pixman_src_rgb",   "pixman_src_widen", "sdl_blend_8888"};
+    "fx_argb_over",     "fx_mask",         "fx_truncate",   "fx_round",          "fx_dither",
+    "fx_truncate_555",  "fx_round_555",    "fx_dither_555", "fx_truncate_5650",  "fx_round_5650",
+    "fx_dither_5650",   "fx_rgb_truncate", "fx_rgb_round",  "fx_rgb_dither",     "fx_widen",
+    "pixman_over_8888", "pixman_a8_solid", "pixman_src",    "pixman_src_dither", "pixman_src_rgb",
+    "pixman_src_widen", "sdl_blend_8888"};
 static_assert(std::size(kAlphaIds) == static_cast<std::size_t>(AlphaRow::Count));
 std::string AlphaBenchName(AlphaRow r, Shape s) {
     return std::string("alpha/") + kAlphaIds[static_cast<int>(r)] + "/" + kShapeId[s];
@@ -854,9 +861,11 @@ void RunAlpha(benchmark::State& state, AlphaRow row, Shape shape) {
     const fx::ConstView mask(a.mask.data(), kScreenW, kScreenH, kScreenW, fx::FxFormat::A8);
     const fx::ConstView rgb(a.rgb.data(), kScreenW, kScreenH, 3 * kScreenW, fx::FxFormat::Rgb888);
     const fx::FxRect all{0, 0, at.w, at.h};
-    const auto convert = [&](fx::FxConversion how, const fx::ConstView& from = {}) {
+    const auto convert = [&](fx::FxConversion how, const fx::ConstView& from = {},
+                             fx::FxFormat to = fx::FxFormat::Rgb565) {
         const fx::ConstView& src = from.pixels ? from : argb;
-        Timed(state, shape, 0, [&] { fx::FxConvert(src, all, screen, at.x, at.y, how); });
+        const fx::View onto(b.dst.data(), kScreenW, kScreenH, 2 * kScreenW, to);
+        Timed(state, shape, 0, [&] { fx::FxConvert(src, all, onto, at.x, at.y, how); });
     };
     const auto pixman = [&](pixman_op_t op, pixman_format_code_t srcFormat, void* srcBits, int srcStride,
                             pixman_format_code_t dstFormat, void* dstBits, int dstStride, bool withMask,
@@ -899,6 +908,24 @@ void RunAlpha(benchmark::State& state, AlphaRow row, Shape shape) {
         break;
     case AlphaRow::FxDither:
         convert(fx::FxConversion::Dither);
+        break;
+    case AlphaRow::FxTruncate555:
+        convert(fx::FxConversion::Truncate, argb, fx::FxFormat::Rgb555);
+        break;
+    case AlphaRow::FxRound555:
+        convert(fx::FxConversion::Round, argb, fx::FxFormat::Rgb555);
+        break;
+    case AlphaRow::FxDither555:
+        convert(fx::FxConversion::Dither, argb, fx::FxFormat::Rgb555);
+        break;
+    case AlphaRow::FxTruncateSwapped:
+        convert(fx::FxConversion::Truncate, argb, fx::FxFormat::Rgb565Swapped);
+        break;
+    case AlphaRow::FxRoundSwapped:
+        convert(fx::FxConversion::Round, argb, fx::FxFormat::Rgb565Swapped);
+        break;
+    case AlphaRow::FxDitherSwapped:
+        convert(fx::FxConversion::Dither, argb, fx::FxFormat::Rgb565Swapped);
         break;
     case AlphaRow::FxRgbTruncate:
         convert(fx::FxConversion::Truncate, rgb);
@@ -1225,6 +1252,19 @@ void PrintTable(const TableReporter& rep, const std::vector<ModeRow>& modes, con
                   AlphaRow::PixmanSrc);
         alphaLine("ARGB8888 to 565, dither", AlphaRow::FxDither, "pixman SRC Bayer 8 (general)",
                   AlphaRow::PixmanSrcDither);
+        // pixman has no byte-swapped 565, and no fast path to x1r5g5b5: its 565 fast path is the peer.
+        alphaLine("ARGB8888 to 555, truncate", AlphaRow::FxTruncate555, "pixman SRC 8888 to 565",
+                  AlphaRow::PixmanSrc);
+        alphaLine("ARGB8888 to 555, round", AlphaRow::FxRound555, "pixman SRC 8888 to 565",
+                  AlphaRow::PixmanSrc);
+        alphaLine("ARGB8888 to 555, dither", AlphaRow::FxDither555, "pixman SRC 8888 to 565",
+                  AlphaRow::PixmanSrc);
+        alphaLine("ARGB8888 to 565-swapped, truncate", AlphaRow::FxTruncateSwapped, "pixman SRC 8888 to 565",
+                  AlphaRow::PixmanSrc);
+        alphaLine("ARGB8888 to 565-swapped, round", AlphaRow::FxRoundSwapped, "pixman SRC 8888 to 565",
+                  AlphaRow::PixmanSrc);
+        alphaLine("ARGB8888 to 565-swapped, dither", AlphaRow::FxDitherSwapped, "pixman SRC 8888 to 565",
+                  AlphaRow::PixmanSrc);
         alphaLine("RGB888 to 565, truncate", AlphaRow::FxRgbTruncate, "pixman SRC b8g8r8 to 565",
                   AlphaRow::PixmanSrcRgb);
         alphaLine("RGB888 to 565, round", AlphaRow::FxRgbRound, "pixman SRC b8g8r8 to 565",

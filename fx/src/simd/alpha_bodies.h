@@ -51,9 +51,12 @@ struct ArgbReader {
         return {(p >> 16) & 0xFFu, (p >> 8) & 0xFFu, p & 0xFFu, p >> 24};
     }
 #if FX_VEC_BYTES > 0
+    const std::uint8_t* Bytes(std::int32_t i) const {
+        return row + 4 * static_cast<std::ptrdiff_t>(i);
+    }
     Rgba<V> Vec(std::int32_t i) const {
         Rgba<V> c;
-        SplitBytes4(row + 4 * static_cast<std::ptrdiff_t>(i), c.b, c.g, c.r, c.a); // memory B, G, R, A
+        SplitBytes4(Bytes(i), c.b, c.g, c.r, c.a); // memory B, G, R, A
         return c;
     }
 #endif
@@ -183,7 +186,12 @@ template <class Reader, class Op, int How, bool Swapped> struct NarrowRows {
                     b6 = LoadAt(reinterpret_cast<const std::uint8_t*>(bias6 + at(i)));
                 };
                 const auto vec = [&](std::int32_t i, V b5, V b6) {
-                    StoreAt(d + 2 * static_cast<std::ptrdiff_t>(i), Order<Swapped>(op(src.Vec(i), b5, b6)));
+                    V out;
+                    if constexpr (requires { Op::Pixels(src.Bytes(i)); }) // whole pixels at once
+                        out = Op::Pixels(src.Bytes(i));
+                    else
+                        out = op(src.Vec(i), b5, b6);
+                    StoreAt(d + 2 * static_cast<std::ptrdiff_t>(i), Order<Swapped>(out));
                 };
                 V b5, b6;
                 biases(0, b5, b6); // the same for every vector from 0: kLanes is a multiple of 8

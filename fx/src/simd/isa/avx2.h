@@ -4,6 +4,7 @@
 #define FX_VEC_BYTES 32
 #define FX_VEC_OWN_WIDE_PRODUCT 1
 #define FX_VEC_OWN_WORD_PAIRS 1
+#define FX_VEC_OWN_BYTE_SUMS 1
 #include <immintrin.h>
 
 #include "vector.h"
@@ -84,6 +85,26 @@ inline void SplitBytes3(const std::uint8_t* p, V& c0, V& c1, V& c2) {
     c2 = JoinLow(x2, y2);
 }
 
+// SumBytes4<Keep, W0, W1, W2, Scale, Shift>(p): kLanes pixels of 4 bytes b0..b3 at p (exactly
+// 4 × kLanes bytes read), each as ((b0 & k0) × W0 + (b1 & k1) × W1 + (b2 & k2) × W2 × Scale) >> Shift
+// in its lane, Keep = k2 k1 k0 as bytes 2..0 (b3 is dropped), the result below 2^16. pmaddubsw
+// weighs the byte pairs (b0, b1) and (b2, b3), pmaddwd joins each pixel's two pair sums; packusdw
+// takes pixels 0-3 | 8-11 and 4-7 | 12-15 per half, vpermq puts the quarters in order.
+template <std::uint32_t Keep, int W0, int W1, int W2, int Scale, int Shift>
+inline V SumBytes4(const std::uint8_t* p) {
+    static_assert(Keep <= 0xFFFFFFu && W0 < 128 && W1 < 128 && W2 < 128 && Scale < 32768);
+    static_assert(255 * (W0 + W1) < 32768 && 255 * W2 < 32768, "a pair sum is a signed 16-bit value");
+    const Raw keep = _mm256_set1_epi32(static_cast<int>(Keep));
+    const Raw bytes = _mm256_set1_epi32(W0 | W1 << 8 | W2 << 16);
+    const Raw pairs = _mm256_set1_epi32(1 | Scale << 16);
+    const auto sums = [&](const std::uint8_t* q) {
+        const Raw v = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const Raw*>(q)), keep);
+        return _mm256_srli_epi32(_mm256_madd_epi16(_mm256_maddubs_epi16(v, bytes), pairs), Shift);
+    };
+    const Raw packed = _mm256_packus_epi32(sums(p), sums(p + 32));
+    return __builtin_bit_cast(V, _mm256_permute4x64_epi64(packed, 0xD8));
+}
+
 // ---- transform walks ----
 // A vector of the eight pixels at low, then the eight at high: the second half inserted from
 // memory (one instruction; built from two loaded halves, the compilers join them with a slower
@@ -93,7 +114,6 @@ inline V TwoGroupsAt(const std::uint8_t* low, const std::uint8_t* high) {
     return __builtin_bit_cast(V, HalvesAt(low, high));
 }
 
-// 64-bit lanes.
 // The 64-bit products of the lanes' low 32 bits (pmuludq).
 inline Addresses WideProduct(Addresses a, Addresses b) {
     return __builtin_bit_cast(

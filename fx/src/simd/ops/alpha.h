@@ -105,8 +105,11 @@ template <int Bits, int At, class W> inline W NarrowChannel(W c8, W bias, const 
     using N = Narrowing<Bits>;
     static_assert(At <= N::shift);
     const W x = c8 * Splat<W>(Bits == 5 ? k.five : k.six) + bias;
+    static_assert(N::shift + Bits == 16, "x < 2^16: the quotient is all of x >> S");
     if constexpr (At + Bits == 16)
         return x & static_cast<std::uint16_t>(N::max << At); // the shift drops nothing
+    else if constexpr (At == 0)
+        return ShiftDown<N::shift>(x); // nothing below to clear
     else
         return ShiftDown<N::shift - At>(x) & static_cast<std::uint16_t>(N::max << At);
 }
@@ -148,6 +151,18 @@ template <class F> struct TruncateOp {
     template <class W> W operator()(const Rgba<W>& s, W, W) const {
         return Place<5, F::redShift>(s.r) | Place<F::greenBits, 5>(s.g) | ShiftDown<3>(s.b);
     }
+#if defined(FX_VEC_OWN_BYTE_SUMS)
+    // The same of kLanes whole pixels 0xAARRGGBB at p, without taking them apart: every channel's
+    // top bits kept in its byte, and the bytes weighted so that their sum is the pixel shifted up
+    // by 3: (B & top5) + (G & topG) × 2^greenBits + (R & top5) × 2^redShift.
+    static constexpr std::uint32_t Top(int bits) {
+        return (0xFFu << (8 - bits)) & 0xFFu;
+    }
+    static V Pixels(const std::uint8_t* p) {
+        constexpr std::uint32_t keep = Top(5) | Top(F::greenBits) << 8 | Top(5) << 16;
+        return SumBytes4<keep, 1, 1 << F::greenBits, 1, 1 << F::redShift, 3>(p);
+    }
+#endif
 };
 
 // The blend of an 8-bit source with alpha over a destination pixel d of F. FullOpacity: the
