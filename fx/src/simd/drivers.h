@@ -204,7 +204,9 @@ template <class Op, bool Swapped> struct Keyed {
 // Every vector reads d, selects d = (s == key) ? d : op(s, d) and stores it back, without a branch
 // on the key (at the edges of key areas branches mispredict often enough to cost more than the
 // destination reads they would save): every pixel keeps the value the key rule gives it. An op of
-// s alone stores a vector without a key pixel as it comes, without reading d. For an op that
+// s alone too: its store needs the destination's cache line all the same, and a branch that stored
+// a vector without a key pixel unread made the 640 × 480 keyed copy 1.6-1.8 times as slow as the
+// select (AMD Zen 3, a fifth of the pixels key in blobs). For an op that
 // refuses pixels, a first pass ORs the refusals of the row's whole vectors together; a row without
 // one is drawn as any other, and in a row with one, a vector that holds one that is not the key
 // goes one pixel at a time. A rectangle one vector wide (a small sprite's) is one vector per row,
@@ -215,27 +217,12 @@ template <class Op, bool Swapped> struct Keyed {
 #define FX_SIZE_BUILD_INLINE
 #endif
 // One vector of stored source pixels sv over d, as the keyed driver draws it (also the transform
-// call's flips and quarter turns, which draw their source vectors straight from registers); with
-// Branch, an op of s alone stores a vector without a key pixel without reading d, unless the
-// instruction set's lane test and branch cost more than that read (FX_VEC_KEYED_ALWAYS_SELECTS:
-// every vector then reads d and selects). Inlined where
-// the build optimises for size: at -Os gcc kept it a call per vector, which read the op's
-// constants again each time.
-template <bool Swapped, bool Branch = true, class Op>
+// call's flips and quarter turns, which draw their source vectors straight from registers).
+// Inlined where the build optimises for size: at -Os gcc kept it a call per vector, which read the
+// op's constants again each time.
+template <bool Swapped, class Op>
 FX_SIZE_BUILD_INLINE inline void KeyedVector(const Op& op, V sv, V key, std::uint16_t* d) {
     const M isKey = sv == key;
-#if defined(FX_VEC_KEYED_ALWAYS_SELECTS)
-    constexpr bool kTestKey = false;
-#else
-    constexpr bool kTestKey = Branch && SourceOnly<Op>();
-#endif
-    if constexpr (kTestKey) {
-        if (Bits(isKey) == 0) {
-            const V native = Order<Swapped>(sv);
-            Store(d, Order<Swapped>(V(op(native, native))));
-            return;
-        }
-    }
     const V dv = Load(d);
     Store(d, Select(isKey, dv, Order<Swapped>(V(op(Order<Swapped>(sv), Order<Swapped>(dv))))));
 }
@@ -256,8 +243,8 @@ template <class Op, bool Swapped> struct KeyedVectors {
         std::uint8_t* d = r.dst;
         const std::ptrdiff_t srcPitch = r.srcPitch, dstPitch = r.dstPitch;
         const auto row = [&](std::ptrdiff_t k) {
-            KeyedVector<Swapped, false>(op, Load(reinterpret_cast<const std::uint16_t*>(s + k * srcPitch)),
-                                        key, reinterpret_cast<std::uint16_t*>(d + k * dstPitch));
+            KeyedVector<Swapped>(op, Load(reinterpret_cast<const std::uint16_t*>(s + k * srcPitch)), key,
+                                 reinterpret_cast<std::uint16_t*>(d + k * dstPitch));
         };
         std::int32_t n = r.height;
         for (; n >= 4; n -= 4) {

@@ -454,7 +454,7 @@ void KeyedCopyReversed(const std::uint8_t* start, std::ptrdiff_t rowStep, std::u
         auto* d = reinterpret_cast<std::uint16_t*>(dst + r * dstPitch);
         std::int32_t i = 0;
         for (; i + kLanes <= count; i += kLanes)
-            KeyedVector<false, false>(op, Reverse(LoadPixelsAt(p - 2 * (i + kLanes - 1))), key, d + i);
+            KeyedVector<false>(op, Reverse(LoadPixelsAt(p - 2 * (i + kLanes - 1))), key, d + i);
         std::uint16_t rest[kLanes] = {};
         for (std::int32_t l = 0; i + l < count; ++l)
             rest[l] = Load16(p - 2 * (i + l));
@@ -472,7 +472,7 @@ void KeyedCopyTransposed(const std::uint8_t* start, std::ptrdiff_t step, std::pt
         const auto line = [&](int r) { return reinterpret_cast<std::uint16_t*>(dst + r * dstPitch); };
         std::int32_t k = 0;
         TransposedTiles(start, step, rowStep, k, count, [&](int r, std::int32_t at, V v) {
-            KeyedVector<false, false>(op, v, key, line(r) + at);
+            KeyedVector<false>(op, v, key, line(r) + at);
         });
         for (int r = 0; r < 8; ++r) {
             std::uint16_t rest[kLanes] = {};

@@ -11,10 +11,6 @@
 #define FX_VEC_BYTES 16
 #define FX_VEC_OWN_VARIABLE_SHIFTS 1
 #define FX_VEC_OWN_CHANNEL_PRODUCT 1
-// The keyed driver reads d and selects in every vector, also for an op of s alone: the any-lane
-// test (v128.any_true) and its branch on a vector without a key pixel cost more under the engines'
-// compilers than the destination read they would save (keyed copy about 1.3 times as fast).
-#define FX_VEC_KEYED_ALWAYS_SELECTS 1
 
 #include "vector.h"
 
