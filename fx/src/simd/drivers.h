@@ -32,8 +32,9 @@ template <class Op> constexpr bool PassesPixels() {
 }
 
 // An op whose formula holds for most pixels only names the others in Refuse(s), of the word type
-// (not 0 in the pixels it refuses, so that the drivers can OR a row's together), and gives their
-// value by Exact(s, d); a vector with such a pixel goes one pixel at a time.
+// (not 0 in the pixels it refuses), and gives their value by Exact(s, d); a vector with such a
+// pixel goes one pixel at a time. Refuse keeps bits of the pixel (an AND with a mask), so the
+// refusal of an OR of pixels is the OR of theirs: a driver may OR a row's pixels first.
 template <class Op>
 concept Refusing = requires(const Op& op, Word s) {
     { op.Refuse(s) } -> std::same_as<Word>;
@@ -297,8 +298,8 @@ template <class Op, bool Swapped> struct Keyed {
             if constexpr (Refusing<Op>) {
                 V all{};
                 for (std::int32_t i = 0; i + kLanes <= w; i += kLanes)
-                    all |= op.Refuse(Order<Swapped>(Load(s + i)));
-                any = Bits(all != 0) != 0;
+                    all |= Load(s + i);
+                any = Bits(op.Refuse(Order<Swapped>(all)) != 0) != 0;
             }
             if (any)
                 row.template operator()<true>();
