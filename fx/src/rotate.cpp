@@ -262,6 +262,17 @@ FxGatherRun ChosenRead(const FxBodyTable& t) {
     return FormOf(reads, t);
 }
 
+// The lane-fed body of the call's kernel and column, where the path has one and the call draws
+// with that kernel's body of the same column (else null).
+FxLaneBody LaneBodyFor(const FxCall& call, const FxBodyTable& bodies) {
+    const bool copy = call.row.kernel == FxKernel::CopyKeyed;
+    const FxKernel kernel = copy ? FxKernel::CopyKeyed : FxKernel::TwoWeights;
+    const auto column = static_cast<std::size_t>(FxBodyColumn(call.format, call.ctx.format));
+    if (call.body != bodies.body[static_cast<std::size_t>(kernel)][column]) return nullptr;
+    const FxRotationKernel fed = copy ? FxRotationKernel::CopyKeyed : FxRotationKernel::TwoWeights;
+    return bodies.laneBody[static_cast<std::size_t>(fed)][column];
+}
+
 template <class Op> FxRefusal Walk(FxCall& call, const Op& op, FxRowBody body = nullptr) {
     const FxRotateWalk& w = *call.walk;
     if (!w.draw) return FxRefusal::None;
@@ -327,6 +338,9 @@ template <class Op> FxRefusal Walk(FxCall& call, const Op& op, FxRowBody body = 
         high = !lastOut;
         if (!rowsApart || (!lastOut && !firstOut)) read = FormOf(FxRotationReads::Lanes, bodies);
     }
+    // Reading by lanes, the kernel's lane-fed body draws each run as it loads it, where the path
+    // has one.
+    const FxLaneBody laneBody = read && read == bodies.lanes ? LaneBodyFor(call, bodies) : nullptr;
     // Strips of kGatherRun columns, each from the bottom row to the top: the source lines a strip
     // reads stay in the first-level cache from one row to the next, where a whole turned row of a
     // wide image would reach more lines than it holds. Every row takes the same column offsets, so
@@ -343,13 +357,26 @@ template <class Op> FxRefusal Walk(FxCall& call, const Op& op, FxRowBody body = 
         }
         Steps down(w);
         down.To(rowTop - rows);
-        for (std::int32_t r = rows - 1; r >= 0; --r) {
+        const auto rowAt = [&](std::int32_t r, const std::uint8_t*& from, std::uint8_t*& to) {
             down.Next();
-            const std::uint8_t* from = src + first + static_cast<std::ptrdiff_t>(rowOffset(down));
-            std::uint8_t* to = dst + dstFirst + r * dstPitch + 2 * static_cast<std::ptrdiff_t>(i);
+            from = src + first + static_cast<std::ptrdiff_t>(rowOffset(down));
+            to = dst + dstFirst + r * dstPitch + 2 * static_cast<std::ptrdiff_t>(i);
+        };
+        for (std::int32_t r = rows - 1; r >= 0; --r) {
+            const std::uint8_t* from;
+            std::uint8_t* to;
+            rowAt(r, from, to);
             if (!body) {
                 for (std::int32_t k = 0; k < count; ++k)
                     op(Load16(from + offset[k]), to + 2 * k);
+                continue;
+            }
+            if (laneBody) { // two rows a call where two are left
+                const std::uint8_t* rowPair[2] = {from, nullptr};
+                std::uint8_t* dstPair[2] = {to, nullptr};
+                const std::int32_t pair = r > 0 ? 2 : 1;
+                if (pair == 2) rowAt(--r, rowPair[1], dstPair[1]);
+                laneBody(rowPair, dstPair, pair, offset, count, call.terms);
                 continue;
             }
             read(from, offset, count, run, high);
