@@ -156,8 +156,9 @@ class Steps {
 // Walks the prepared rows inside the locks, cropped to the locked destination. A locked source
 // that differs from its description (another pitch, too small for the reach) is refused.
 // With a body, each row goes in runs of up to kGatherRun pixels: the walk gathers the run's source
-// pixels into a buffer, then the body draws the buffer as a one-row rectangle; without one, `op`
-// draws each pixel as the walk reads it.
+// pixels into a buffer, then the body draws the buffer as a one-row rectangle, or, reading by lanes
+// where the path has the kernel's lane-fed body, that body draws the run of two rows from the lanes
+// it loads; without one, `op` draws each pixel as the walk reads it.
 constexpr std::int32_t kGatherRun = 128;
 
 // ---- how the walk reads a run -----------------------------------------------------------------

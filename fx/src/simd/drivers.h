@@ -206,9 +206,9 @@ template <class Op, bool Swapped> struct Keyed {
 // on the key (at the edges of key areas branches mispredict often enough to cost more than the
 // destination reads they would save): every pixel keeps the value the key rule gives it. An op of
 // s alone stores a vector without a key pixel as it comes, without reading d. For an op that
-// refuses pixels, a first pass ORs the refusals of the row's whole vectors together; a row without
-// one is drawn as any other, and in a row with one, a vector that holds one that is not the key
-// goes one pixel at a time. A rectangle one vector wide (a small sprite's) is one vector per row,
+// refuses pixels, four vectors are loaded at a time and the refusal of their OR tested once:
+// without one they are drawn as any other, and with one, a vector that holds one that is not the
+// key goes one pixel at a time. A rectangle one vector wide (a small sprite's) is one vector per row,
 // with no loop over the row and no pixels after it.
 #if defined(__OPTIMIZE_SIZE__)
 #define FX_SIZE_BUILD_INLINE __attribute__((always_inline))
@@ -287,24 +287,38 @@ template <class Op, bool Swapped> struct Keyed {
                 draw(sv, d + i);
                 return true;
             };
-            const auto row = [&]<bool Check>() {
-                std::int32_t i = 0;
+            // The row from pixel i on.
+            const auto row = [&]<bool Check>(std::int32_t i) {
                 for (; i + kLanes <= w; i += kLanes)
                     if (!drawAt.template operator()<Check>(i))
                         RefusedPixels<Swapped>(op, s + i, d + i, kLanes, key16);
                 KeyedPixels<Swapped>(op, s + i, d + i, w - i, key16);
             };
-            bool any = false;
             if constexpr (Refusing<Op>) {
-                V all{};
-                for (std::int32_t i = 0; i + kLanes <= w; i += kLanes)
-                    all |= Load(s + i);
-                any = Bits(op.Refuse(Order<Swapped>(all)) != 0) != 0;
+                // Four vectors a step, loaded first: where the OR of the four holds no refused
+                // pixel (key or not), the four are drawn as they are, else each is checked (no
+                // row meets itself here: the overlap rules draw such a row from a copy).
+                std::int32_t i = 0;
+                for (; i + 4 * kLanes <= w; i += 4 * kLanes) {
+                    const V s0 = Load(s + i), s1 = Load(s + i + kLanes), s2 = Load(s + i + 2 * kLanes),
+                            s3 = Load(s + i + 3 * kLanes);
+                    const auto one = [&](V sv, std::int32_t at) FX_SIZE_BUILD_INLINE {
+                        if (refused(sv))
+                            RefusedPixels<Swapped>(op, s + at, d + at, kLanes, key16);
+                        else
+                            draw(sv, d + at);
+                    };
+                    if (Bits(op.Refuse(Order<Swapped>((s0 | s1) | (s2 | s3))) != 0) == 0) {
+                        draw(s0, d + i), draw(s1, d + i + kLanes), draw(s2, d + i + 2 * kLanes),
+                            draw(s3, d + i + 3 * kLanes);
+                    } else {
+                        one(s0, i), one(s1, i + kLanes), one(s2, i + 2 * kLanes), one(s3, i + 3 * kLanes);
+                    }
+                }
+                row.template operator()<true>(i);
+            } else {
+                row.template operator()<false>(0);
             }
-            if (any)
-                row.template operator()<true>();
-            else
-                row.template operator()<false>();
         });
     }
 };
