@@ -85,11 +85,11 @@ constexpr FxGatherRun LaneRun() {
 // The pixels at row[n] + at[0..8) for each of N rows, one 16-bit load into each lane: an offset
 // read once serves every row (the rows of a strip share their column offsets).
 template <std::size_t N, std::size_t... L>
-inline void LoadLanesOfRows(const std::uint8_t* const* row, const std::int32_t* at, __m128i (&v)[N],
-                            std::index_sequence<L...>) {
+[[gnu::always_inline]] inline void LoadLanesOfRows(const std::uint8_t* const* row, const std::int32_t* at,
+                                                   __m128i (&v)[N], std::index_sequence<L...>) {
     for (std::size_t n = 0; n < N; ++n)
         v[n] = _mm_cvtsi32_si128(Load16(row[n] + at[0]));
-    const auto insert = [&]<int Lane>() {
+    const auto insert = [&]<int Lane>() __attribute__((always_inline)) {
         const std::int32_t o = at[Lane];
         for (std::size_t n = 0; n < N; ++n)
             v[n] = _mm_insert_epi16(v[n], Load16(row[n] + o), Lane);
@@ -97,9 +97,11 @@ inline void LoadLanesOfRows(const std::uint8_t* const* row, const std::int32_t* 
     (insert.template operator()<static_cast<int>(L + 1)>(), ...);
 }
 // A vector of source pixels for each of N rows at at[0..kLanes): eight lanes per 128 bits (on AVX2
-// two independent chains of inserts, joined).
+// two independent chains of inserts, joined). Inlined: as a call, gcc returned the vectors through
+// the stack.
 template <std::size_t N>
-inline void LaneVectors(const std::uint8_t* const* row, const std::int32_t* at, V (&v)[N]) {
+[[gnu::always_inline]] inline void LaneVectors(const std::uint8_t* const* row, const std::int32_t* at,
+                                               V (&v)[N]) {
     constexpr auto seven = std::make_index_sequence<7>{};
     __m128i low[N];
     LoadLanesOfRows<N>(row, at, low, seven);
