@@ -274,6 +274,16 @@ FxLaneBody LaneBodyFor(const FxCall& call, const FxBodyTable& bodies) {
     return bodies.laneBody[static_cast<std::size_t>(fed)][column];
 }
 
+// The lane-fed body on row `from` (onto `to`), after row `first` where there is one. Not inlined:
+// its arrays stay out of the walk's frame.
+[[gnu::noinline]] void DrawLaneRows(FxLaneBody laneBody, const std::uint8_t* first, std::uint8_t* firstTo,
+                                    const std::uint8_t* from, std::uint8_t* to, const std::int32_t* offset,
+                                    std::int32_t count, const FxRowTerms& terms) {
+    const std::uint8_t* row[2] = {first ? first : from, from};
+    std::uint8_t* dst[2] = {first ? firstTo : to, to};
+    laneBody(row, dst, first ? 2 : 1, offset, count, terms);
+}
+
 template <class Op> FxRefusal Walk(FxCall& call, const Op& op, FxRowBody body = nullptr) {
     const FxRotateWalk& w = *call.walk;
     if (!w.draw) return FxRefusal::None;
@@ -358,26 +368,26 @@ template <class Op> FxRefusal Walk(FxCall& call, const Op& op, FxRowBody body = 
         }
         Steps down(w);
         down.To(rowTop - rows);
-        const auto rowAt = [&](std::int32_t r, const std::uint8_t*& from, std::uint8_t*& to) {
-            down.Next();
-            from = src + first + static_cast<std::ptrdiff_t>(rowOffset(down));
-            to = dst + dstFirst + r * dstPitch + 2 * static_cast<std::ptrdiff_t>(i);
-        };
+        // With a lane-fed body, a row waits for the next one and both go in one call.
+        const std::uint8_t* waitingFrom = nullptr;
+        std::uint8_t* waitingTo = nullptr;
         for (std::int32_t r = rows - 1; r >= 0; --r) {
-            const std::uint8_t* from;
-            std::uint8_t* to;
-            rowAt(r, from, to);
+            down.Next();
+            const std::uint8_t* from = src + first + static_cast<std::ptrdiff_t>(rowOffset(down));
+            std::uint8_t* to = dst + dstFirst + r * dstPitch + 2 * static_cast<std::ptrdiff_t>(i);
             if (!body) {
                 for (std::int32_t k = 0; k < count; ++k)
                     op(Load16(from + offset[k]), to + 2 * k);
                 continue;
             }
-            if (laneBody) { // two rows a call where two are left
-                const std::uint8_t* rowPair[2] = {from, nullptr};
-                std::uint8_t* dstPair[2] = {to, nullptr};
-                const std::int32_t pair = r > 0 ? 2 : 1;
-                if (pair == 2) rowAt(--r, rowPair[1], dstPair[1]);
-                laneBody(rowPair, dstPair, pair, offset, count, call.terms);
+            if (laneBody) {
+                if (!waitingFrom && r > 0) {
+                    waitingFrom = from;
+                    waitingTo = to;
+                } else {
+                    DrawLaneRows(laneBody, waitingFrom, waitingTo, from, to, offset, count, call.terms);
+                    waitingFrom = nullptr;
+                }
                 continue;
             }
             read(from, offset, count, run, high);
