@@ -108,14 +108,25 @@ using FxRowBody = void (*)(const FxRows& rows, const FxRowTerms& t);
 using FxGatherRun = void (*)(const std::uint8_t* row, const std::int32_t* offset, std::int32_t count,
                              std::uint16_t* out, bool high);
 
+// The rotation's read and draw in one, for a walk that reads by lanes: for each of `rows` rows
+// (1 or 2) n, the pixel at row[n] + offset[k] drawn over dst[n][k] by the kernel's keyed body, for
+// k < count, each vector of source pixels loaded into its lanes and handed to the op in registers
+// (no run buffer between); the rows share the offsets, each read once.
+using FxLaneBody = void (*)(const std::uint8_t* const* row, std::uint8_t* const* dst, std::int32_t rows,
+                            const std::int32_t* offset, std::int32_t count, const FxRowTerms& t);
+// The kernels the rotations draw with: the index of FxBodyTable::laneBody.
+enum class FxRotationKernel : std::uint8_t { CopyKeyed, TwoWeights, Count };
+
 // One path's bodies: [kernel (plus term set)][FxBodyColumn] (a format's own column is its
 // FxFormatIndex); its gather where it has a vector one (`gather`), and its 16-bit loads into
 // vector lanes where it has those (`lanes`, which reads only the pixels' own bytes and ignores
-// `high`).
+// `high`), with the rotation kernels' bodies fed by them (`laneBody`, [FxRotationKernel][column];
+// null where the path has none).
 struct FxBodyTable {
     FxRowBody body[kFxKernelCount][kFxBodyColumns] = {};
     FxGatherRun gather = nullptr;
     FxGatherRun lanes = nullptr;
+    FxLaneBody laneBody[static_cast<std::size_t>(FxRotationKernel::Count)][kFxBodyColumns] = {};
 };
 
 // The pixel-loop paths built for this target (fx/fx_paths.h): each exports its table of bodies.

@@ -156,8 +156,9 @@ class Steps {
 // Walks the prepared rows inside the locks, cropped to the locked destination. A locked source
 // that differs from its description (another pitch, too small for the reach) is refused.
 // With a body, each row goes in runs of up to kGatherRun pixels: the walk gathers the run's source
-// pixels into a buffer, then the body draws the buffer as a one-row rectangle; without one, `op`
-// draws each pixel as the walk reads it.
+// pixels into a buffer, then the body draws the buffer as a one-row rectangle, or, reading by lanes
+// where the path has the kernel's lane-fed body, that body draws the run of two rows from the lanes
+// it loads; without one, `op` draws each pixel as the walk reads it.
 constexpr std::int32_t kGatherRun = 128;
 
 // ---- how the walk reads a run -----------------------------------------------------------------
@@ -262,6 +263,27 @@ FxGatherRun ChosenRead(const FxBodyTable& t) {
     return FormOf(reads, t);
 }
 
+// The lane-fed body of the call's kernel and column, where the path has one and the call draws
+// with that kernel's body of the same column (else null).
+FxLaneBody LaneBodyFor(const FxCall& call, const FxBodyTable& bodies) {
+    const bool copy = call.row.kernel == FxKernel::CopyKeyed;
+    const FxKernel kernel = copy ? FxKernel::CopyKeyed : FxKernel::TwoWeights;
+    const auto column = static_cast<std::size_t>(FxBodyColumn(call.format, call.ctx.format));
+    if (call.body != bodies.body[static_cast<std::size_t>(kernel)][column]) return nullptr;
+    const FxRotationKernel fed = copy ? FxRotationKernel::CopyKeyed : FxRotationKernel::TwoWeights;
+    return bodies.laneBody[static_cast<std::size_t>(fed)][column];
+}
+
+// The lane-fed body on row `from` (onto `to`), after row `first` where there is one. Not inlined:
+// its arrays stay out of the walk's frame.
+[[gnu::noinline]] void DrawLaneRows(FxLaneBody laneBody, const std::uint8_t* first, std::uint8_t* firstTo,
+                                    const std::uint8_t* from, std::uint8_t* to, const std::int32_t* offset,
+                                    std::int32_t count, const FxRowTerms& terms) {
+    const std::uint8_t* row[2] = {first ? first : from, from};
+    std::uint8_t* dst[2] = {first ? firstTo : to, to};
+    laneBody(row, dst, first ? 2 : 1, offset, count, terms);
+}
+
 template <class Op> FxRefusal Walk(FxCall& call, const Op& op, FxRowBody body = nullptr) {
     const FxRotateWalk& w = *call.walk;
     if (!w.draw) return FxRefusal::None;
@@ -327,6 +349,9 @@ template <class Op> FxRefusal Walk(FxCall& call, const Op& op, FxRowBody body = 
         high = !lastOut;
         if (!rowsApart || (!lastOut && !firstOut)) read = FormOf(FxRotationReads::Lanes, bodies);
     }
+    // Reading by lanes, the kernel's lane-fed body draws each run as it loads it, where the path
+    // has one.
+    const FxLaneBody laneBody = read && read == bodies.lanes ? LaneBodyFor(call, bodies) : nullptr;
     // Strips of kGatherRun columns, each from the bottom row to the top: the source lines a strip
     // reads stay in the first-level cache from one row to the next, where a whole turned row of a
     // wide image would reach more lines than it holds. Every row takes the same column offsets, so
@@ -343,6 +368,9 @@ template <class Op> FxRefusal Walk(FxCall& call, const Op& op, FxRowBody body = 
         }
         Steps down(w);
         down.To(rowTop - rows);
+        // With a lane-fed body, a row waits for the next one and both go in one call.
+        const std::uint8_t* waitingFrom = nullptr;
+        std::uint8_t* waitingTo = nullptr;
         for (std::int32_t r = rows - 1; r >= 0; --r) {
             down.Next();
             const std::uint8_t* from = src + first + static_cast<std::ptrdiff_t>(rowOffset(down));
@@ -350,6 +378,16 @@ template <class Op> FxRefusal Walk(FxCall& call, const Op& op, FxRowBody body = 
             if (!body) {
                 for (std::int32_t k = 0; k < count; ++k)
                     op(Load16(from + offset[k]), to + 2 * k);
+                continue;
+            }
+            if (laneBody) {
+                if (!waitingFrom && r > 0) {
+                    waitingFrom = from;
+                    waitingTo = to;
+                } else {
+                    DrawLaneRows(laneBody, waitingFrom, waitingTo, from, to, offset, count, call.terms);
+                    waitingFrom = nullptr;
+                }
                 continue;
             }
             read(from, offset, count, run, high);

@@ -32,8 +32,9 @@ template <class Op> constexpr bool PassesPixels() {
 }
 
 // An op whose formula holds for most pixels only names the others in Refuse(s), of the word type
-// (not 0 in the pixels it refuses, so that the drivers can OR a row's together), and gives their
-// value by Exact(s, d); a vector with such a pixel goes one pixel at a time.
+// (not 0 in the pixels it refuses), and gives their value by Exact(s, d); a vector with such a
+// pixel goes one pixel at a time. Refuse keeps bits of the pixel (an AND with a mask), so the
+// refusal of an OR of pixels is the OR of theirs: a driver may OR a row's pixels first.
 template <class Op>
 concept Refusing = requires(const Op& op, Word s) {
     { op.Refuse(s) } -> std::same_as<Word>;
@@ -206,10 +207,10 @@ template <class Op, bool Swapped> struct Keyed {
 // destination reads they would save): every pixel keeps the value the key rule gives it. An op of
 // s alone too: its store needs the destination's cache line all the same, and a branch that stored
 // a vector without a key pixel unread made the 640 × 480 keyed copy 1.6-1.8 times as slow as the
-// select (AMD Zen 3, a fifth of the pixels key in blobs). For an op that
-// refuses pixels, a first pass ORs the refusals of the row's whole vectors together; a row without
-// one is drawn as any other, and in a row with one, a vector that holds one that is not the key
-// goes one pixel at a time. A rectangle one vector wide (a small sprite's) is one vector per row,
+// select (AMD Zen 3, a fifth of the pixels key in blobs). For an op that refuses pixels, four
+// vectors are loaded at a time and the refusal of their OR tested once: without one they are drawn
+// as any other, and with one, a vector that holds one that is not the key goes one pixel at a time.
+// A rectangle one vector wide (a small sprite's) is one vector per row,
 // with no loop over the row and no pixels after it.
 #if defined(__OPTIMIZE_SIZE__)
 #define FX_SIZE_BUILD_INLINE __attribute__((always_inline))
@@ -280,24 +281,38 @@ template <class Op, bool Swapped> struct KeyedVectors {
                 draw(sv, d + i);
                 return true;
             };
-            const auto row = [&]<bool Check>() {
-                std::int32_t i = 0;
+            // The row from pixel i on.
+            const auto row = [&]<bool Check>(std::int32_t i) {
                 for (; i + kLanes <= w; i += kLanes)
                     if (!drawAt.template operator()<Check>(i))
                         RefusedPixels<Swapped>(op, s + i, d + i, kLanes, key16);
                 KeyedPixels<Swapped>(op, s + i, d + i, w - i, key16);
             };
-            bool any = false;
             if constexpr (Refusing<Op>) {
-                V all{};
-                for (std::int32_t i = 0; i + kLanes <= w; i += kLanes)
-                    all |= op.Refuse(Order<Swapped>(Load(s + i)));
-                any = Bits(all != 0) != 0;
+                // Four vectors a step, loaded first: where the OR of the four holds no refused
+                // pixel (key or not), the four are drawn as they are, else each is checked (no
+                // row meets itself here: the overlap rules draw such a row from a copy).
+                std::int32_t i = 0;
+                for (; i + 4 * kLanes <= w; i += 4 * kLanes) {
+                    const V s0 = Load(s + i), s1 = Load(s + i + kLanes), s2 = Load(s + i + 2 * kLanes),
+                            s3 = Load(s + i + 3 * kLanes);
+                    const auto one = [&](V sv, std::int32_t at) FX_SIZE_BUILD_INLINE {
+                        if (refused(sv))
+                            RefusedPixels<Swapped>(op, s + at, d + at, kLanes, key16);
+                        else
+                            draw(sv, d + at);
+                    };
+                    if (Bits(op.Refuse(Order<Swapped>((s0 | s1) | (s2 | s3))) != 0) == 0) {
+                        draw(s0, d + i), draw(s1, d + i + kLanes), draw(s2, d + i + 2 * kLanes),
+                            draw(s3, d + i + 3 * kLanes);
+                    } else {
+                        one(s0, i), one(s1, i + kLanes), one(s2, i + 2 * kLanes), one(s3, i + 3 * kLanes);
+                    }
+                }
+                row.template operator()<true>(i);
+            } else {
+                row.template operator()<false>(0);
             }
-            if (any)
-                row.template operator()<true>();
-            else
-                row.template operator()<false>();
         });
     }
 };

@@ -51,6 +51,20 @@ constexpr void PutSets(FxBodyTable& t, std::size_t slot, std::index_sequence<Set
     (PutSet<Driver, Op, static_cast<unsigned>(Set)>(t, slot + Set, FxBodyFormats{}), ...);
 }
 
+// The rotation kernels' bodies fed by lane loads, in each column as their row bodies.
+template <class... F> constexpr void PutLaneBodies(FxBodyTable& t, FxFormatList<F...>) {
+    constexpr auto copy = static_cast<std::size_t>(FxRotationKernel::CopyKeyed);
+    constexpr auto blend = static_cast<std::size_t>(FxRotationKernel::TwoWeights);
+    std::size_t i = 0;
+    ((t.laneBody[copy][i] = rows::KernelBuilt(FxKernel::CopyKeyed) ? LaneBodyOf < CopyOp,
+      F::swapped && !PassesPixels<CopyOp>() > ()                   : nullptr,
+      t.laneBody[blend][i] = rows::KernelBuilt(FxKernel::TwoWeights)
+                                 ? LaneBodyOf<TwoWeightsOp<typename F::Native>, F::swapped>()
+                                 : nullptr,
+      ++i),
+     ...);
+}
+
 #if FX_VEC_BYTES == 0
 #define FX_DRIVER(vector, scalar) scalar
 #else
@@ -70,6 +84,7 @@ constexpr FxBodyTable Build() {
     FX_KERNELS(FX_PUT, FX_PUT_FORMATS, FX_PUT_SETS)
     t.gather = GatherRun();
     t.lanes = LaneRun();
+    PutLaneBodies(t, FxBodyFormats{});
 #undef FX_PUT
 #undef FX_PUT_FORMATS
 #undef FX_PUT_SETS

@@ -81,5 +81,82 @@ constexpr FxGatherRun LaneRun() {
 } // the walk loads the pixels into its buffer one at a time
 #endif
 
+#if defined(FX_PATH_SSE2) || defined(FX_PATH_AVX2)
+// The pixels at row[n] + at[0..8) for each of N rows, one 16-bit load into each lane: an offset
+// read once serves every row (the rows of a strip share their column offsets).
+template <std::size_t N, std::size_t... L>
+[[gnu::always_inline]] inline void LoadLanesOfRows(const std::uint8_t* const* row, const std::int32_t* at,
+                                                   __m128i (&v)[N], std::index_sequence<L...>) {
+    for (std::size_t n = 0; n < N; ++n)
+        v[n] = _mm_cvtsi32_si128(Load16(row[n] + at[0]));
+    const auto insert = [&]<int Lane>() __attribute__((always_inline)) {
+        const std::int32_t o = at[Lane];
+        for (std::size_t n = 0; n < N; ++n)
+            v[n] = _mm_insert_epi16(v[n], Load16(row[n] + o), Lane);
+    };
+    (insert.template operator()<static_cast<int>(L + 1)>(), ...);
+}
+// A vector of source pixels for each of N rows at at[0..kLanes): eight lanes per 128 bits (on AVX2
+// two independent chains of inserts, joined). Inlined: as a call, gcc returned the vectors through
+// the stack.
+template <std::size_t N>
+[[gnu::always_inline]] inline void LaneVectors(const std::uint8_t* const* row, const std::int32_t* at,
+                                               V (&v)[N]) {
+    constexpr auto seven = std::make_index_sequence<7>{};
+    __m128i low[N];
+    LoadLanesOfRows<N>(row, at, low, seven);
+#if defined(FX_PATH_AVX2)
+    __m128i high[N];
+    LoadLanesOfRows<N>(row, at + 8, high, seven);
+    for (std::size_t n = 0; n < N; ++n)
+        v[n] = __builtin_bit_cast(V, _mm256_set_m128i(high[n], low[n]));
+#else
+    for (std::size_t n = 0; n < N; ++n)
+        v[n] = __builtin_bit_cast(V, low[n]);
+#endif
+}
+// The keyed driver's vector (KeyedVector) on source pixels straight from their lanes, N rows of a
+// strip at a time; the last pixels one at a time.
+template <class Op, bool Swapped, std::size_t N>
+void LaneRows(const std::uint8_t* const* row, std::uint8_t* const* dst, const std::int32_t* offset,
+              std::int32_t count, const FxRowTerms& t) {
+    const Op op(t);
+    const std::uint16_t key16 = t.key;
+    const V key = Splat<V>(key16);
+    std::uint16_t* d[N];
+    for (std::size_t n = 0; n < N; ++n)
+        d[n] = reinterpret_cast<std::uint16_t*>(dst[n]);
+    std::int32_t k = 0;
+    for (; k + kLanes <= count; k += kLanes) {
+        V v[N];
+        LaneVectors<N>(row, offset + k, v); // every load before the stores, which could alias them
+        for (std::size_t n = 0; n < N; ++n)
+            KeyedVector<Swapped>(op, v[n], key, d[n] + k);
+    }
+    for (; k < count; ++k) {
+        const std::int32_t o = offset[k];
+        for (std::size_t n = 0; n < N; ++n) {
+            const Word p = Load16(row[n] + o);
+            if (p != key16) d[n][k] = Pixel<Swapped>(op, p, d[n] + k);
+        }
+    }
+}
+template <class Op, bool Swapped>
+void LaneBody(const std::uint8_t* const* row, std::uint8_t* const* dst, std::int32_t rows,
+              const std::int32_t* offset, std::int32_t count, const FxRowTerms& t) {
+    if (rows == 2)
+        LaneRows<Op, Swapped, 2>(row, dst, offset, count, t);
+    else
+        LaneRows<Op, Swapped, 1>(row, dst, offset, count, t);
+}
+template <class Op, bool Swapped> constexpr FxLaneBody LaneBodyOf() {
+    return &LaneBody<Op, Swapped>;
+}
+#else
+template <class Op, bool Swapped> constexpr FxLaneBody LaneBodyOf() {
+    return nullptr;
+} // the walk reads a run into its buffer and draws it with the kernel's body
+#endif
+
 } // namespace
 } // namespace fx::FX_PATH_NS

@@ -60,16 +60,17 @@ template <class F> struct LightenVariableOp {
     // Red: the high half of (red in place) × m × 2^(13 − redShift) is floor(red × m / 8) (in 565
     // also blue's of (blue << 11) × m × 4). Green in place: (green × 32 × m) >> 3 is green × m × 4,
     // whose bits from 5 up are floor(green × m / 8).
+    // The drivers give it no source they refuse (555's with bit 15 set), so in a lane the red is
+    // the source shifted down, nothing above it to mask off (a key lane's value is not drawn).
     template <class W> W operator()(W s, W d) const {
+        const W r = [&] {
+            if constexpr (std::is_same_v<W, Word>)
+                return W(ShiftDown<F::redShift>(s) & 31);
+            else
+                return ShiftDown<F::redShift>(s);
+        }();
         if constexpr (F::redShift + 5 == 16) {
-            // 565: red is the top of the lane, nothing above it to mask off; blue at the top of a
-            // lane takes red's factor, m × 4.
-            const W r = [&] {
-                if constexpr (std::is_same_v<W, Word>)
-                    return W(ShiftDown<F::redShift>(s) & 31);
-                else
-                    return ShiftDown<F::redShift>(s);
-            }();
+            // 565: blue at the top of a lane takes red's factor, m × 4.
             const W m = r - ShiftDown<2>(r) + 8;
             const W m4 = ShiftUp<2>(m);
             const W blueUp = [&] {
@@ -83,7 +84,6 @@ template <class F> struct LightenVariableOp {
             const W blue = Min(MulHi(blueUp, m4), Splat<W>(31));
             return ShiftUp<F::redShift>(red) | green | blue;
         } else {
-            const W r = ShiftDown<F::redShift>(s) & 31;
             const W m = r - ShiftDown<2>(r) + 8;
             const W red = Min(MulHi(d & F::redMask, ShiftUp<13 - F::redShift>(m)), Splat<W>(31));
             const W green = Min(ShiftDown<3>((d & F::greenMask) * m) & 0xFFE0, Splat<W>(F::greenMask));
