@@ -471,9 +471,8 @@ void KeyedCopyTransposed(const std::uint8_t* start, std::ptrdiff_t step, std::pt
     for (std::int32_t r0 = 0; r0 < rows; r0 += 8, start += 8 * rowStep, dst += 8 * dstPitch) {
         const auto line = [&](int r) { return reinterpret_cast<std::uint16_t*>(dst + r * dstPitch); };
         std::int32_t k = 0;
-        TransposedTiles(start, step, rowStep, k, count, [&](int r, std::int32_t at, V v) {
-            KeyedVector<false>(op, v, key, line(r) + at);
-        });
+        TransposedTiles(start, step, rowStep, k, count,
+                        [&](int r, std::int32_t at, V v) { KeyedVector<false>(op, v, key, line(r) + at); });
         for (int r = 0; r < 8; ++r) {
             std::uint16_t rest[kLanes] = {};
             for (std::int32_t c = k; c < count; ++c)
