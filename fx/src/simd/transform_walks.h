@@ -46,7 +46,8 @@ inline WideU32 Unsigned(Wide32 v) {
 }
 // a, a + step, a + 2 step, ... built as one vector: gcc 12 for Helium sets a 64-bit lane other than
 // the first from the wrong core registers (v[1] = x takes the pair after x's), which a lane-by-lane
-// fill would hit.
+// fill would hit. Nor may `a` be a constant: with a constant first lane (Ramp(0, step)) gcc loads
+// the constant vector and then sets the other lanes one at a time, from the same wrong registers.
 template <std::size_t... I>
 inline Positions Ramp(std::int64_t a, std::int64_t step, std::index_sequence<I...>) {
     return Positions{(a + static_cast<std::int64_t>(I) * step)...};
@@ -718,11 +719,9 @@ template <class K>
 void AlphaFilterVectors(const FxAlphaWalkSource& s, const FxWalkRun& r, std::int32_t first, std::int32_t n,
                         void* out) {
     static_assert(kWide == 2 * kPositions);
-    const Positions rampX = Ramp(0, r.stepX), rampY = Ramp(0, r.stepY);
     constexpr auto order = std::make_index_sequence<kWide>{};
     const auto vector = [&](std::int32_t i) {
-        const Positions px = (Positions{} + (r.x + i * r.stepX)) + rampX,
-                        py = (Positions{} + (r.y + i * r.stepY)) + rampY;
+        const Positions px = Ramp(r.x + i * r.stepX, r.stepX), py = Ramp(r.y + i * r.stepY, r.stepY);
         const Positions px1 = px + kPositions * r.stepX, py1 = py + kPositions * r.stepY;
         const Wide32 x = JoinParts(Whole(px), Whole(px1), order), y = JoinParts(Whole(py), Whole(py1), order);
         const WideU32 fx = Unsigned(JoinParts(FractionWeight(px), FractionWeight(px1), order)),
