@@ -33,6 +33,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -806,20 +807,20 @@ int main(int argc, char** argv) {
 
     // The alpha row: 565.
     if (!scene.MakeAlphaSources()) return Fail("the alpha row's sources could not be made");
-    Group alphas;
-    for (const AlphaTile& at : kAlphaTiles) {
-        Pixels px;
-        if (!scene.RenderAlpha(at, px)) return Fail(std::string("the alpha tile \"") + at.name + "\" failed");
-        alphas.push_back({565, 0, 0, at.name, at.detail, std::move(px)});
-    }
-    groups.push_back(std::move(alphas));
-    Group turnedAlphas;
-    for (const AlphaTile& at : kAlphaTurnedTiles) {
-        Pixels px;
-        if (!scene.RenderAlpha(at, px)) return Fail(std::string("the alpha tile \"") + at.name + "\" failed");
-        turnedAlphas.push_back({565, 0, 0, at.name, at.detail, std::move(px)});
-    }
-    groups.push_back(std::move(turnedAlphas));
+    // Two rows: the pictures drawn in place, then turned and scaled.
+    const auto alphaRow = [&](std::span<const AlphaTile> tiles) {
+        Group alphas;
+        for (const AlphaTile& at : tiles) {
+            Pixels px;
+            if (!scene.RenderAlpha(at, px))
+                return Fail(std::string("the alpha tile \"") + at.name + "\" failed");
+            alphas.push_back({565, 0, 0, at.name, at.detail, std::move(px)});
+        }
+        groups.push_back(std::move(alphas));
+        return 0;
+    };
+    if (const int failed = alphaRow(kAlphaTiles)) return failed;
+    if (const int failed = alphaRow(kAlphaTurnedTiles)) return failed;
 
     int rows = 0;
     const std::vector<Placed> placed = Place(groups, rows);
