@@ -642,14 +642,8 @@ double SmallKeyShare(int n) {
     return 100.0 * static_cast<double>(keys) / (static_cast<double>(n) * n * kSmallCalls);
 }
 
-// Times all calls of one iteration together, after restoring the whole screen. A few untimed rounds
-// first, alike for every contestant, bring the caches and the branch history to the state that the
-// timed rounds keep (SDL's keyed blit branches on every pixel).
+// Times all calls of one iteration together, after restoring the whole screen.
 template <class Op> void TimedCalls(benchmark::State& state, Op&& op) {
-    for (int i = 0; i < 8; ++i) {
-        Restore(kFull, 0);
-        op();
-    }
     TimedAfter(
         state, kSmallCalls, [] { Restore(kFull, 0); }, op);
 }
@@ -716,52 +710,35 @@ void RunSmallFx(benchmark::State& state, int which, fx::FxPath path, SmallWay wa
     });
 }
 
-// The SDL surfaces of one size, made once: every repetition blits through the same surfaces and
-// the same blit map, so that its figure does not move with where a new map lands.
-struct SmallSdlSurfaces {
-    SDL_Surface* src = nullptr;
-    SDL_Surface* dst = nullptr;
-};
-const SmallSdlSurfaces& SmallSdl(int which) {
-    static const auto make = [](int w) {
-        Buffers& b = Shared();
-        SmallSdlSurfaces s;
-        s.src = SDL_CreateRGBSurfaceWithFormatFrom(b.sprite[0].data(), kSpriteSurface, kSpriteSurface, 16,
-                                                   2 * kSpriteSurface, SDL_PIXELFORMAT_RGB565);
-        s.dst = SDL_CreateRGBSurfaceWithFormatFrom(b.dst.data(), kScreenW, kScreenH, 16, 2 * kScreenW,
-                                                   SDL_PIXELFORMAT_RGB565);
-        if (!s.src || !s.dst) return s;
-        SDL_SetColorKey(s.src, SDL_TRUE, kKey);
-        if (kSmallPeers[w] == Peer::SdlAlphaOtherKey) {
-            SDL_SetSurfaceBlendMode(s.src, SDL_BLENDMODE_BLEND);
-            SDL_SetSurfaceAlphaMod(s.src, kSdlAlphaOther);
-        } else {
-            SDL_SetSurfaceBlendMode(s.src, SDL_BLENDMODE_NONE);
-        }
-        return s;
-    };
-    static const SmallSdlSurfaces surfaces[2] = {make(0), make(1)};
-    return surfaces[which];
-}
-
-// Blits through SDL_BlitSurface draw the same list of calls; the surfaces live as long as the
-// program (SmallSdl).
 void RunSmallSdl(benchmark::State& state, int which) {
+    Buffers& b = Shared();
     const int n = kSmallSizes[which];
-    const SmallSdlSurfaces& s = SmallSdl(which);
-    if (!s.src || !s.dst) {
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(b.sprite[0].data(), kSpriteSurface, kSpriteSurface,
+                                                          16, 2 * kSpriteSurface, SDL_PIXELFORMAT_RGB565);
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormatFrom(b.dst.data(), kScreenW, kScreenH, 16, 2 * kScreenW,
+                                                          SDL_PIXELFORMAT_RGB565);
+    if (!src || !dst) {
         state.SkipWithError(SDL_GetError());
-        return;
-    }
-    const auto all = [&] {
-        for (const SmallCall& c : SmallCalls(n)) {
-            SDL_Rect from{c.srcLeft, c.srcTop, n, n};
-            SDL_Rect to{c.x, c.y, n, n};
-            SDL_BlitSurface(s.src, &from, s.dst, &to);
+    } else {
+        SDL_SetColorKey(src, SDL_TRUE, kKey);
+        if (kSmallPeers[which] == Peer::SdlAlphaOtherKey) {
+            SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
+            SDL_SetSurfaceAlphaMod(src, kSdlAlphaOther);
+        } else {
+            SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
         }
-    };
-    all(); // builds the blit map
-    TimedCalls(state, all);
+        const auto all = [&] {
+            for (const SmallCall& c : SmallCalls(n)) {
+                SDL_Rect from{c.srcLeft, c.srcTop, n, n};
+                SDL_Rect to{c.x, c.y, n, n};
+                SDL_BlitSurface(src, &from, dst, &to);
+            }
+        };
+        all(); // builds the blit map
+        TimedCalls(state, all);
+    }
+    SDL_FreeSurface(src);
+    SDL_FreeSurface(dst);
 }
 
 // ---- alpha sources and conversions ---------------------------------------------------------------
