@@ -361,10 +361,9 @@ const ViewModeTable& ViewModes() {
 
 const FxViewMode& FxFindViewMode(FxFormat contextFormat, Mode mode) {
     static constexpr FxViewMode kUnknown{};
-    const FxModeEntry* passed = FxModeFind(FxModeNumber(mode));
-    if (!passed) return kUnknown;
-    const auto row = static_cast<std::size_t>(passed - FxModes().data());
-    return ViewModes()[static_cast<std::size_t>(FxFormatIndex(contextFormat))][row];
+    const std::int32_t row = FxModeRow(FxModeNumber(mode));
+    if (row < 0) return kUnknown;
+    return ViewModes()[static_cast<std::size_t>(FxFormatIndex(contextFormat))][static_cast<std::size_t>(row)];
 }
 
 FxResult FxCheckViewLevels(const FxViewMode& m, const FxParams& params, std::int32_t& level) {

@@ -109,6 +109,8 @@ struct FxCall {
 
 // Rows of the mode table (fx_modes.cpp checks it), for tables made from it.
 inline constexpr std::size_t kFxModeRowCount = 53;
+// The row of `mode` in FxModes(), or -1 where the table has none (FxModeFind as an index).
+std::int32_t FxModeRow(FxMode mode);
 
 // The arithmetic a row runs: its own (the 555 numbers) or the state's format.
 inline FxFormat ArithmeticOf(const FxModeEntry& e, const FxContext& s) {

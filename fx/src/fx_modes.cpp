@@ -102,10 +102,14 @@ FxModeList FxModes() {
     return FxModeList{kModes.data(), kModes.size()};
 }
 
+std::int32_t FxModeRow(FxMode mode) {
+    if (mode < 0 || mode > kHighestMode) return -1;
+    return static_cast<std::int32_t>(kRowOf[static_cast<std::size_t>(mode)]) - 1;
+}
+
 const FxModeEntry* FxModeFind(FxMode mode) {
-    if (mode < 0 || mode > kHighestMode) return nullptr;
-    const std::uint8_t row = kRowOf[static_cast<std::size_t>(mode)];
-    return row ? &kModes[row - 1] : nullptr;
+    const std::int32_t row = FxModeRow(mode);
+    return row >= 0 ? &kModes[static_cast<std::size_t>(row)] : nullptr;
 }
 
 const char* FxModeName(FxMode mode) {

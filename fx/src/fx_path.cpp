@@ -94,14 +94,18 @@ const Path* Fastest() {
 constinit std::atomic<const Path*> gChosen{nullptr};
 constinit std::atomic<const Path*> gFastest{nullptr};
 
+// The first use's look for the fastest path, apart from Current: every call after it reads two
+// atomics and saves no registers.
+[[gnu::noinline]] const Path* FindFastest() {
+    const Path* fastest = Fastest();
+    gFastest.store(fastest, std::memory_order_relaxed);
+    return fastest;
+}
+
 const Path* Current() {
     if (const Path* chosen = gChosen.load(std::memory_order_relaxed)) return chosen;
-    const Path* fastest = gFastest.load(std::memory_order_relaxed);
-    if (!fastest) {
-        fastest = Fastest();
-        gFastest.store(fastest, std::memory_order_relaxed);
-    }
-    return fastest;
+    if (const Path* fastest = gFastest.load(std::memory_order_relaxed)) return fastest;
+    return FindFastest();
 }
 
 } // namespace

@@ -113,10 +113,12 @@ inline FxResult FxDrawPlain(const ConstView& src, const FxRect& srcRect, const V
     constexpr std::int64_t kInt32Max = 0x7FFFFFFF;
     const std::int64_t right = static_cast<std::int64_t>(srcRect.x) + srcRect.width;
     const std::int64_t bottom = static_cast<std::int64_t>(srcRect.y) + srcRect.height;
-    if ((srcRect.width | srcRect.height) < 0 || right > kInt32Max || bottom > kInt32Max)
-        return FxResult::Rect;
-    if (srcRect.width == 0 || srcRect.height == 0) return FxResult::Ok;
-    if (srcRect.x < 0 || srcRect.y < 0 || right > src.width || bottom > src.height) return FxResult::Rect;
+    if ((srcRect.width | srcRect.height) < 0) return FxResult::Rect;
+    // An empty rectangle draws nothing unless it ends beyond the 32-bit range; a drawn one ends
+    // inside the source, which lies inside that range, so one test of the source covers both.
+    if (srcRect.width == 0 || srcRect.height == 0)
+        return right > kInt32Max || bottom > kInt32Max ? FxResult::Rect : FxResult::Ok;
+    if ((srcRect.x | srcRect.y) < 0 || right > src.width || bottom > src.height) return FxResult::Rect;
     FxRows rows;
     const FxDestPlane to{static_cast<std::uint8_t*>(dst.pixels), dst.pitch, dst.width, dst.height};
     if (!FxClipRows(static_cast<const std::uint8_t*>(src.pixels), src.pitch, to, srcRect.x, srcRect.y,

@@ -268,6 +268,24 @@ TEST(FxViewBadInput, EachIsRefusedWithItsOwnResultAndNothingIsTouched) {
              c.rect = {0x7FFFFFF0, 0, 0x20, 6};
          },
          FxResult::Rect},
+        {"empty rectangle whose end is past the int range",
+         [](ViewCall& c) {
+             c.rect = {0x7FFFFFF0, 0, 0x20, 0};
+         },
+         FxResult::Rect},
+        // The same for a keyed copy, whose call checks its rectangle on a shorter way.
+        {"keyed copy: rectangle end past the int range",
+         [](ViewCall& c) {
+             c.mode = 12, c.rect = {0x7FFFFFF0, 0, 0x20, 6};
+         },
+         FxResult::Rect},
+        {"keyed copy: empty rectangle whose end is past the int range",
+         [](ViewCall& c) {
+             c.mode = 12, c.rect = {0, 0x7FFFFFF0, 0, 0x20};
+         },
+         FxResult::Rect},
+        {"keyed copy: rectangle left of the source", [](ViewCall& c) { c.mode = 12, c.rect.x = -1; },
+         FxResult::Rect},
         {"a turn that reads outside the source", [](ViewCall& c) { c.mode = 13, c.params.angle = 45; },
          FxResult::Rect},
         // Refusals after the numbering has found what the call would record in the state.
