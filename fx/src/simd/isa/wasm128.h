@@ -88,3 +88,45 @@ inline void SplitBytes3(const std::uint8_t* p, V& c0, V& c1, V& c2) {
 
 } // namespace
 } // namespace fx::FX_PATH_NS
+
+// ---- the keyed driver ------------------------------------------------------------------------------
+
+#include "../byte_order.h"
+#define FX_PATH_OWN_KEYED 1 // drivers.h names its keyed driver KeyedVectors and leaves Keyed here
+#include "../drivers.h"
+
+namespace fx::FX_PATH_NS {
+namespace {
+
+// Every op that refuses no pixel: the generic driver's vector step (KeyedVector: the select by the
+// key, without a branch), four vectors a loop step over pointers that move, so that each vector's
+// addresses are a load's and a store's constant offsets and the loop's count and compare come once
+// for four vectors (the generic loop's index took two address computations a vector, and V8 keeps
+// the loop's shape). Rows of one vector (small sprites) keep the generic driver's form.
+template <class Op, bool Swapped> struct KeyedUnrolled {
+    static_assert(!Refusing<Op>);
+    static void Run(const FxRows& r, const FxRowTerms& t) {
+        if (r.width == kLanes) return KeyedVectors<Op, Swapped>::Run(r, t);
+        const Op op(t);
+        const std::uint16_t key16 = t.key; // read once: the stores could alias t
+        const V key = Splat<V>(key16);
+        ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
+            for (const std::uint16_t* const end = s + (w & -(4 * kLanes)); s != end;
+                 s += 4 * kLanes, d += 4 * kLanes) {
+                KeyedVector<Swapped>(op, Load(s), key, d);
+                KeyedVector<Swapped>(op, Load(s + kLanes), key, d + kLanes);
+                KeyedVector<Swapped>(op, Load(s + 2 * kLanes), key, d + 2 * kLanes);
+                KeyedVector<Swapped>(op, Load(s + 3 * kLanes), key, d + 3 * kLanes);
+            }
+            for (const std::uint16_t* const end = s + (w & (3 * kLanes)); s != end; s += kLanes, d += kLanes)
+                KeyedVector<Swapped>(op, Load(s), key, d);
+            KeyedPixels<Swapped>(op, s, d, w % kLanes, key16);
+        });
+    }
+};
+
+template <class Op, bool Swapped>
+using Keyed = std::conditional_t<Refusing<Op>, KeyedVectors<Op, Swapped>, KeyedUnrolled<Op, Swapped>>;
+
+} // namespace
+} // namespace fx::FX_PATH_NS
