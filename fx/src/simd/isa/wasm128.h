@@ -86,6 +86,37 @@ inline void SplitBytes3(const std::uint8_t* p, V& c0, V& c1, V& c2) {
     SplitBytes3Generic(p, c0, c1, c2);
 }
 
+// ---- lane loads: the rotation's source pixels at a row's offsets -----------------------------------
+// Each 16-bit load straight into its lane (v128.load16_lane, which V8 makes one pinsrw from memory;
+// the first a load16_splat), exactly the pixel's bytes read: the wasm forms of the x86 paths' lane
+// loads, feeding gather.h's lane-fed keyed bodies (LaneRows) and the walk's runs (LaneRun).
+#define FX_VEC_OWN_LANE_LOADS 1
+template <std::size_t... L>
+inline V LoadLanes(const std::uint8_t* row, const std::int32_t* at, std::index_sequence<L...>) {
+    v128_t v = wasm_v128_load16_splat(row + at[0]);
+    ((v = wasm_v128_load16_lane(row + at[L + 1], v, L + 1)), ...);
+    return reinterpret_cast<V>(v);
+}
+// A vector of source pixels for each of N rows at at[0..kLanes): the lanes of the rows in turn, an
+// offset read once for every row.
+template <std::size_t N>
+[[gnu::always_inline]] inline void LaneVectors(const std::uint8_t* const* row, const std::int32_t* at,
+                                               V (&v)[N]) {
+    for (std::size_t n = 0; n < N; ++n)
+        v[n] = LoadLanes(row[n], at, std::make_index_sequence<kLanes - 1>{});
+}
+inline void LanePixels(const std::uint8_t* row, const std::int32_t* offset, std::int32_t count,
+                       std::uint16_t* out, bool) {
+    std::int32_t k = 0;
+    for (; k + kLanes <= count; k += kLanes)
+        Store(out + k, LoadLanes(row, offset + k, std::make_index_sequence<kLanes - 1>{}));
+    for (; k < count; ++k)
+        out[k] = Load16(row + offset[k]);
+}
+constexpr FxGatherRun LaneRun() {
+    return &LanePixels;
+}
+
 } // namespace
 } // namespace fx::FX_PATH_NS
 
