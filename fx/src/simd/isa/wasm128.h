@@ -3,7 +3,8 @@
 // the one instruction (the lane compares, selects and shifts of vector.h); the instructions of the
 // set where the generic form takes several: the saturating add, the unsigned minimum, the
 // any-lane test, the high half of the products, the channel products (in the lane, by i16x8.mul),
-// the byte swap and the shift by a count known only at run time.
+// the byte swap and the shift by a count known only at run time. Also the rotation's lane loads and,
+// at the end, the keyed driver of the ops that refuse no pixel.
 #pragma once
 
 #include <wasm_simd128.h>
