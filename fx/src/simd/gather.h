@@ -1,6 +1,7 @@
 // Lumora FX — the rotation's gathers (FxGatherRun): the pixels at a row's offsets in one buffer,
 // with 32-bit gathers on AVX2 and AVX-512, and with 16-bit loads into the lanes of a vector on the
-// x86 paths; the other paths have neither, and the walk reads the pixels one at a time.
+// x86 paths (and WebAssembly SIMD's, from isa/wasm128.h); the other paths have neither, and the
+// walk reads the pixels one at a time.
 #pragma once
 
 #include <cstdint>
@@ -75,7 +76,7 @@ inline void LanePixels(const std::uint8_t* row, const std::int32_t* offset, std:
 constexpr FxGatherRun LaneRun() {
     return &LanePixels;
 }
-#else
+#elif !defined(FX_VEC_OWN_LANE_LOADS) // else the instruction-set file's (isa/wasm128.h)
 constexpr FxGatherRun LaneRun() {
     return nullptr;
 } // the walk loads the pixels into its buffer one at a time
@@ -115,6 +116,8 @@ template <std::size_t N>
         v[n] = __builtin_bit_cast(V, low[n]);
 #endif
 }
+#endif
+#if defined(FX_PATH_SSE2) || defined(FX_PATH_AVX2) || defined(FX_VEC_OWN_LANE_LOADS)
 // The keyed driver's vector (KeyedVector) on source pixels straight from their lanes, N rows of a
 // strip at a time; the last pixels one at a time.
 template <class Op, bool Swapped, std::size_t N>

@@ -3,7 +3,8 @@
 // the one instruction (the lane compares, selects and shifts of vector.h); the instructions of the
 // set where the generic form takes several: the saturating add, the unsigned minimum, the
 // any-lane test, the high half of the products, the channel products (in the lane, by i16x8.mul),
-// the byte swap and the shift by a count known only at run time.
+// the byte swap and the shift by a count known only at run time. Also the rotation's lane loads and,
+// at the end, the keyed driver of the ops that refuse no pixel.
 #pragma once
 
 #include <wasm_simd128.h>
@@ -85,6 +86,79 @@ inline void SplitBytes4(const std::uint8_t* p, V& c0, V& c1, V& c2, V& c3) {
 inline void SplitBytes3(const std::uint8_t* p, V& c0, V& c1, V& c2) {
     SplitBytes3Generic(p, c0, c1, c2);
 }
+
+// ---- lane loads: the rotation's source pixels at a row's offsets -----------------------------------
+// Each 16-bit load straight into its lane (v128.load16_lane, which V8 makes one pinsrw from memory;
+// the first a load16_splat), exactly the pixel's bytes read: the wasm forms of the x86 paths' lane
+// loads, feeding gather.h's lane-fed keyed bodies (LaneRows) and the walk's runs (LaneRun).
+#define FX_VEC_OWN_LANE_LOADS 1
+template <std::size_t... L>
+inline V LoadLanes(const std::uint8_t* row, const std::int32_t* at, std::index_sequence<L...>) {
+    v128_t v = wasm_v128_load16_splat(row + at[0]);
+    ((v = wasm_v128_load16_lane(row + at[L + 1], v, L + 1)), ...);
+    return reinterpret_cast<V>(v);
+}
+// A vector of source pixels for each of N rows at at[0..kLanes): the lanes of the rows in turn, an
+// offset read once for every row.
+template <std::size_t N>
+[[gnu::always_inline]] inline void LaneVectors(const std::uint8_t* const* row, const std::int32_t* at,
+                                               V (&v)[N]) {
+    for (std::size_t n = 0; n < N; ++n)
+        v[n] = LoadLanes(row[n], at, std::make_index_sequence<kLanes - 1>{});
+}
+inline void LanePixels(const std::uint8_t* row, const std::int32_t* offset, std::int32_t count,
+                       std::uint16_t* out, bool) {
+    std::int32_t k = 0;
+    for (; k + kLanes <= count; k += kLanes)
+        Store(out + k, LoadLanes(row, offset + k, std::make_index_sequence<kLanes - 1>{}));
+    for (; k < count; ++k)
+        out[k] = Load16(row + offset[k]);
+}
+constexpr FxGatherRun LaneRun() {
+    return &LanePixels;
+}
+
+} // namespace
+} // namespace fx::FX_PATH_NS
+
+// ---- the keyed driver ------------------------------------------------------------------------------
+
+#include "../byte_order.h"
+#define FX_PATH_OWN_KEYED 1 // drivers.h names its keyed driver KeyedVectors and leaves Keyed here
+#include "../drivers.h"
+
+namespace fx::FX_PATH_NS {
+namespace {
+
+// Every op that refuses no pixel: the generic driver's vector step (KeyedVector: the select by the
+// key, without a branch), four vectors a loop step over pointers that move, so that each vector's
+// addresses are a load's and a store's constant offsets and the loop's count and compare come once
+// for four vectors (the generic loop's index took two address computations a vector, and V8 keeps
+// the loop's shape). Rows of one vector (small sprites) keep the generic driver's form.
+template <class Op, bool Swapped> struct KeyedUnrolled {
+    static_assert(!Refusing<Op>);
+    static void Run(const FxRows& r, const FxRowTerms& t) {
+        if (r.width == kLanes) return KeyedVectors<Op, Swapped>::Run(r, t);
+        const Op op(t);
+        const std::uint16_t key16 = t.key; // read once: the stores could alias t
+        const V key = Splat<V>(key16);
+        ForRows(r, [&](const std::uint16_t* s, std::uint16_t* d, std::int32_t w) {
+            for (const std::uint16_t* const end = s + (w & -(4 * kLanes)); s != end;
+                 s += 4 * kLanes, d += 4 * kLanes) {
+                KeyedVector<Swapped>(op, Load(s), key, d);
+                KeyedVector<Swapped>(op, Load(s + kLanes), key, d + kLanes);
+                KeyedVector<Swapped>(op, Load(s + 2 * kLanes), key, d + 2 * kLanes);
+                KeyedVector<Swapped>(op, Load(s + 3 * kLanes), key, d + 3 * kLanes);
+            }
+            for (const std::uint16_t* const end = s + (w & (3 * kLanes)); s != end; s += kLanes, d += kLanes)
+                KeyedVector<Swapped>(op, Load(s), key, d);
+            KeyedPixels<Swapped>(op, s, d, w % kLanes, key16);
+        });
+    }
+};
+
+template <class Op, bool Swapped>
+using Keyed = std::conditional_t<Refusing<Op>, KeyedVectors<Op, Swapped>, KeyedUnrolled<Op, Swapped>>;
 
 } // namespace
 } // namespace fx::FX_PATH_NS
