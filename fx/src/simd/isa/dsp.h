@@ -157,23 +157,76 @@ template <std::uint32_t Max> [[gnu::always_inline]] inline Pair SatSum(Pair a, P
     return Pair{SwapPairBytes(p.w)};
 }
 
-// ---- channel products of a pair (channels.h): scalar.h's two words of channels apart ----------
-template <class C, class Weight>
-[[gnu::always_inline]] inline ApartPairs<C::apart, std::uint32_t> Scaled(Pair p, const Weight& w) {
-    return ScaledPairs<C::apart>(p.w, w.w);
+// ---- channel products of a pair (channels.h) -----------------------------------------------------
+// The pair and its weight, taken apart when they are used: a sum of products, or one product, as
+// scalar.h's two words of channels apart; mode 36's saturated sums by channel (JoinSaturated).
+template <class C> struct PairFactors { std::uint32_t p, w; };
+template <class C> [[gnu::always_inline]] inline ApartPairs<C::apart, std::uint32_t> Apart(PairFactors<C> a) {
+    return ScaledPairs<C::apart>(a.p, a.w);
 }
-template <class C, std::uint16_t Each, std::uint32_t Apart>
-[[gnu::always_inline]] inline ApartPairs<Apart, std::uint32_t>
-SumRoundingEach(ApartPairs<Apart, std::uint32_t> a, ApartPairs<Apart, std::uint32_t> b) {
-    return ApartPairsSum<C::template Apart<Each>>(a, b);
+template <class C, class Weight>
+[[gnu::always_inline]] inline PairFactors<C> Scaled(Pair p, const Weight& w) {
+    return {p.w, w.w};
+}
+template <class C>
+[[gnu::always_inline]] inline ApartPairs<C::apart, std::uint32_t> operator+(PairFactors<C> a,
+                                                                            PairFactors<C> b) {
+    return Apart(a) + Apart(b);
+}
+template <class C, std::uint16_t Each>
+[[gnu::always_inline]] inline ApartPairs<C::apart, std::uint32_t> SumRoundingEach(PairFactors<C> a,
+                                                                                  PairFactors<C> b) {
+    return ApartPairsSum<C::template Apart<Each>>(Apart(a), Apart(b));
 }
 template <class C> [[gnu::always_inline]] inline Pair Join(ApartPairs<C::apart, std::uint32_t> a) {
     return Pair{JoinPairs(a)};
 }
-template <class C>
-[[gnu::always_inline]] inline Pair JoinSaturated(ApartPairs<C::apart, std::uint32_t> a,
-                                                 ApartPairs<C::apart, std::uint32_t> b) {
-    return Pair{JoinPairsSaturated(a, b)};
+template <class C> [[gnu::always_inline]] inline Pair Join(PairFactors<C> a) {
+    return Join<C>(Apart(a));
+}
+// min(floor(ws × c / 32) + floor(wd × e / 32), 2^Bits − 1) of both pixels' channel c of s and e of
+// d (its Bits bits from Shift), times 32, with the second product's fraction below it, in each
+// half: the channel at bit 0 of the halves (an AND with a shifted operand), one product each (no
+// half's product passes 2^11), the first's fraction dropped and the second added (mla), the sum
+// saturated at the channel's maximum and 31 (usat16).
+// (x >> Shift) & mask as one AND with a shifted operand: gcc takes a mask that is an immediate as
+// one and shifts first, which costs an instruction for each channel of s and d.
+template <int Shift>
+[[gnu::always_inline]] inline std::uint32_t ShiftedAnd(std::uint32_t x, std::uint32_t mask) {
+    if constexpr (Shift == 0) {
+        return x & mask;
+    } else {
+        std::uint32_t r;
+        __asm__("and %0, %1, %2, lsr #%c3" : "=r"(r) : "r"(mask), "r"(x), "i"(Shift));
+        return r;
+    }
+}
+// x | y << Shift as one ORR with a shifted operand: gcc moves the shift before an AND of y, which
+// then takes a mask of its own.
+template <int Shift> [[gnu::always_inline]] inline std::uint32_t OrShifted(std::uint32_t x, std::uint32_t y) {
+    std::uint32_t r;
+    __asm__("orr %0, %1, %2, lsl #%c3" : "=r"(r) : "r"(x), "r"(y), "i"(Shift));
+    return r;
+}
+template <int Shift, int Bits>
+[[gnu::always_inline]] inline std::uint32_t SaturatedPairSum(std::uint32_t s, std::uint32_t d,
+                                                             std::uint32_t ws, std::uint32_t wd) {
+    constexpr std::uint32_t values = ((1u << Bits) - 1u) * 0x10001u, fractions = 31u * 0x10001u;
+    const std::uint32_t t =
+        ((ShiftedAnd<Shift>(s, values) * ws) & ~fractions) + ShiftedAnd<Shift>(d, values) * wd;
+    // (arm_acle.h's __usat16 converts the builtin's unsigned result to a signed type.)
+    return static_cast<std::uint32_t>(__builtin_arm_usat16(static_cast<std::int32_t>(t), Bits + 5));
+}
+template <class C> [[gnu::always_inline]] inline Pair JoinSaturated(PairFactors<C> a, PairFactors<C> b) {
+    using F = typename C::Format;
+    constexpr std::uint32_t fractions = 31u * 0x10001u;
+    static_assert(F::blueMask == 31u && F::greenMask == F::greenValueMax << 5 &&
+                  F::redShift == 5 + F::greenBits);
+    // Each sum's floor: blue's shifted down, green's where it is, red's shifted up to its place.
+    const std::uint32_t blue = ShiftedAnd<5>(SaturatedPairSum<0, 5>(a.p, b.p, a.w, b.w), fractions);
+    const std::uint32_t green = SaturatedPairSum<5, F::greenBits>(a.p, b.p, a.w, b.w) & ~fractions;
+    const std::uint32_t red = SaturatedPairSum<F::redShift, 5>(a.p, b.p, a.w, b.w) & ~fractions;
+    return Pair{OrShifted<F::redShift - 5>(blue | green, red)};
 }
 
 // The op's pair where a lane of s is not the key, the destination's where it is: the lanes of

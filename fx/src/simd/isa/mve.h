@@ -143,7 +143,7 @@ template <class C> [[gnu::always_inline]] inline V Join(ProductsOf<C> a) {
 template <class C> [[gnu::always_inline]] inline V Join(FactorsOf<C> a) {
     return Join<C>(ProductsOf<C>{Times(a.low, a.w), Times(a.high, a.w)});
 }
-// (No JoinSaturated: mode 36 saturates by channel here, in 16-bit lanes, kSaturateByChannel.)
+// (No JoinSaturated of these: mode 36 saturates by channel, in 16-bit lanes, below.)
 
 template <int N, std::uint16_t Mask> inline V ChannelProduct(V x, std::uint16_t l) {
     constexpr int low = __builtin_ctz(Mask);
@@ -157,6 +157,82 @@ template <int N, std::uint16_t Mask> inline V ChannelProduct(V x, std::uint16_t 
         constexpr bool top = (Mask >> low) + 1u == (0x10000u >> low);
         return times(top ? x >> low : (x >> low) & static_cast<std::uint16_t>(Mask >> low)) >> (N - low);
     }
+}
+
+// ---- saturated sums of two products by channel, in 16-bit lanes -------------------------------
+// ByChannel: eight pixels that the keyed driver takes through an op's word forms of the products
+// (Scaled, JoinSaturated; the ops of kByChannel, mode 36), which compute each channel in 16-bit
+// lanes with no vector register for a weight or a maximum: the weights are core registers of
+// vmul / vmla / vqdmulh, and a channel's sum saturates as it is shifted to the top of its lane
+// (vqshl), from where a shift-and-insert (vsri) puts it in the pixel under the channels above it,
+// dropping whatever lies below it. A channel c (its run of Bits bits from Shift) of weight w:
+//   at bit 0 (blue) or at the top of the lane (565 red): c at bit 0 (vand, or vshr), c × w (vmul),
+//     the first product's fraction dropped (vbic) and the second added (vmla): the sum of the two
+//     floors lies at bit 5 with the second's fraction below it;
+//   between (green, 555 red): c × 2^Shift (vand) times w × 2^(10 − Shift) doubled, high half
+//     (vqdmulh: no lane saturates, the factor is at most 2^14) is floor(c × w / 32) at bit 0, and
+//     the two floors are added (vadd).
+struct ByChannel {
+    V v;
+};
+struct ByChannelFactors {
+    V p;
+    std::uint16_t w;
+};
+template <class C, class Weight>
+[[gnu::always_inline]] inline ByChannelFactors Scaled(ByChannel p, const Weight& w) {
+    return {p.v, w.w};
+}
+template <int Shift, int Bits> struct LaneChannel {
+    static constexpr std::uint16_t mask = static_cast<std::uint16_t>(((1u << Bits) - 1u) << Shift);
+    static constexpr bool apart = Shift == 0 || Shift + Bits == 16; // the products at bit 0
+    static_assert(apart || (Shift >= 1 && Shift + Bits <= 15));
+    // min(floor(ws × c / 32) + floor(wd × e / 32), 2^Bits − 1) in the Bits bits below bit Limit
+    // (16, or 15 for a pixel's top channel below a clear bit 15), the bits below them any.
+    template <int Limit>
+    [[gnu::always_inline]] static uint16x8_t Sum(uint16x8_t s, uint16x8_t d, std::uint16_t ws,
+                                                 std::uint16_t wd) {
+        static_assert(Limit == 15 || Limit == 16);
+        if constexpr (apart) {
+            const auto value = [](uint16x8_t p) {
+                if constexpr (Shift == 0)
+                    return vandq_u16(p, vdupq_n_u16(mask));
+                else
+                    return vshrq_n_u16(p, Shift);
+            };
+            const uint16x8_t t = vmlaq_n_u16(vbicq_n_u16(vmulq_n_u16(value(s), ws), 31), value(d), wd);
+            return Saturate<Limit - 5 - Bits, Limit>(t);
+        } else {
+            const auto floor = [](uint16x8_t p, std::uint16_t w) {
+                return vreinterpretq_u16_s16(
+                    vqdmulhq_n_s16(vreinterpretq_s16_u16(vandq_u16(p, vdupq_n_u16(mask))),
+                                   static_cast<std::int16_t>(w << (10 - Shift))));
+            };
+            return Saturate<Limit - Bits, Limit>(vaddq_u16(floor(s, ws), floor(d, wd)));
+        }
+    }
+    // x << N, at most the largest value below 2^Limit.
+    template <int N, int Limit> [[gnu::always_inline]] static uint16x8_t Saturate(uint16x8_t x) {
+        if constexpr (Limit == 16)
+            return vqshlq_n_u16(x, N);
+        else
+            return vreinterpretq_u16_s16(vqshlq_n_s16(vreinterpretq_s16_u16(x), N));
+    }
+};
+template <class C>
+[[gnu::always_inline]] inline ByChannel JoinSaturated(ByChannelFactors a, ByChannelFactors b) {
+    using F = typename C::Format;
+    constexpr int greenShift = 5, redBits = 5, redTop = F::redShift + redBits;
+    static_assert(F::blueMask == 31u && F::greenMask == F::greenValueMax << greenShift &&
+                  greenShift + F::greenBits == F::redShift && (redTop == 15 || redTop == 16));
+    using Red = LaneChannel<F::redShift, redBits>;
+    using Green = LaneChannel<greenShift, F::greenBits>;
+    using Blue = LaneChannel<0, 5>;
+    const uint16x8_t s = __builtin_bit_cast(uint16x8_t, a.p), d = __builtin_bit_cast(uint16x8_t, b.p);
+    uint16x8_t p = Red::template Sum<redTop>(s, d, a.w, b.w);
+    p = vsriq_n_u16(p, Green::template Sum<16>(s, d, a.w, b.w), 16 - F::redShift);
+    p = vsriq_n_u16(p, Blue::template Sum<16>(s, d, a.w, b.w), 16 - greenShift);
+    return {__builtin_bit_cast(V, p)};
 }
 
 // ---- pixels of 4 and 3 bytes ------------------------------------------------------------------------
@@ -199,8 +275,19 @@ namespace {
 // read nor written). The generic driver's loop kept the key vector and the ops' weights in memory
 // and read them again for every vector (the channel products need the eight vector registers for
 // their masks and words) and selected the destination's key pixels.
+template <class F> struct TwoWeightsOp;
+template <class Op> constexpr bool kByChannel = false;
+template <class F> constexpr bool kByChannel<TwoWeightsOp<F>> = true;
+
 template <class Op, bool Swapped> struct KeyedPredicated {
     static_assert(!Refusing<Op>);
+    // The op of two vectors: through ByChannel for the ops of kByChannel (above).
+    [[gnu::always_inline]] static V Of(const Op& op, V s, V d) {
+        if constexpr (kByChannel<Op>)
+            return op(ByChannel{s}, ByChannel{d}).v;
+        else
+            return op(s, d);
+    }
     // One vector of the row at s / d: a whole one, or the row's last lanes (Tail: those of `lanes`).
     template <bool Tail>
     [[gnu::always_inline]] static void Draw(const Op& op, const std::uint16_t* s, std::uint16_t* d,
@@ -208,7 +295,7 @@ template <class Op, bool Swapped> struct KeyedPredicated {
         const uint16x8_t sv = Tail ? vldrhq_z_u16(s, lanes) : vld1q_u16(s);
         const uint16x8_t dv = Tail ? vldrhq_z_u16(d, lanes) : vld1q_u16(d);
         const V out = Order<Swapped>(
-            V(op(Order<Swapped>(__builtin_bit_cast(V, sv)), Order<Swapped>(__builtin_bit_cast(V, dv)))));
+            V(Of(op, Order<Swapped>(__builtin_bit_cast(V, sv)), Order<Swapped>(__builtin_bit_cast(V, dv)))));
         if constexpr (Tail) {
             vstrhq_p_u16(d, __builtin_bit_cast(uint16x8_t, out), vcmpneq_m_n_u16(sv, key, lanes));
         } else {

@@ -145,11 +145,6 @@ template <std::uint32_t Each, std::uint32_t Apart, class T>
 template <std::uint32_t Apart, class T> [[gnu::always_inline]] inline T JoinPairs(ApartPairs<Apart, T> a) {
     return ApartFloors(a.low) | Halves<T>::Swapped(ApartFloors(a.high));
 }
-template <std::uint32_t Apart, class T>
-[[gnu::always_inline]] inline T JoinPairsSaturated(ApartPairs<Apart, T> a, ApartPairs<Apart, T> b) {
-    return ApartSaturated<Apart>(ApartFloors(a.low) + ApartFloors(b.low)) |
-           Halves<T>::Swapped(ApartSaturated<Apart>(ApartFloors(a.high) + ApartFloors(b.high)));
-}
 
 } // namespace
 } // namespace fx::FX_PATH_NS
