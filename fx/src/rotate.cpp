@@ -172,8 +172,13 @@ constexpr std::int32_t kGatherRun = 128;
 // once, the first time a walk on that path reads a run: every form the path has reads the same 48
 // runs of 128 pixels of a 30-degree walk over a 16 KB picture, the forms taking turns, seven times
 // each; the smallest of a form's seven times is its time, and the fastest form wins (a tie goes to
-// the lanes, then the gather). Elsewhere nothing is measured: a path has at most the scalar loads
-// there. The choice is kept per path; FxSetRotationReads sets it for every path.
+// the lanes, then the gather). Where the path has the lane-fed bodies, the lanes also spare the
+// walk the run's buffer (a store and a load a pixel, which the run's time leaves out; on an AMD
+// EPYC the lane-fed 13 and 14 drew a 640 x 480 frame in about 0.7 of the buffered ones' time),
+// so there another form wins only when its time is under three quarters of the lanes': the scalar
+// loads read a run within a few per cent of the lanes there, close enough for a busy machine to tip
+// the bare fastest time. Elsewhere nothing is measured: a path has at most the scalar
+// loads there. The choice is kept per path; FxSetRotationReads sets it for every path.
 // The time-stamp counter (no C++ runtime needed).
 #if defined(__x86_64__) || defined(_M_X64)
 inline std::uint64_t Ticks() {
@@ -245,6 +250,12 @@ FxGatherRun FormOf(FxRotationReads reads, const FxBodyTable& t) {
             fastest[f] = std::min(fastest[f], Ticks() - t0);
         }
     __asm__ volatile("" : : "r"(sink));
+    // Whether the path draws runs read by lanes with lane-fed bodies (no buffer between).
+    bool fed = false;
+    for (const auto& kernel : t.laneBody)
+        for (const FxLaneBody body : kernel)
+            fed = fed || body != nullptr;
+    if (fed && read[0]) fastest[0] = fastest[0] / 4 * 3; // the lanes' time, less the buffer they spare
     std::size_t best = 0;
     for (std::size_t f = 1; f < 3; ++f)
         if (fastest[f] < fastest[best]) best = f;
