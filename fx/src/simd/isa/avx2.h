@@ -90,9 +90,11 @@ inline void SplitBytes3(const std::uint8_t* p, V& c0, V& c1, V& c2) {
 // 4 × kLanes bytes read), each as the bits 8..23 of ((b0 & k0) × W0 + (b1 & k1) × W1) × Scale +
 // (b2 & k2) × W2 × 16384, Keep = k2 k1 k0 as bytes 2..0 (b3 is dropped), the sum below 2^24; with
 // Swapped its two bytes are given the other way round. pmaddubsw weighs the byte pairs (b0, b1)
-// and (b2, b3), pmaddwd joins each pixel's two pair sums; a byte shuffle takes bytes 1 and 2 (or 2
-// and 1) of the four pixels of each 128-bit half into the low quarter (the first eight pixels) or
-// the high quarter (the second eight), a blend joins them, vpermq puts the quarters in order.
+// and (b2, b3), pmaddwd joins each pixel's two pair sums. In the host's order the sums are shifted
+// down and packed (packusdw takes pixels 0-3 | 8-11 and 4-7 | 12-15 per half); swapped, a byte
+// shuffle takes bytes 2 and 1 of the four pixels of each half into its low quarter (the first
+// eight pixels) or its high quarter (the second eight) and a blend joins them, as cheap as the
+// shift and pack but for the swap it saves. vpermq puts the quarters in order.
 template <std::uint32_t Keep, int W0, int W1, int W2, int Scale, bool Swapped>
 inline V PlacedBytes4(const std::uint8_t* p) {
     static_assert(Keep <= 0xFFFFFFu && W0 < 128 && W1 < 128 && W2 < 128 && Scale < 32768);
@@ -106,17 +108,22 @@ inline V PlacedBytes4(const std::uint8_t* p) {
                                  bytes),
             pairs);
     };
-    constexpr char lo = Swapped ? 2 : 1, hi = Swapped ? 1 : 2, z = kZero;
-#define FX_PLACED_QUARTER lo, hi, lo + 4, hi + 4, lo + 8, hi + 8, lo + 12, hi + 12
+    Raw joined;
+    if constexpr (Swapped) {
+        constexpr char z = kZero;
+#define FX_PLACED_QUARTER 2, 1, 6, 5, 10, 9, 14, 13
 #define FX_EMPTY_QUARTER z, z, z, z, z, z, z, z
-    const Raw first =
-        _mm256_setr_epi8(FX_PLACED_QUARTER, FX_EMPTY_QUARTER, FX_PLACED_QUARTER, FX_EMPTY_QUARTER);
-    const Raw second =
-        _mm256_setr_epi8(FX_EMPTY_QUARTER, FX_PLACED_QUARTER, FX_EMPTY_QUARTER, FX_PLACED_QUARTER);
+        const Raw first =
+            _mm256_setr_epi8(FX_PLACED_QUARTER, FX_EMPTY_QUARTER, FX_PLACED_QUARTER, FX_EMPTY_QUARTER);
+        const Raw second =
+            _mm256_setr_epi8(FX_EMPTY_QUARTER, FX_PLACED_QUARTER, FX_EMPTY_QUARTER, FX_PLACED_QUARTER);
 #undef FX_PLACED_QUARTER
 #undef FX_EMPTY_QUARTER
-    const Raw joined = _mm256_blend_epi32(_mm256_shuffle_epi8(sums(p), first),
-                                          _mm256_shuffle_epi8(sums(p + 32), second), 0xCC);
+        joined = _mm256_blend_epi32(_mm256_shuffle_epi8(sums(p), first),
+                                    _mm256_shuffle_epi8(sums(p + 32), second), 0xCC);
+    } else {
+        joined = _mm256_packus_epi32(_mm256_srli_epi32(sums(p), 8), _mm256_srli_epi32(sums(p + 32), 8));
+    }
     return __builtin_bit_cast(V, _mm256_permute4x64_epi64(joined, 0xD8));
 }
 
