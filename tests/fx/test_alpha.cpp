@@ -430,6 +430,33 @@ TEST(AlphaSweepPerPath, DitherBandsEqualTheWhole) {
         }
 }
 
+// Every 8-bit value of every channel at every threshold t: column x holds c = x / 8 in red, 255 − c
+// in green and 7c mod 256 in blue, so that each c meets all 64 dither places over the eight rows
+// (and the rounding bias everywhere); truncation too. A picture of whole vectors and a partial one.
+TEST(AlphaSweepPerPath, ConversionOfEveryChannelValueAtEveryThreshold) {
+    constexpr int w = 256 * 8 + 5, h = 8;
+    std::vector<std::uint32_t> argb(Ix(w * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t c = static_cast<std::uint32_t>(x / 8) & 0xFFu;
+            argb[Ix(y * w + x)] = (static_cast<std::uint32_t>(x * 37 + y) & 0xFFu) << 24 | c << 16 |
+                                  (255u - c) << 8 | ((7u * c) & 0xFFu);
+        }
+    std::vector<std::uint16_t> out(Ix(w * h));
+    for (const ref::Format16 f : ref::kFormats16)
+        for (int how = 0; how < 3; ++how) {
+            ASSERT_EQ(FxConvert(ConstView(argb.data(), w, h, 4 * w, FxFormat::Argb8888), {0, 0, w, h},
+                                View(out.data(), w, h, 2 * w, FormatOf(f)), 0, 0,
+                                static_cast<FxConversion>(how)),
+                      FxResult::Ok);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    ASSERT_EQ(out[Ix(y * w + x)],
+                              ref::Narrow(f, ref::FromArgb(argb[Ix(y * w + x)]), how, x, y))
+                        << ref::Describe(f) << " how " << how << " at (" << x << ", " << y << ")";
+        }
+}
+
 // Rows of every length around the vector widths (up to AVX-512's 32 pixels and a few vectors),
 // at many destination columns and offsets from a 64-byte line: a row of a vector or more is
 // written by whole vectors, the last one ending at the row's end over part of the one before. Each

@@ -151,15 +151,20 @@ static_assert(kLanes % 8 == 0, "a row's vectors after its first take the first o
 #else
 constexpr std::int32_t kBiasRun = 8;
 #endif
+// Bits 0: t + 1 itself (what a form that divides by 255 directly adds).
 template <int How, int Bits> struct BiasPattern { std::uint16_t at[8][kBiasRun]; };
 template <int How, int Bits>
 constexpr BiasPattern<How, Bits> kBiasPattern = [] {
+    constexpr bool dither = How == static_cast<int>(FxConversion::Dither);
     BiasPattern<How, Bits> p{};
     for (unsigned j = 0; j < 8; ++j)
-        for (unsigned m = 0; m < static_cast<unsigned>(kBiasRun); ++m)
-            p.at[j][m] = How == static_cast<int>(FxConversion::Dither)
-                             ? kDitherBiases<Bits>[kFxDither[j][m & 7u]]
-                             : kRoundingBias<Bits>;
+        for (unsigned m = 0; m < static_cast<unsigned>(kBiasRun); ++m) {
+            const unsigned b = kFxDither[j][m & 7u];
+            if constexpr (Bits == 0)
+                p.at[j][m] = static_cast<std::uint16_t>((dither ? DitherBias(b) : kRoundBias) + 1u);
+            else
+                p.at[j][m] = dither ? kDitherBiases<Bits>[b] : kRoundingBias<Bits>;
+        }
     return p;
 }();
 
@@ -181,26 +186,30 @@ template <class Reader, class Op, int How, bool Swapped> struct NarrowRows {
             const auto at = [x](std::int32_t i) { return (x + static_cast<unsigned>(i)) & 7u; };
 #if FX_VEC_BYTES > 0
             if (width >= kLanes) {
-                const auto biases = [&](std::int32_t i, V& b5, V& b6) {
+                const std::uint16_t* above = kBiasPattern<How, 0>.at[p];
+                const auto biases = [&](std::int32_t i, V& b5, V& b6, V& b0) {
                     b5 = LoadAt(reinterpret_cast<const std::uint8_t*>(bias5 + at(i)));
                     b6 = LoadAt(reinterpret_cast<const std::uint8_t*>(bias6 + at(i)));
+                    b0 = LoadAt(reinterpret_cast<const std::uint8_t*>(above + at(i)));
                 };
-                const auto vec = [&](std::int32_t i, V b5, V b6) {
-                    V out;
-                    if constexpr (requires { Op::Pixels(src.Bytes(i)); }) // whole pixels at once
-                        out = Op::Pixels(src.Bytes(i));
+                const auto vec = [&](std::int32_t i, V b5, V b6, V b0) {
+                    V out; // whole pixels, as stored, where the op has a form for them
+                    if constexpr (requires { Op::template Pixels<Swapped>(src.Bytes(i)); })
+                        out = Op::template Pixels<Swapped>(src.Bytes(i));
+                    else if constexpr (requires { op.template Pixels<Swapped>(src.Bytes(i), b5, b6, b0); })
+                        out = op.template Pixels<Swapped>(src.Bytes(i), b5, b6, b0);
                     else
-                        out = op(src.Vec(i), b5, b6);
-                    StoreAt(d + 2 * static_cast<std::ptrdiff_t>(i), Order<Swapped>(out));
+                        out = Order<Swapped>(op(src.Vec(i), b5, b6));
+                    StoreAt(d + 2 * static_cast<std::ptrdiff_t>(i), out);
                 };
-                V b5, b6;
-                biases(0, b5, b6); // the same for every vector from 0: kLanes is a multiple of 8
+                V b5, b6, b0;
+                biases(0, b5, b6, b0); // the same for every vector from 0: kLanes is a multiple of 8
                 std::int32_t i = 0;
                 for (; i + kLanes <= width; i += kLanes)
-                    vec(i, b5, b6);
+                    vec(i, b5, b6, b0);
                 if (i < width) {
-                    biases(width - kLanes, b5, b6);
-                    vec(width - kLanes, b5, b6);
+                    biases(width - kLanes, b5, b6, b0);
+                    vec(width - kLanes, b5, b6, b0);
                 }
                 continue;
             }

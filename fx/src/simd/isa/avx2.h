@@ -4,7 +4,7 @@
 #define FX_VEC_BYTES 32
 #define FX_VEC_OWN_WIDE_PRODUCT 1
 #define FX_VEC_OWN_WORD_PAIRS 1
-#define FX_VEC_OWN_BYTE_SUMS 1
+#define FX_VEC_OWN_PLACED_BYTES 1
 #include <immintrin.h>
 
 #include "vector.h"
@@ -85,24 +85,69 @@ inline void SplitBytes3(const std::uint8_t* p, V& c0, V& c1, V& c2) {
     c2 = JoinLow(x2, y2);
 }
 
-// SumBytes4<Keep, W0, W1, W2, Scale, Shift>(p): kLanes pixels of 4 bytes b0..b3 at p (exactly
-// 4 × kLanes bytes read), each as ((b0 & k0) × W0 + (b1 & k1) × W1 + (b2 & k2) × W2 × Scale) >> Shift
-// in its lane, Keep = k2 k1 k0 as bytes 2..0 (b3 is dropped), the result below 2^16. pmaddubsw
-// weighs the byte pairs (b0, b1) and (b2, b3), pmaddwd joins each pixel's two pair sums; packusdw
-// takes pixels 0-3 | 8-11 and 4-7 | 12-15 per half, vpermq puts the quarters in order.
-template <std::uint32_t Keep, int W0, int W1, int W2, int Scale, int Shift>
-inline V SumBytes4(const std::uint8_t* p) {
+// ---- whole 32-bit pixels weighed into 16-bit ones ----------------------------------------------------
+// PlacedBytes4<Keep, W0, W1, W2, Scale, Swapped>(p): kLanes pixels of 4 bytes b0..b3 at p (exactly
+// 4 × kLanes bytes read), each as the bits 8..23 of ((b0 & k0) × W0 + (b1 & k1) × W1) × Scale +
+// (b2 & k2) × W2 × 16384, Keep = k2 k1 k0 as bytes 2..0 (b3 is dropped), the sum below 2^24; with
+// Swapped its two bytes are given the other way round. pmaddubsw weighs the byte pairs (b0, b1)
+// and (b2, b3), pmaddwd joins each pixel's two pair sums. In the host's order the sums are shifted
+// down and packed (packusdw takes pixels 0-3 | 8-11 and 4-7 | 12-15 per half); swapped, a byte
+// shuffle takes bytes 2 and 1 of the four pixels of each half into its low quarter (the first
+// eight pixels) or its high quarter (the second eight) and a blend joins them, as cheap as the
+// shift and pack but for the swap it saves. vpermq puts the quarters in order.
+template <std::uint32_t Keep, int W0, int W1, int W2, int Scale, bool Swapped>
+inline V PlacedBytes4(const std::uint8_t* p) {
     static_assert(Keep <= 0xFFFFFFu && W0 < 128 && W1 < 128 && W2 < 128 && Scale < 32768);
     static_assert(255 * (W0 + W1) < 32768 && 255 * W2 < 32768, "a pair sum is a signed 16-bit value");
     const Raw keep = _mm256_set1_epi32(static_cast<int>(Keep));
     const Raw bytes = _mm256_set1_epi32(W0 | W1 << 8 | W2 << 16);
-    const Raw pairs = _mm256_set1_epi32(1 | Scale << 16);
+    const Raw pairs = _mm256_set1_epi32(Scale | 16384 << 16);
     const auto sums = [&](const std::uint8_t* q) {
-        const Raw v = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const Raw*>(q)), keep);
-        return _mm256_srli_epi32(_mm256_madd_epi16(_mm256_maddubs_epi16(v, bytes), pairs), Shift);
+        return _mm256_madd_epi16(
+            _mm256_maddubs_epi16(_mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const Raw*>(q)), keep),
+                                 bytes),
+            pairs);
     };
-    const Raw packed = _mm256_packus_epi32(sums(p), sums(p + 32));
-    return __builtin_bit_cast(V, _mm256_permute4x64_epi64(packed, 0xD8));
+    Raw joined;
+    if constexpr (Swapped) {
+        constexpr char z = kZero;
+#define FX_PLACED_QUARTER 2, 1, 6, 5, 10, 9, 14, 13
+#define FX_EMPTY_QUARTER z, z, z, z, z, z, z, z
+        const Raw first =
+            _mm256_setr_epi8(FX_PLACED_QUARTER, FX_EMPTY_QUARTER, FX_PLACED_QUARTER, FX_EMPTY_QUARTER);
+        const Raw second =
+            _mm256_setr_epi8(FX_EMPTY_QUARTER, FX_PLACED_QUARTER, FX_EMPTY_QUARTER, FX_PLACED_QUARTER);
+#undef FX_PLACED_QUARTER
+#undef FX_EMPTY_QUARTER
+        joined = _mm256_blend_epi32(_mm256_shuffle_epi8(sums(p), first),
+                                    _mm256_shuffle_epi8(sums(p + 32), second), 0xCC);
+    } else {
+        joined = _mm256_packus_epi32(_mm256_srli_epi32(sums(p), 8), _mm256_srli_epi32(sums(p + 32), 8));
+    }
+    return __builtin_bit_cast(V, _mm256_permute4x64_epi64(joined, 0xD8));
+}
+
+// ---- pixels of 4 bytes as byte pairs: the rounding and dithering conversions ----------------------
+// SplitBytes4Pairs(p, pairs, third): kLanes pixels of 4 bytes b0..b3 at p as 16-bit lanes b0 | b1 << 8
+// and b2 (b3 is dropped), in pixel order: a byte shuffle takes a half's four pixels apart into its
+// low quarter (the pairs) and its high quarter (b2), the halves loaded as in SplitBytes4.
+#define FX_VEC_OWN_BYTE_PAIRS 1
+inline void SplitBytes4Pairs(const std::uint8_t* p, V& pairs, V& third) {
+    const Raw x = HalvesAt(p, p + 32), y = HalvesAt(p + 16, p + 48);
+    constexpr char z = kZero;
+    const Raw order = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, z, 6, z, 10, z, 14, z, 0, 1, 4, 5, 8, 9,
+                                       12, 13, 2, z, 6, z, 10, z, 14, z);
+    const Raw xs = _mm256_shuffle_epi8(x, order), ys = _mm256_shuffle_epi8(y, order);
+    pairs = JoinLow(xs, ys);
+    third = JoinHigh(xs, ys);
+}
+// Every lane's low byte × Low + its high byte × High (pmaddubsw: the bytes unsigned, each sum below
+// 2^15).
+template <int Low, int High> inline V WeighBytePairs(V v) {
+    static_assert(Low >= 0 && High >= 0 && 255 * (Low + High) < 32768);
+    return __builtin_bit_cast(V,
+                              _mm256_maddubs_epi16(__builtin_bit_cast(Raw, v),
+                                                   _mm256_set1_epi16(static_cast<short>(Low | High << 8))));
 }
 
 // ---- transform walks ----

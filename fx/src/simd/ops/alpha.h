@@ -137,6 +137,21 @@ template <class F> struct NarrowOp {
     template <class W> W operator()(const Rgba<W>& s, W bias5, W bias6) const {
         return Narrow<F>(s.r, s.g, s.b, bias5, bias6, k);
     }
+#if defined(FX_VEC_OWN_BYTE_PAIRS)
+    // The same of kLanes whole pixels 0xAARRGGBB at p, stored as `Swapped` says; `above` is t + 1
+    // of every pixel. Blue and green from the lanes B | G << 8: c8 × M + t weighed from the pair
+    // (pmaddubsw), then divided by 255 as floor(x / 255) = ((x + 1) × 257) >> 16 (Div255), green's
+    // quotient taken at bit 5 from the product by 257 × 32; red from its own lanes as above.
+    template <bool Swapped> V Pixels(const std::uint8_t* p, V bias5, V, V above) const {
+        constexpr int greenMax = (1 << F::greenBits) - 1;
+        V pairs, red;
+        SplitBytes4Pairs(p, pairs, red);
+        const V b = MulHi(WeighBytePairs<31, 0>(pairs) + above, Splat<V>(257));
+        const V g = MulHi(WeighBytePairs<0, greenMax>(pairs) + above, Splat<V>(257 << 5)) &
+                    static_cast<std::uint16_t>(greenMax << 5);
+        return Order<Swapped>(b | g | NarrowChannel<5, F::redShift>(red, bias5, k));
+    }
+#endif
 };
 
 // The truncating conversion: the top bits of every channel, each shifted straight to its place and
@@ -151,16 +166,18 @@ template <class F> struct TruncateOp {
     template <class W> W operator()(const Rgba<W>& s, W, W) const {
         return Place<5, F::redShift>(s.r) | Place<F::greenBits, 5>(s.g) | ShiftDown<3>(s.b);
     }
-#if defined(FX_VEC_OWN_BYTE_SUMS)
-    // The same of kLanes whole pixels 0xAARRGGBB at p, without taking them apart: every channel's
-    // top bits kept in its byte, and the bytes weighted so that their sum is the pixel shifted up
-    // by 3: (B & top5) + (G & topG) × 2^greenBits + (R & top5) × 2^redShift.
+#if defined(FX_VEC_OWN_PLACED_BYTES)
+    // The same of kLanes whole pixels 0xAARRGGBB at p, stored as `Swapped` says, without taking
+    // them apart: every channel's top bits kept in its byte, and the bytes weighted so that their
+    // sum is the pixel shifted up by 8: (B & top5) × 2^5 + (G & topG) × 2^(5 + greenBits) +
+    // (R & top5) × 2^(redShift + 5).
     static constexpr std::uint32_t Top(int bits) {
         return (0xFFu << (8 - bits)) & 0xFFu;
     }
-    static V Pixels(const std::uint8_t* p) {
+    template <bool Swapped> static V Pixels(const std::uint8_t* p) {
         constexpr std::uint32_t keep = Top(5) | Top(F::greenBits) << 8 | Top(5) << 16;
-        return SumBytes4<keep, 1, 1 << F::greenBits, 1, 1 << F::redShift, 3>(p);
+        static_assert(F::redShift >= 9 && F::redShift <= 15, "red's weight is 2^(redShift - 9) × 16384");
+        return PlacedBytes4<keep, 1, 1 << F::greenBits, 1 << (F::redShift - 9), 32, Swapped>(p);
     }
 #endif
 };
