@@ -163,6 +163,34 @@ template <class C, bool Masked> [[gnu::always_inline]] inline V Join(VectorProdu
     else
         return (a.redBlue & C::redBlue) | ShiftUp<C::greenLow>(a.green);
 }
+#if defined(FX_VEC_SAT_BYTES)
+// Whether each byte of m holds one run of bits or none.
+constexpr bool OneRunEachByte(std::uint16_t m) {
+    for (int k = 0; k < 16; k += 8) {
+        const unsigned b = (m >> k) & 0xFFu;
+        if (b != 0 && ((b >> __builtin_ctz(b)) & ((b >> __builtin_ctz(b)) + 1)) != 0) return false;
+    }
+    return true;
+}
+// Red and blue saturate in one byte-wise saturating sum: every bit of the lane outside them (the
+// fill: 565's green; 555's green and bit 15) is set in a's products, so each byte with a channel
+// holds ones above it (or the channel is its top) and overflows past 255 exactly when the channel's
+// sum passes its maximum, giving all ones; a's red fraction lies in the fill and b's is masked off.
+// The sum then has every fill bit set: green's field less (greenMax − min(green sum, greenMax)) is
+// the saturated green (the fill outside green cleared by a mask, 555's bit 15).
+template <class C>
+[[gnu::always_inline]] inline V JoinSaturated(VectorProducts<C, false> a, VectorProducts<C, false> b) {
+    constexpr std::uint16_t fill = static_cast<std::uint16_t>(~C::redBlue);
+    constexpr std::uint16_t pixel = C::redBlue | C::green;
+    static_assert(OneRunEachByte(C::redBlue));
+    const V sum = AddSatBytes(a.redBlue | fill, b.redBlue & C::redBlue);
+    const V r = sum - ShiftUp<C::greenLow>(SubSat(Splat<V>(C::greenMax), a.green + b.green));
+    if constexpr (pixel == 0xFFFFu)
+        return r;
+    else
+        return r & pixel;
+}
+#else
 template <class C>
 [[gnu::always_inline]] inline V JoinSaturated(VectorProducts<C, false> a, VectorProducts<C, false> b) {
     using F = typename C::Format;
@@ -170,6 +198,7 @@ template <class C>
     const V blue = Min((a.redBlue & F::blueMask) + (b.redBlue & F::blueMask), Splat<V>(F::blueMask));
     return red | ShiftUp<C::greenLow>(Min(a.green + b.green, Splat<V>(C::greenMax))) | blue;
 }
+#endif
 #endif
 
 // The level terms: share(p) = Σ (p >> k) & term_k over the terms in Set (bit k − 1: term k); the
