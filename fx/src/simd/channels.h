@@ -177,18 +177,21 @@ constexpr bool OneRunEachByte(std::uint16_t m) {
 // holds ones above it (or the channel is its top) and overflows past 255 exactly when the channel's
 // sum passes its maximum, giving all ones; a's red fraction lies in the fill and b's is masked off.
 // The sum then has every fill bit set: green's field less (greenMax − min(green sum, greenMax)) is
-// the saturated green (the fill outside green cleared by a mask, 555's bit 15).
+// the saturated green. Where the fill also holds bit 15 (555), the difference is taken signed in
+// place, 0x8000 | green's field less the green sum, which saturates at −2^15 = 0x8000 (green's
+// maximum): subtracted, it clears bit 15 too.
 template <class C>
 [[gnu::always_inline]] inline V JoinSaturated(VectorProducts<C, false> a, VectorProducts<C, false> b) {
     constexpr std::uint16_t fill = static_cast<std::uint16_t>(~C::redBlue);
-    constexpr std::uint16_t pixel = C::redBlue | C::green;
     static_assert(OneRunEachByte(C::redBlue));
     const V sum = AddSatBytes(a.redBlue | fill, b.redBlue & C::redBlue);
-    const V r = sum - ShiftUp<C::greenLow>(SubSat(Splat<V>(C::greenMax), a.green + b.green));
-    if constexpr (pixel == 0xFFFFu)
-        return r;
-    else
-        return r & pixel;
+    const V green = a.green + b.green;
+    if constexpr (fill == C::green)
+        return sum - ShiftUp<C::greenLow>(SubSat(Splat<V>(C::greenMax), green));
+    else {
+        static_assert(fill == (C::green | 0x8000u) && C::greenMax * 2u << C::greenLow < 0x8000u);
+        return sum - SubSatSigned(Splat<V>(fill), ShiftUp<C::greenLow>(green));
+    }
 }
 #else
 template <class C>
