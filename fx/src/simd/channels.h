@@ -167,7 +167,7 @@ template <class C, bool Masked> [[gnu::always_inline]] inline V Join(VectorProdu
 // Whether each byte of m holds one run of bits or none.
 constexpr bool OneRunEachByte(std::uint16_t m) {
     for (int k = 0; k < 16; k += 8) {
-        const unsigned b = (m >> k) & 0xFFu;
+        const unsigned b = (static_cast<unsigned>(m) >> k) & 0xFFu;
         if (b != 0 && ((b >> __builtin_ctz(b)) & ((b >> __builtin_ctz(b)) + 1)) != 0) return false;
     }
     return true;
