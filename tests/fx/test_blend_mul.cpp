@@ -4,6 +4,8 @@
 // (test_reference.cpp).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <string>
 #include <vector>
@@ -185,6 +187,66 @@ TEST(LutBlendPerPath, EveryChannelEqualsBlendLutEntryForEntry) {
                 ASSERT_TRUE(SamePixels(want, gd.Pixels(), kPairs, swapped ? 565 : arithmetic, ctx));
             }
         }
+    ASSERT_EQ(DDFxInit(565, 31), DD_OK);
+}
+
+// Mode 36 saturates each channel on its own: pixel k of a 4096-pixel row carries, in each channel,
+// a different pair (source value, destination value) (green all 64 × 64 in 565; red and blue all
+// 32 × 32, four times over), at every pair of weights, against min(floor(L c / 32) + floor(D e /
+// 32), max) per channel. 555 bit 15 varies in both and must leave no trace; the key is a value no
+// source pixel has. Set-ups 565, 555 and the byte-swapped 565.
+TEST(MulBlendPerPath, TwoWeightsSaturateEachChannelAtEveryWeightPair) {
+    constexpr int kPixels = 4096;
+    for (const int setUp : {565, 555, 5650}) {
+        const bool swapped = setUp == 5650, is555 = setUp == 555;
+        const int redShift = is555 ? 10 : 11, greenMax = is555 ? 31 : 63;
+        const auto channels = [&](int k, bool source) {
+            const int g = is555 ? (source ? (k / 32) % 32 : k % 32) : (source ? k / 64 : k % 64);
+            const int r = source ? (k / 32) % 32 : k % 32, b = (source ? k % 32 : (k / 32) % 32) ^ 13;
+            return std::array<int, 3>{r, g, b};
+        };
+        const auto pixel = [&](const std::array<int, 3>& c, bool extra) {
+            return static_cast<std::uint16_t>((extra && is555 ? 0x8000 : 0) | c[0] << redShift | c[1] << 5 |
+                                              c[2]);
+        };
+        const auto stored = [swapped](std::uint16_t p) {
+            return swapped ? static_cast<std::uint16_t>(p << 8 | p >> 8) : p;
+        };
+        std::vector<std::uint16_t> src(kPixels), dst(kPixels);
+        std::vector<bool> used(65536);
+        for (int k = 0; k < kPixels; ++k) {
+            const auto i = static_cast<std::size_t>(k);
+            src[i] = pixel(channels(k, true), (k >> 2) & 1);
+            dst[i] = pixel(channels(k, false), (k >> 3) & 1);
+            used[src[i]] = true;
+        }
+        std::uint16_t key = 0;
+        while (used[key])
+            ++key;
+        ASSERT_EQ(swapped ? FxInit(fxState, FxFormat::Rgb565Swapped, key) : DDFxInit(setUp, key), DD_OK);
+        for (int L = 0; L <= 32; ++L)
+            for (int D = 0; D <= 32; ++D) {
+                GuardedSurface gs(kPixels, 1, setUp), gd(kPixels, 1, setUp);
+                std::vector<std::uint16_t> want(kPixels);
+                for (int k = 0; k < kPixels; ++k) {
+                    const auto i = static_cast<std::size_t>(k);
+                    gs.at(k, 0) = stored(src[i]);
+                    gd.at(k, 0) = stored(dst[i]);
+                    const auto a = channels(k, true), b = channels(k, false);
+                    std::array<int, 3> c{};
+                    for (std::size_t j = 0; j < 3; ++j)
+                        c[j] = std::min(L * a[j] / 32 + D * b[j] / 32, j == 1 ? greenMax : 31);
+                    want[i] = stored(pixel(c, false));
+                }
+                DDFxBltArgs args = Args(gs.surface(), gd.surface(), 36, RECT{0, 0, kPixels, 1}, 0, 0, L);
+                args.destLevel = D;
+                ASSERT_EQ(DDFxBlt(args), DD_OK);
+                const std::string ctx = "set-up " + std::to_string(setUp) + " level " + std::to_string(L) +
+                                        " destLevel " + std::to_string(D);
+                ASSERT_TRUE(gd.GuardsIntact()) << ctx;
+                ASSERT_TRUE(SamePixels(want, gd.Pixels(), kPixels, swapped ? 565 : setUp, ctx));
+            }
+    }
     ASSERT_EQ(DDFxInit(565, 31), DD_OK);
 }
 

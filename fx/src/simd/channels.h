@@ -163,6 +163,37 @@ template <class C, bool Masked> [[gnu::always_inline]] inline V Join(VectorProdu
     else
         return (a.redBlue & C::redBlue) | ShiftUp<C::greenLow>(a.green);
 }
+#if defined(FX_VEC_SAT_BYTES)
+// Whether each byte of m holds one run of bits or none.
+constexpr bool OneRunEachByte(std::uint16_t m) {
+    for (int k = 0; k < 16; k += 8) {
+        const unsigned b = (static_cast<unsigned>(m) >> k) & 0xFFu;
+        if (b != 0 && ((b >> __builtin_ctz(b)) & ((b >> __builtin_ctz(b)) + 1)) != 0) return false;
+    }
+    return true;
+}
+// Red and blue saturate in one byte-wise saturating sum: every bit of the lane outside them (the
+// fill: 565's green; 555's green and bit 15) is set in a's products, so each byte with a channel
+// holds ones above it (or the channel is its top) and overflows past 255 exactly when the channel's
+// sum passes its maximum, giving all ones; a's red fraction lies in the fill and b's is masked off.
+// The sum then has every fill bit set: green's field less (greenMax − min(green sum, greenMax)) is
+// the saturated green. Where the fill also holds bit 15 (555), the difference is taken signed in
+// place, 0x8000 | green's field less the green sum, which saturates at −2^15 = 0x8000 (green's
+// maximum): subtracted, it clears bit 15 too.
+template <class C>
+[[gnu::always_inline]] inline V JoinSaturated(VectorProducts<C, false> a, VectorProducts<C, false> b) {
+    constexpr std::uint16_t fill = static_cast<std::uint16_t>(~C::redBlue);
+    static_assert(OneRunEachByte(C::redBlue));
+    const V sum = AddSatBytes(a.redBlue | fill, b.redBlue & C::redBlue);
+    const V green = a.green + b.green;
+    if constexpr (fill == C::green)
+        return sum - ShiftUp<C::greenLow>(SubSat(Splat<V>(C::greenMax), green));
+    else {
+        static_assert(fill == (C::green | 0x8000u) && C::greenMax * 2u << C::greenLow < 0x8000u);
+        return sum - SubSatSigned(Splat<V>(fill), ShiftUp<C::greenLow>(green));
+    }
+}
+#else
 template <class C>
 [[gnu::always_inline]] inline V JoinSaturated(VectorProducts<C, false> a, VectorProducts<C, false> b) {
     using F = typename C::Format;
@@ -170,6 +201,7 @@ template <class C>
     const V blue = Min((a.redBlue & F::blueMask) + (b.redBlue & F::blueMask), Splat<V>(F::blueMask));
     return red | ShiftUp<C::greenLow>(Min(a.green + b.green, Splat<V>(C::greenMax))) | blue;
 }
+#endif
 #endif
 
 // The level terms: share(p) = Σ (p >> k) & term_k over the terms in Set (bit k − 1: term k); the

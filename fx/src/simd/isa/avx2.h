@@ -29,6 +29,18 @@ inline V MinU(V a, V b) {
 inline V AddSat(V a, V b) {
     return __builtin_bit_cast(V, _mm256_adds_epu16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b)));
 }
+// The byte-wise saturating sum and the lanes' saturating differences, unsigned and signed
+// (channels.h, FX_VEC_SAT_BYTES).
+#define FX_VEC_SAT_BYTES 1
+inline V AddSatBytes(V a, V b) {
+    return __builtin_bit_cast(V, _mm256_adds_epu8(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b)));
+}
+inline V SubSat(V a, V b) {
+    return __builtin_bit_cast(V, _mm256_subs_epu16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b)));
+}
+inline V SubSatSigned(V a, V b) {
+    return __builtin_bit_cast(V, _mm256_subs_epi16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b)));
+}
 inline V SwapBytes(V p) {
     const Raw order = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0, 3, 2, 5, 4,
                                        7, 6, 9, 8, 11, 10, 13, 12, 15, 14);

@@ -28,6 +28,18 @@ inline V MinU(V a, V b) {
 inline V AddSat(V a, V b) {
     return __builtin_bit_cast(V, _mm_adds_epu16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b)));
 }
+// The byte-wise saturating sum and the lanes' saturating differences, unsigned and signed
+// (channels.h, FX_VEC_SAT_BYTES).
+#define FX_VEC_SAT_BYTES 1
+inline V AddSatBytes(V a, V b) {
+    return __builtin_bit_cast(V, _mm_adds_epu8(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b)));
+}
+inline V SubSat(V a, V b) {
+    return __builtin_bit_cast(V, _mm_subs_epu16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b)));
+}
+inline V SubSatSigned(V a, V b) {
+    return __builtin_bit_cast(V, _mm_subs_epi16(__builtin_bit_cast(Raw, a), __builtin_bit_cast(Raw, b)));
+}
 // SSE2 has no byte shuffle: the 16-bit rotate by 8 (two shifts and an or).
 inline V SwapBytes(V p) {
     return (p << 8) | (p >> 8);

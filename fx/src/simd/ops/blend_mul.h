@@ -108,13 +108,6 @@ template <class F> struct AddSatOp {
     }
 };
 
-// SSE2 has no unsigned 16-bit minimum (MinU takes two operations there).
-#if defined(FX_VEC_X86) && FX_VEC_BYTES == 16
-constexpr bool kMinUOneOp = false;
-#else
-constexpr bool kMinUOneOp = true;
-#endif
-
 // Helium saturates 16-bit lanes with one vmin, where its 32-bit lanes of products apart take
 // five operations a sum (counted on the M55: 7.26 instructions a pixel in the words, 5.85 by
 // channel).
@@ -125,12 +118,11 @@ constexpr bool kSaturateByChannel = false;
 #endif
 
 // Mode 36: each product rounded down on its own, the sums saturated at the channel maxima (the
-// products of channels.h), except where red's saturation in place costs more than the product it
-// saves (555's red, which is not the top of the lane, on SSE2): there every channel has a product
+// products of channels.h), except on Helium (kSaturateByChannel): there every channel has a product
 // of its own.
 template <class F> struct TwoWeightsOp {
     using C = Channels<F, F::redMask | F::greenMask | F::blueMask>;
-    static constexpr bool kJoint = (2u * F::redMask > 0xFFFFu || kMinUOneOp) && !kSaturateByChannel;
+    static constexpr bool kJoint = !kSaturateByChannel;
     std::uint16_t ls, ld;
     Weight ws, wd;
     explicit TwoWeightsOp(const FxRowTerms& t) : ls(t.level), ld(t.destLevel), ws(t.level), wd(t.destLevel) {}
