@@ -103,15 +103,13 @@ void Transposed(const Job& j, const std::uint8_t* start, std::ptrdiff_t step, st
     const FxTransposedWalk walk = walks.transposed;
     const FxKeyedCopyTransposed copy = j.keyedCopy ? walks.keyedCopyTransposed : nullptr;
     const std::int64_t bands = height / kBand * kBand;
-    for (std::int64_t c0 = 0; c0 < width; c0 += kStrip) {
+    // The keyed copy, drawn by the path: the whole bands in one call (the path's walk orders its
+    // tiles for the caches itself).
+    if (copy != nullptr && bands > 0)
+        copy(start, step, rowStep, j.dst + top * j.dstPitch + 2 * left, j.dstPitch,
+             static_cast<std::int32_t>(width), static_cast<std::int32_t>(bands), j.terms.key);
+    for (std::int64_t c0 = 0; copy == nullptr && c0 < width; c0 += kStrip) {
         const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(kStrip, width - c0));
-        // The keyed copy, drawn by the path: the strip's whole bands in one call.
-        if (copy != nullptr) {
-            if (bands > 0)
-                copy(start + c0 * step, step, rowStep, j.dst + top * j.dstPitch + 2 * (left + c0), j.dstPitch,
-                     count, static_cast<std::int32_t>(bands), j.terms.key);
-            continue;
-        }
         for (std::int64_t r0 = 0; r0 < bands; r0 += kBand) {
             walk(start + c0 * step + r0 * rowStep, step, rowStep, band, count);
             j.body(FxRows{reinterpret_cast<const std::uint8_t*>(band[0]),

@@ -360,7 +360,8 @@ Picture Turned(const Picture& src, const FxRect& r, int quarters, std::uint32_t 
 // on an 80 × 70 destination: a small one and one of several whole tiles and vectors in both
 // directions with parts left over (past the left edge); a single pixel; rows and columns of one
 // pixel, narrower than a vector; odd sizes past the right, top and bottom edges; a rectangle the
-// whole source view, whose rows are its pitch apart.
+// whole source view, whose rows are its pitch apart; one turned into more than six bands of eight
+// rows (a group of them, one band more and rows left over).
 struct QuarterShape {
     FxRect rect;
     int width, height; // of the source view
@@ -370,6 +371,7 @@ constexpr QuarterShape kQuarterShapes[] = {
     {{2, 1, 23, 10}, 27, 13, -3, 6}, {{1, 2, 53, 43}, 57, 47, -3, 6}, {{0, 0, 1, 1}, 1, 1, 5, 5},
     {{1, 0, 7, 1}, 9, 1, -2, 3},     {{0, 1, 1, 9}, 2, 11, 76, 0},    {{3, 2, 17, 19}, 21, 23, 70, 40},
     {{0, 0, 33, 9}, 33, 9, 30, -4},  {{2, 1, 40, 37}, 43, 40, 9, 50}, {{0, 0, 31, 17}, 31, 17, 78, 66},
+    {{1, 1, 62, 20}, 64, 23, 6, 2},
 };
 
 TEST(FxTransformPerPath, QuarterTurnsAndFlipsAreTheTurnedCopy) {

@@ -365,63 +365,50 @@ void ReversedWalk(const std::uint8_t* p, std::uint16_t* out, std::int32_t count)
         out[i] = Load16(p - 2 * i);
 }
 
-// The 8 × 8 tiles of a quarter turn's band (see TransposedWalk), each band row's vector at column
-// k given to put(row, k, vector); k ends at the first column of the tail. Leftward, a tile's
-// columns are loaded from their leftmost pixel on, so its transpose gives the band's rows bottom
-// up.
-template <bool Leftward, class Put>
-void TransposedTiles(const std::uint8_t* start, std::ptrdiff_t step, std::int32_t& k, std::int32_t count,
-                     Put&& put) {
 #if FX_VEC_BYTES > 0
-    for (; k + kLanes <= count; k += kLanes) {
-        // Column c of the tile: eight pixels of one source row (leftward: in reverse order).
-        const auto at = [&](int c, int g) {
-            const std::uint8_t* p = start + (k + 8 * g + c) * step;
-            return Leftward ? p - 14 : p;
-        };
-        const auto load = [&](int c) {
+// One column of 8 × 8 tiles of a quarter turn's band (see TransposedWalk): the band's eight rows
+// at the tile's columns, row r's vector given to put(r, vector), `tile` the band's first pixel at
+// the tile's first column. Leftward, a tile's columns are loaded from their leftmost pixel on, so
+// its transpose gives the band's rows bottom up.
+template <bool Leftward, class Put>
+inline void TransposedTile(const std::uint8_t* tile, std::ptrdiff_t step, Put&& put) {
+    // Column c of the tile: eight pixels of one source row (leftward: in reverse order).
+    const auto at = [&](int c, int g) {
+        const std::uint8_t* p = tile + (8 * g + c) * step;
+        return Leftward ? p - 14 : p;
+    };
+    const auto load = [&](int c) {
 #if defined(FX_VEC_OWN_TWO_GROUPS)
-            return TwoGroupsAt(at(c, 0), at(c, 1));
+        return TwoGroupsAt(at(c, 0), at(c, 1));
 #else
-            return FromGroups([&](int g) {
-                Group eight;
-                std::memcpy(&eight, at(c, g), sizeof eight);
-                return eight;
-            });
+        return FromGroups([&](int g) {
+            Group eight;
+            std::memcpy(&eight, at(c, g), sizeof eight);
+            return eight;
+        });
 #endif
-        };
-        const auto row = [](int r) { return Leftward ? 7 - r : r; };
-        const V v0 = load(0), v1 = load(1), v2 = load(2), v3 = load(3), v4 = load(4), v5 = load(5),
-                v6 = load(6), v7 = load(7);
-        const V a0 = Interleave<1, false>(v0, v1), a1 = Interleave<1, true>(v0, v1);
-        const V a2 = Interleave<1, false>(v2, v3), a3 = Interleave<1, true>(v2, v3);
-        const V a4 = Interleave<1, false>(v4, v5), a5 = Interleave<1, true>(v4, v5);
-        const V a6 = Interleave<1, false>(v6, v7), a7 = Interleave<1, true>(v6, v7);
-        const V b0 = Interleave<2, false>(a0, a2), b1 = Interleave<2, true>(a0, a2);
-        const V b2 = Interleave<2, false>(a1, a3), b3 = Interleave<2, true>(a1, a3);
-        const V b4 = Interleave<2, false>(a4, a6), b5 = Interleave<2, true>(a4, a6);
-        const V b6 = Interleave<2, false>(a5, a7), b7 = Interleave<2, true>(a5, a7);
-        put(row(0), k, Interleave<4, false>(b0, b4));
-        put(row(1), k, Interleave<4, true>(b0, b4));
-        put(row(2), k, Interleave<4, false>(b1, b5));
-        put(row(3), k, Interleave<4, true>(b1, b5));
-        put(row(4), k, Interleave<4, false>(b2, b6));
-        put(row(5), k, Interleave<4, true>(b2, b6));
-        put(row(6), k, Interleave<4, false>(b3, b7));
-        put(row(7), k, Interleave<4, true>(b3, b7));
-    }
-#else
-    (void)start, (void)step, (void)k, (void)count, (void)put;
+    };
+    const auto row = [](int r) { return Leftward ? 7 - r : r; };
+    const V v0 = load(0), v1 = load(1), v2 = load(2), v3 = load(3), v4 = load(4), v5 = load(5), v6 = load(6),
+            v7 = load(7);
+    const V a0 = Interleave<1, false>(v0, v1), a1 = Interleave<1, true>(v0, v1);
+    const V a2 = Interleave<1, false>(v2, v3), a3 = Interleave<1, true>(v2, v3);
+    const V a4 = Interleave<1, false>(v4, v5), a5 = Interleave<1, true>(v4, v5);
+    const V a6 = Interleave<1, false>(v6, v7), a7 = Interleave<1, true>(v6, v7);
+    const V b0 = Interleave<2, false>(a0, a2), b1 = Interleave<2, true>(a0, a2);
+    const V b2 = Interleave<2, false>(a1, a3), b3 = Interleave<2, true>(a1, a3);
+    const V b4 = Interleave<2, false>(a4, a6), b5 = Interleave<2, true>(a4, a6);
+    const V b6 = Interleave<2, false>(a5, a7), b7 = Interleave<2, true>(a5, a7);
+    put(row(0), Interleave<4, false>(b0, b4));
+    put(row(1), Interleave<4, true>(b0, b4));
+    put(row(2), Interleave<4, false>(b1, b5));
+    put(row(3), Interleave<4, true>(b1, b5));
+    put(row(4), Interleave<4, false>(b2, b6));
+    put(row(5), Interleave<4, true>(b2, b6));
+    put(row(6), Interleave<4, false>(b3, b7));
+    put(row(7), Interleave<4, true>(b3, b7));
+}
 #endif
-}
-template <class Put>
-void TransposedTiles(const std::uint8_t* start, std::ptrdiff_t step, std::ptrdiff_t rowStep, std::int32_t& k,
-                     std::int32_t count, Put&& put) {
-    if (rowStep > 0)
-        TransposedTiles<false>(start, step, k, count, put);
-    else
-        TransposedTiles<true>(start, step, k, count, put);
-}
 
 // A quarter turn's band: band[r][k] = the pixel at start + k × step + r × rowStep for the eight
 // rows r and k < count, rowStep ±2 (a destination column reads along a source row). On a vector
@@ -431,8 +418,14 @@ void TransposedWalk(const std::uint8_t* start, std::ptrdiff_t step, std::ptrdiff
                     std::uint16_t (*band)[kFxWalkChunk], std::int32_t count) {
     std::int32_t k = 0;
 #if FX_VEC_BYTES > 0
-    TransposedTiles(start, step, rowStep, k, count,
-                    [&](int r, std::int32_t at, V v) { Store(band[r] + at, v); });
+    const auto tiles = [&]<bool Leftward>() {
+        for (; k + kLanes <= count; k += kLanes)
+            TransposedTile<Leftward>(start + k * step, step, [&](int r, V v) { Store(band[r] + k, v); });
+    };
+    if (rowStep > 0)
+        tiles.template operator()<false>();
+    else
+        tiles.template operator()<true>();
 #endif
     for (; k < count; ++k)
         for (int r = 0; r < 8; ++r)
@@ -453,34 +446,73 @@ void KeyedCopyReversed(const std::uint8_t* start, std::ptrdiff_t rowStep, std::u
     for (std::int32_t r = 0; r < rows; ++r) {
         const std::uint8_t* p = start + r * rowStep;
         auto* d = reinterpret_cast<std::uint16_t*>(dst + r * dstPitch);
-        std::int32_t i = 0;
-        for (; i + kLanes <= count; i += kLanes)
+        const auto vector = [&](std::int32_t i) {
             KeyedVector<false>(op, Reverse(LoadPixelsAt(p - 2 * (i + kLanes - 1))), key, d + i);
+        };
+        if (count >= kLanes) {
+            // Whole vectors, the last one ending at the row's last pixel: where it overlaps the
+            // one before, it draws the same pixels again (the keyed copy of the same source).
+            std::int32_t i = 0;
+            for (; i + kLanes < count; i += kLanes)
+                vector(i);
+            vector(count - kLanes);
+            continue;
+        }
         std::uint16_t rest[kLanes] = {};
-        for (std::int32_t l = 0; i + l < count; ++l)
-            rest[l] = Load16(p - 2 * (i + l));
-        KeyedPixels<false>(op, rest, d + i, count - i, key16);
+        for (std::int32_t l = 0; l < count; ++l)
+            rest[l] = Load16(p - 2 * l);
+        KeyedPixels<false>(op, rest, d, count, key16);
     }
 }
 
-// A quarter turn, band after band.
+// A quarter turn: its bands in groups of kGroupBands (48 destination rows), each group tile column
+// after tile column, so that the source lines a tile column reads are used up by the group's bands
+// before the walk moves on and the group's destination rows are written from left to right (band
+// after band over a strip, a source line was read again for every band, and at a pitch of 1280
+// bytes the lines of a strip share a quarter of the first-level cache's sets: 640 × 480 ran 1.2
+// times as long). The bands left over go one at a time.
+constexpr int kGroupBands = 6;
+template <bool Leftward, int Bands>
+void KeyedCopyBands(const CopyOp& op, V key, const std::uint8_t* start, std::ptrdiff_t step,
+                    std::uint8_t* dst, std::ptrdiff_t dstPitch, std::int32_t count, std::uint16_t key16) {
+    constexpr std::ptrdiff_t rowStep = Leftward ? -2 : 2, bandStep = 8 * rowStep;
+    std::int32_t k = 0;
+    for (; k + kLanes <= count; k += kLanes)
+        for (int b = 0; b < Bands; ++b)
+            TransposedTile<Leftward>(start + k * step + b * bandStep, step, [&](int r, V v) {
+                KeyedVector<false>(op, v, key,
+                                   reinterpret_cast<std::uint16_t*>(dst + (8 * b + r) * dstPitch) + k);
+            });
+    for (int r = 0; r < 8 * Bands; ++r) {
+        std::uint16_t rest[kLanes] = {};
+        for (std::int32_t c = k; c < count; ++c)
+            rest[c - k] = Load16(start + c * step + r * rowStep);
+        KeyedPixels<false>(op, rest, reinterpret_cast<std::uint16_t*>(dst + r * dstPitch) + k, count - k,
+                           key16);
+    }
+}
+template <bool Leftward>
+void KeyedCopyTransposedOf(const std::uint8_t* start, std::ptrdiff_t step, std::uint8_t* dst,
+                           std::ptrdiff_t dstPitch, std::int32_t count, std::int32_t rows,
+                           std::uint16_t key16) {
+    const CopyOp op{FxRowTerms{}};
+    const V key = Splat<V>(key16);
+    constexpr std::ptrdiff_t rowStep = Leftward ? -2 : 2;
+    std::int32_t r0 = 0;
+    for (; r0 + 8 * kGroupBands <= rows; r0 += 8 * kGroupBands)
+        KeyedCopyBands<Leftward, kGroupBands>(op, key, start + r0 * rowStep, step, dst + r0 * dstPitch,
+                                              dstPitch, count, key16);
+    for (; r0 < rows; r0 += 8)
+        KeyedCopyBands<Leftward, 1>(op, key, start + r0 * rowStep, step, dst + r0 * dstPitch, dstPitch, count,
+                                    key16);
+}
 void KeyedCopyTransposed(const std::uint8_t* start, std::ptrdiff_t step, std::ptrdiff_t rowStep,
                          std::uint8_t* dst, std::ptrdiff_t dstPitch, std::int32_t count, std::int32_t rows,
                          std::uint16_t key16) {
-    const CopyOp op{FxRowTerms{}};
-    const V key = Splat<V>(key16);
-    for (std::int32_t r0 = 0; r0 < rows; r0 += 8, start += 8 * rowStep, dst += 8 * dstPitch) {
-        const auto line = [&](int r) { return reinterpret_cast<std::uint16_t*>(dst + r * dstPitch); };
-        std::int32_t k = 0;
-        TransposedTiles(start, step, rowStep, k, count,
-                        [&](int r, std::int32_t at, V v) { KeyedVector<false>(op, v, key, line(r) + at); });
-        for (int r = 0; r < 8; ++r) {
-            std::uint16_t rest[kLanes] = {};
-            for (std::int32_t c = k; c < count; ++c)
-                rest[c - k] = Load16(start + c * step + r * rowStep);
-            KeyedPixels<false>(op, rest, line(r) + k, count - k, key16);
-        }
-    }
+    if (rowStep > 0)
+        KeyedCopyTransposedOf<false>(start, step, dst, dstPitch, count, rows, key16);
+    else
+        KeyedCopyTransposedOf<true>(start, step, dst, dstPitch, count, rows, key16);
 }
 #endif
 
