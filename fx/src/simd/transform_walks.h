@@ -164,6 +164,42 @@ inline std::uint32_t BilinearPixel(const FxWalkSource& s, std::int64_t px, std::
     return w;
 }
 
+#if FX_VEC_BYTES > 0
+typedef double Doubles __attribute__((vector_size(FX_VEC_BYTES)));           // kPositions lanes
+typedef std::uint32_t PartsU __attribute__((vector_size(FX_VEC_BYTES / 2))); // kPositions lanes
+
+// Two vectors of 32-bit parts (kPositions lanes each) as one of kWide lanes, and its halves.
+template <std::size_t... I> inline Wide32 JoinParts(Parts a, Parts b, std::index_sequence<I...>) {
+    return __builtin_shufflevector(a, b, static_cast<int>(I)...);
+}
+inline Wide32 JoinParts(Parts a, Parts b) {
+    return JoinParts(a, b, std::make_index_sequence<kWide>{});
+}
+template <std::size_t Half, std::size_t... I> inline Parts HalfOf(Wide32 v, std::index_sequence<I...>) {
+    return __builtin_shufflevector(v, v, static_cast<int>(Half * kPositions + I)...);
+}
+template <std::size_t Half> inline Parts HalfOf(Wide32 v) {
+    return HalfOf<Half>(v, std::make_index_sequence<kPositions>{});
+}
+
+// floor((2^32 − 1) / w) for 0 < w <= 2^20 in the low 32 bits of 64-bit lanes (the high ones 0): the
+// quotient in doubles, correctly rounded, lies within 2^-22 of the exact one, which is a whole
+// number or at least 1/w > 2^-20 from one, so its floor is the exact floor; q + 2^52 rounds it to
+// a whole number in the low bits, less one where that rounded up.
+inline Addresses Reciprocal(Parts w) {
+    const Doubles q = 4294967295.0 / __builtin_convertvector(w, Doubles);
+    const Doubles t = q + 0x1p52;
+    const Addresses rounded =
+        __builtin_bit_cast(Addresses, t) + __builtin_bit_cast(Addresses, (t - 0x1p52) > q);
+    return rounded & 0xFFFFFFFFu;
+}
+// (s × inv + 2^31) >> 32 per lane, s < 2^32, inv from Reciprocal: the scalar filter's division.
+inline Parts TimesReciprocal(Parts s, Addresses inv) {
+    const Addresses wide = __builtin_convertvector(__builtin_bit_cast(PartsU, s), Addresses);
+    return __builtin_convertvector((WideProduct(wide, inv) + (std::uint64_t{1} << 31)) >> 32, Parts);
+}
+#endif
+
 template <class F>
 bool BilinearWalk(const FxWalkSource& s, const FxWalkRun& r, std::int32_t count, std::uint16_t* out,
                   std::uint32_t* cover) {
@@ -237,9 +273,24 @@ bool BilinearWalk(const FxWalkSource& s, const FxWalkRun& r, std::int32_t count,
             const Wide32 w = sum(taken[0], taken[1], taken[2], taken[3]);
             Wide32 ch[3];
             for (int q = 0; q < 3; ++q)
-                ch[q] =
-                    (sum(c[0][q], c[1][q], c[2][q], c[3][q]) + static_cast<std::int32_t>(kFxCoverFull / 2)) >>
-                    kFxCoverBits;
+                ch[q] = sum(c[0][q], c[1][q], c[2][q], c[3][q]);
+            // A cover between 0 and full divides by the reciprocal of the cover, as the scalar pixel.
+            const Wide32 between = (w != 0) & (w != full);
+            if (Bits(__builtin_bit_cast(M, between)) != 0) {
+                partial = true;
+                const Wide32 d = w | ((w == 0) & 1);
+                const Addresses inv0 = Reciprocal(HalfOf<0>(d)), inv1 = Reciprocal(HalfOf<1>(d));
+                for (int q = 0; q < 3; ++q) {
+                    const Wide32 divided = JoinParts(TimesReciprocal(HalfOf<0>(ch[q]), inv0),
+                                                     TimesReciprocal(HalfOf<1>(ch[q]), inv1));
+                    const Wide32 shifted =
+                        (ch[q] + static_cast<std::int32_t>(kFxCoverFull / 2)) >> kFxCoverBits;
+                    ch[q] = between ? divided : shifted;
+                }
+            } else {
+                for (int q = 0; q < 3; ++q)
+                    ch[q] = (ch[q] + static_cast<std::int32_t>(kFxCoverFull / 2)) >> kFxCoverBits;
+            }
             WideU32 px = N::Join(Unsigned(ch[0]), Unsigned(ch[1]), Unsigned(ch[2]));
             if (s.keyed) px ^= Unsigned(px == keyNative) & 1u;
             px = native(px);
@@ -247,16 +298,6 @@ bool BilinearWalk(const FxWalkSource& s, const FxWalkRun& r, std::int32_t count,
             const Narrow16 stored = __builtin_convertvector(px, Narrow16);
             std::memcpy(out + first + k, &stored, sizeof stored);
             std::memcpy(cover + first + k, &w, sizeof w);
-            // A cover between 0 and full takes the reciprocal: the scalar pixel.
-            const Wide32 between = (w != 0) & (w != full);
-            if (Bits(__builtin_bit_cast(M, between)) != 0) {
-                partial = true;
-                for (int l = 0; l < kWide; ++l)
-                    if (between[l] != 0) {
-                        const std::int32_t at = first + k + l;
-                        cover[at] = BilinearPixel<F>(s, r.x + at * r.stepX, r.y + at * r.stepY, out[at]);
-                    }
-            }
             if (Bits(__builtin_bit_cast(M, w == 0)) != 0) partial = true;
         }
         i = first + n;
@@ -707,11 +748,6 @@ template <class K> inline void PutLanes(const K*, void* out, std::int32_t i, Wid
     std::memcpy(static_cast<std::uint32_t*>(out) + i, &p, sizeof p);
 }
 
-// Two vectors of 32-bit parts (kPositions lanes each) as one of kWide lanes.
-template <std::size_t... I> inline Wide32 JoinParts(Parts a, Parts b, std::index_sequence<I...>) {
-    return __builtin_shufflevector(a, b, static_cast<int>(I)...);
-}
-
 // The n >= kWide pixels from `first`, all four neighbours of each inside the rectangle: whole
 // vectors, the last one ending at the n-th pixel (it computes again some pixels of the one before,
 // the same values).
@@ -719,13 +755,12 @@ template <class K>
 void AlphaFilterVectors(const FxAlphaWalkSource& s, const FxWalkRun& r, std::int32_t first, std::int32_t n,
                         void* out) {
     static_assert(kWide == 2 * kPositions);
-    constexpr auto order = std::make_index_sequence<kWide>{};
     const auto vector = [&](std::int32_t i) {
         const Positions px = Ramp(r.x + i * r.stepX, r.stepX), py = Ramp(r.y + i * r.stepY, r.stepY);
         const Positions px1 = px + kPositions * r.stepX, py1 = py + kPositions * r.stepY;
-        const Wide32 x = JoinParts(Whole(px), Whole(px1), order), y = JoinParts(Whole(py), Whole(py1), order);
-        const WideU32 fx = Unsigned(JoinParts(FractionWeight(px), FractionWeight(px1), order)),
-                      fy = Unsigned(JoinParts(FractionWeight(py), FractionWeight(py1), order));
+        const Wide32 x = JoinParts(Whole(px), Whole(px1)), y = JoinParts(Whole(py), Whole(py1));
+        const WideU32 fx = Unsigned(JoinParts(FractionWeight(px), FractionWeight(px1))),
+                      fy = Unsigned(JoinParts(FractionWeight(py), FractionWeight(py1)));
         AlphaLanes lanes;
         Lanes(static_cast<const K*>(nullptr), s, x, y, lanes);
         PutLanes(static_cast<const K*>(nullptr), out, i, FilterLanes<K::color>(lanes, fx, fy));
