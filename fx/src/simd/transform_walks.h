@@ -677,11 +677,11 @@ inline Wide32 OffsetsOf(Wide32 x, Wide32 y, std::ptrdiff_t pitch, int bytes) {
 template <class Load, std::size_t... L> inline WideU32 LanesOf(Load&& load, std::index_sequence<L...>) {
     return WideU32{load(static_cast<int>(L))...};
 }
-// Two pixels a word from each offset and the row below it, one load a pair (not a gather
-// instruction); `Bytes` a pixel (4: each load of two words).
+// Two pixels (of `Bytes` each, 1 or 2) a word from each offset and the row below it, one load a
+// pair (not a gather instruction).
 template <int Bytes>
-inline void PairsAt(const std::uint8_t* base, Wide32 at, std::ptrdiff_t pitch, WideU32& above0,
-                    WideU32& above1, WideU32& below0, WideU32& below1) {
+inline void PairsAt(const std::uint8_t* base, Wide32 at, std::ptrdiff_t pitch, WideU32& above,
+                    WideU32& below) {
     constexpr auto lanes = std::make_index_sequence<kWide>{};
     const auto load = [&](std::ptrdiff_t o) {
         return [&, o](int l) -> std::uint32_t {
@@ -692,23 +692,34 @@ inline void PairsAt(const std::uint8_t* base, Wide32 at, std::ptrdiff_t pitch, W
                 return Load32(p);
         };
     };
-    above0 = LanesOf(load(0), lanes);
-    below0 = LanesOf(load(pitch), lanes);
-    if constexpr (Bytes == 4) {
-        above1 = LanesOf(load(4), lanes);
-        below1 = LanesOf(load(pitch + 4), lanes);
-    }
+    above = LanesOf(load(0), lanes);
+    below = LanesOf(load(pitch), lanes);
+}
+
+// The two 32-bit words at base + at[l] of every lane l (first: the word there, second: the one
+// after it), one 64-bit load a lane (not a gather instruction), the lanes' pairs then sorted into
+// even and odd words.
+template <std::size_t... L>
+inline void WordPairsOf(const std::uint8_t* base, Wide32 at, WideU32& first, WideU32& second,
+                        std::index_sequence<L...>) {
+    const auto pair = [&](std::size_t l) {
+        std::uint64_t v;
+        std::memcpy(&v, base + at[l], sizeof v);
+        return v;
+    };
+    const auto low = __builtin_bit_cast(WideU32, Addresses{pair(L)...}),
+               high = __builtin_bit_cast(WideU32, Addresses{pair(L + kPositions)...});
+    first = __builtin_shufflevector(low, high, static_cast<int>(2 * L)...,
+                                    static_cast<int>(2 * (L + kPositions))...);
+    second = __builtin_shufflevector(low, high, static_cast<int>(2 * L + 1)...,
+                                     static_cast<int>(2 * (L + kPositions) + 1)...);
 }
 
 inline void Lanes(const ArgbTexels*, const FxAlphaWalkSource& s, Wide32 x, Wide32 y, AlphaLanes& n) {
     WideU32 w[4];
-#if defined(FX_VEC_OWN_WORD_PAIRS)
     const Wide32 at = OffsetsOf(x, y, s.colorPitch, 4);
-    WordPairsAt(s.color, at, w[0], w[1]);
-    WordPairsAt(s.color + s.colorPitch, at, w[2], w[3]);
-#else
-    PairsAt<4>(s.color, OffsetsOf(x, y, s.colorPitch, 4), s.colorPitch, w[0], w[1], w[2], w[3]);
-#endif
+    WordPairsOf(s.color, at, w[0], w[1], std::make_index_sequence<kPositions>{});
+    WordPairsOf(s.color + s.colorPitch, at, w[2], w[3], std::make_index_sequence<kPositions>{});
     for (int q = 0; q < 4; ++q) {
         n.a[q] = w[q] >> 24;
         for (int k = 0; k < 3; ++k)
@@ -716,17 +727,16 @@ inline void Lanes(const ArgbTexels*, const FxAlphaWalkSource& s, Wide32 x, Wide3
     }
 }
 inline void Lanes(const MaskTexels*, const FxAlphaWalkSource& s, Wide32 x, Wide32 y, AlphaLanes& n) {
-    WideU32 above, below, unused;
-    PairsAt<1>(s.color, OffsetsOf(x, y, s.colorPitch, 1), s.colorPitch, above, unused, below, unused);
+    WideU32 above, below;
+    PairsAt<1>(s.color, OffsetsOf(x, y, s.colorPitch, 1), s.colorPitch, above, below);
     n.a[0] = above & 0xFFu, n.a[1] = (above >> 8) & 0xFFu;
     n.a[2] = below & 0xFFu, n.a[3] = (below >> 8) & 0xFFu;
 }
 template <class F>
 inline void Lanes(const PlaneTexels<F>*, const FxAlphaWalkSource& s, Wide32 x, Wide32 y, AlphaLanes& n) {
-    WideU32 above, below, alphaAbove, alphaBelow, unused;
-    PairsAt<2>(s.color, OffsetsOf(x, y, s.colorPitch, 2), s.colorPitch, above, unused, below, unused);
-    PairsAt<1>(s.alpha, OffsetsOf(x, y, s.alphaPitch, 1), s.alphaPitch, alphaAbove, unused, alphaBelow,
-               unused);
+    WideU32 above, below, alphaAbove, alphaBelow;
+    PairsAt<2>(s.color, OffsetsOf(x, y, s.colorPitch, 2), s.colorPitch, above, below);
+    PairsAt<1>(s.alpha, OffsetsOf(x, y, s.alphaPitch, 1), s.alphaPitch, alphaAbove, alphaBelow);
     const auto native = [](WideU32 p) {
         if constexpr (F::swapped)
             return ((p & 0xFFu) << 8) | ((p >> 8) & 0xFFu);
