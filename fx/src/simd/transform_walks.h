@@ -636,31 +636,34 @@ struct AlphaLanes {
     WideU32 a[4], c[4][3];
 };
 
-// The filter of kWide pixels, the same integers as FilterPixel: P exact in 32-bit lanes; each
-// channel's quotient estimated in floats (within a thousandth of S / P, so the rounded estimate is
-// the quotient or one off) and made exact by the remainder S − q P, which is small and therefore
-// exact from the sums modulo 2^32: one step down where 2 (S − q P) + P < 0, one up where it is at
-// least 2P.
-template <bool Color> inline WideU32 FilterLanes(const AlphaLanes& n, WideU32 fx, WideU32 fy) {
-    const WideU32 p = Across(Across(n.a[0], n.a[1], fx), Across(n.a[2], n.a[3], fx), fy);
+// The filter of kWide pixels, the same integers as FilterPixel: the neighbours' alpha weighted
+// across first, (1024 − fx) a and fx a, so that a row's sums are a colour's two products with
+// them; P exact in 32-bit lanes. Each channel's quotient estimated in floats (within a thousandth
+// of S / P) and raised by 1/256, so that its floor is the quotient or one above, and made exact by
+// the remainder S − q P, which is small and therefore exact from the sums modulo 2^32: one step
+// down where 2 (S − q P) + P < 0.
+template <bool Color>
+[[gnu::always_inline]] inline WideU32 FilterLanes(const AlphaLanes& n, WideU32 fx, WideU32 fy) {
+    const WideU32 gx = kFxWeightOne - fx;
+    const WideU32 wa[4] = {gx * n.a[0], fx * n.a[1], gx * n.a[2], fx * n.a[3]};
+    const WideU32 p = Across(wa[0] + wa[1], wa[2] + wa[3], fy);
     WideU32 out = ((p + kFxCoverFull / 2) >> kFxCoverBits) << 24;
     if constexpr (Color) {
         const WideU32 d = p | (Unsigned(p == 0) & 1u); // P, or 1 where P = 0 (everything 0)
         const Floats inv = (Floats{} + 1.0f) / __builtin_convertvector(Signed(d), Floats);
         const Floats below = __builtin_convertvector(Signed(fy), Floats),
                      above = (Floats{} + static_cast<float>(kFxWeightOne)) - below;
-        const Wide32 twice = Signed(2 * d);
         for (int k = 0; k < 3; ++k) {
-            const WideU32 top = Across(n.a[0] * n.c[0][k], n.a[1] * n.c[1][k], fx),
-                          bottom = Across(n.a[2] * n.c[2][k], n.a[3] * n.c[3][k], fx);
+            const WideU32 top = wa[0] * n.c[0][k] + wa[1] * n.c[1][k],
+                          bottom = wa[2] * n.c[2][k] + wa[3] * n.c[3][k];
             const WideU32 s = Across(top, bottom, fy);
             const Floats estimate = (__builtin_convertvector(Signed(top), Floats) * above +
                                      __builtin_convertvector(Signed(bottom), Floats) * below) *
                                         inv +
-                                    0.5f;
+                                    (0.5f + 1.0f / 256);
             const WideU32 q = Unsigned(__builtin_convertvector(estimate, Wide32));
             const Wide32 t = Signed(2 * (s - q * d) + d);
-            out |= (q + Unsigned(t < 0) - Unsigned(t >= twice)) << (16 - 8 * k);
+            out |= (q + Unsigned(t < 0)) << (16 - 8 * k);
         }
         out &= Unsigned(p != 0);
     }
@@ -765,8 +768,7 @@ template <class K>
 void AlphaFilterVectors(const FxAlphaWalkSource& s, const FxWalkRun& r, std::int32_t first, std::int32_t n,
                         void* out) {
     static_assert(kWide == 2 * kPositions);
-    const auto vector = [&](std::int32_t i) {
-        const Positions px = Ramp(r.x + i * r.stepX, r.stepX), py = Ramp(r.y + i * r.stepY, r.stepY);
+    const auto vector = [&](std::int32_t i, Positions px, Positions py) {
         const Positions px1 = px + kPositions * r.stepX, py1 = py + kPositions * r.stepY;
         const Wide32 x = JoinParts(Whole(px), Whole(px1)), y = JoinParts(Whole(py), Whole(py1));
         const WideU32 fx = Unsigned(JoinParts(FractionWeight(px), FractionWeight(px1))),
@@ -775,10 +777,19 @@ void AlphaFilterVectors(const FxAlphaWalkSource& s, const FxWalkRun& r, std::int
         Lanes(static_cast<const K*>(nullptr), s, x, y, lanes);
         PutLanes(static_cast<const K*>(nullptr), out, i, FilterLanes<K::color>(lanes, fx, fy));
     };
+    const auto at = [&](std::int32_t i) {
+        return std::pair{Ramp(r.x + i * r.stepX, r.stepX), Ramp(r.y + i * r.stepY, r.stepY)};
+    };
+    // The positions step a vector at a time; the last vector's are computed afresh.
+    const Positions dx = Positions{} + kWide * r.stepX, dy = Positions{} + kWide * r.stepY;
+    auto [px, py] = at(first);
     std::int32_t k = 0;
-    for (; k + kWide <= n; k += kWide)
-        vector(first + k);
-    if (k < n) vector(first + n - kWide);
+    for (; k + kWide <= n; k += kWide, px += dx, py += dy)
+        vector(first + k, px, py);
+    if (k < n) {
+        const auto [lx, ly] = at(first + n - kWide);
+        vector(first + n - kWide, lx, ly);
+    }
 }
 #endif
 
