@@ -198,6 +198,13 @@ inline Parts TimesReciprocal(Parts s, Addresses inv) {
     const Addresses wide = __builtin_convertvector(__builtin_bit_cast(PartsU, s), Addresses);
     return __builtin_convertvector((WideProduct(wide, inv) + (std::uint64_t{1} << 31)) >> 32, Parts);
 }
+
+#if !defined(FX_VEC_OWN_PAIR_DOT)
+// The dot products of the lanes' 16-bit halves, low × low + high × high, every half below 2^15.
+inline WideU32 PairDot(WideU32 p, WideU32 w) {
+    return (p & 0xFFFFu) * (w & 0xFFFFu) + (p >> 16) * (w >> 16);
+}
+#endif
 #endif
 
 template <class F>
@@ -240,7 +247,7 @@ bool BilinearWalk(const FxWalkSource& s, const FxWalkRun& r, std::int32_t count,
             std::memcpy(above + k, at, 4);
             std::memcpy(below + k, at + s.pitch, 4);
         }
-        const WideU32 key = WideU32{} + s.key, low = WideU32{} + 0xFFFFu;
+        const WideU32 key = WideU32{} + s.key, keyPair = WideU32{} + s.key * 0x10001u;
         const WideU32 keyNative = WideU32{} + F::Stored(s.key);
         const Wide32 full = Wide32{} + static_cast<std::int32_t>(kFxCoverFull);
         const auto native = [](WideU32 p) {
@@ -249,31 +256,42 @@ bool BilinearWalk(const FxWalkSource& s, const FxWalkRun& r, std::int32_t count,
             else
                 return p;
         };
+        const auto nativePair = [](WideU32 p) {
+            if constexpr (F::swapped)
+                return ((p & 0x00FF00FFu) << 8) | ((p >> 8) & 0x00FF00FFu);
+            else
+                return p;
+        };
         for (std::int32_t k = 0; k < n; k += kWide) {
-            WideU32 a, b;
-            Wide32 fx, fy;
+            WideU32 a, b, fx;
+            Wide32 fy;
             std::memcpy(&a, above + k, sizeof a);
             std::memcpy(&b, below + k, sizeof b);
             std::memcpy(&fx, wx + k, sizeof fx);
             std::memcpy(&fy, wy + k, sizeof fy);
-            const WideU32 p[4] = {a & low, a >> 16, b & low, b >> 16}; // as stored
-            Wide32 taken[4], c[4][3];
-            for (int q = 0; q < 4; ++q) {
-                taken[q] = s.keyed ? Wide32(p[q] != key) : Wide32{} - 1;
-                const WideU32 v = native(p[q]);
-                c[q][0] = Signed(N::R(v)) & taken[q];
-                c[q][1] = Signed(N::G(v)) & taken[q];
-                c[q][2] = Signed(N::B(v)) & taken[q];
-                taken[q] &= 1;
-            }
-            const auto lerp = [](Wide32 u, Wide32 v, Wide32 f) { return (u << kFxWeightBits) + f * (v - u); };
-            const auto sum = [&](Wide32 tl, Wide32 tr, Wide32 bl, Wide32 br) {
-                return lerp(lerp(tl, tr, fx), lerp(bl, br, fx), fy);
+            // A row's sums across, (1024 − fx) left + fx right, of its pair as it is (the left pixel
+            // in the low half): the weights, the channels (key pixels' 0) and the taken weights
+            // as the halves of pairs, each sum the pairs' dot product.
+            const WideU32 weights = (kFxWeightOne - fx) | (fx << 16);
+            const auto across = [&](WideU32 pair, Wide32 sums[4]) {
+                const WideU32 taken = s.keyed
+                                          ? ~__builtin_bit_cast(WideU32, __builtin_bit_cast(V, pair) ==
+                                                                             __builtin_bit_cast(V, keyPair))
+                                          : WideU32{} - 1;
+                const WideU32 v = nativePair(pair) & taken;
+                sums[0] = Signed(PairDot((v >> N::redShift) & 0x001F001Fu, weights));
+                sums[1] = Signed(PairDot((v >> 5) & (N::greenValueMax * 0x10001u), weights));
+                sums[2] = Signed(PairDot(v & 0x001F001Fu, weights));
+                sums[3] = Signed(PairDot(taken & 0x00010001u, weights));
             };
-            const Wide32 w = sum(taken[0], taken[1], taken[2], taken[3]);
+            Wide32 top[4], bottom[4];
+            across(a, top);
+            across(b, bottom);
+            const auto down = [&](int q) { return (top[q] << kFxWeightBits) + fy * (bottom[q] - top[q]); };
+            const Wide32 w = down(3);
             Wide32 ch[3];
             for (int q = 0; q < 3; ++q)
-                ch[q] = sum(c[0][q], c[1][q], c[2][q], c[3][q]);
+                ch[q] = down(q);
             // A cover between 0 and full divides by the reciprocal of the cover, as the scalar pixel.
             const Wide32 between = (w != 0) & (w != full);
             if (Bits(__builtin_bit_cast(M, between)) != 0) {

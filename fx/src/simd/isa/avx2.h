@@ -119,5 +119,14 @@ inline Addresses WideProduct(Addresses a, Addresses b) {
         Addresses, _mm256_mul_epu32(__builtin_bit_cast(__m256i, a), __builtin_bit_cast(__m256i, b)));
 }
 
+// The dot products of 32-bit lanes' 16-bit halves, low × low + high × high (pmaddwd; every half
+// below 2^15).
+#define FX_VEC_OWN_PAIR_DOT 1
+typedef std::uint32_t PairLanes __attribute__((vector_size(32)));
+inline PairLanes PairDot(PairLanes p, PairLanes w) {
+    return __builtin_bit_cast(
+        PairLanes, _mm256_madd_epi16(__builtin_bit_cast(__m256i, p), __builtin_bit_cast(__m256i, w)));
+}
+
 } // namespace
 } // namespace fx::FX_PATH_NS
