@@ -116,21 +116,18 @@ inline std::uint32_t BilinearPixel(const FxWalkSource& s, std::int64_t px, std::
     const auto fx = static_cast<std::uint32_t>((px >> (32 - kFxWeightBits)) & (kFxWeightOne - 1));
     const auto fy = static_cast<std::uint32_t>((py >> (32 - kFxWeightBits)) & (kFxWeightOne - 1));
     const std::uint32_t wx[2] = {kFxWeightOne - fx, fx}, wy[2] = {kFxWeightOne - fy, fy};
-    std::uint32_t sr = 0, sg = 0, sb = 0, w = 0;
-    const auto take = [&](std::uint16_t p, std::uint32_t weight) {
-        if (s.keyed && p == s.key) return;
-        const std::uint32_t q = F::Stored(p);
-        sr += weight * N::R(q);
-        sg += weight * N::G(q);
-        sb += weight * N::B(q);
-        w += weight;
-    };
+    // The neighbours read (all four inside the rectangle, else those inside it with a weight),
+    // then summed.
+    std::uint16_t pixel[4];
+    std::uint32_t weight[4];
+    int n = 0;
     if (i0 >= 0 && i0 + 1 < s.width && j0 >= 0 && j0 + 1 < s.height) {
         const std::uint8_t* at = s.src + j0 * s.pitch + 2 * i0;
-        take(Load16(at), wx[0] * wy[0]);
-        take(Load16(at + 2), wx[1] * wy[0]);
-        take(Load16(at + s.pitch), wx[0] * wy[1]);
-        take(Load16(at + s.pitch + 2), wx[1] * wy[1]);
+        pixel[0] = Load16(at), weight[0] = wx[0] * wy[0];
+        pixel[1] = Load16(at + 2), weight[1] = wx[1] * wy[0];
+        pixel[2] = Load16(at + s.pitch), weight[2] = wx[0] * wy[1];
+        pixel[3] = Load16(at + s.pitch + 2), weight[3] = wx[1] * wy[1];
+        n = 4;
     } else {
         for (int b = 0; b < 2; ++b) {
             const std::int64_t y = j0 + b;
@@ -139,9 +136,19 @@ inline std::uint32_t BilinearPixel(const FxWalkSource& s, std::int64_t px, std::
             for (int a = 0; a < 2; ++a) {
                 const std::int64_t x = i0 + a;
                 if (wx[a] == 0 || x < 0 || x >= s.width) continue;
-                take(Load16(line + 2 * x), wx[a] * wy[b]);
+                pixel[n] = Load16(line + 2 * x), weight[n] = wx[a] * wy[b];
+                ++n;
             }
         }
+    }
+    std::uint32_t sr = 0, sg = 0, sb = 0, w = 0;
+    for (int q = 0; q < n; ++q) {
+        if (s.keyed && pixel[q] == s.key) continue;
+        const std::uint32_t v = F::Stored(pixel[q]);
+        sr += weight[q] * N::R(v);
+        sg += weight[q] * N::G(v);
+        sb += weight[q] * N::B(v);
+        w += weight[q];
     }
     if (w == 0) {
         out = s.key;
