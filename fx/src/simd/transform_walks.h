@@ -793,7 +793,8 @@ template <class K>
 void AlphaFilterVectors(const FxAlphaWalkSource& s, const FxWalkRun& r, std::int32_t first, std::int32_t n,
                         void* out) {
     static_assert(kWide == 2 * kPositions);
-    const auto vector = [&](std::int32_t i, Positions px, Positions py) {
+    const auto vector = [&](std::int32_t i) {
+        const Positions px = Ramp(r.x + i * r.stepX, r.stepX), py = Ramp(r.y + i * r.stepY, r.stepY);
         const Positions px1 = px + kPositions * r.stepX, py1 = py + kPositions * r.stepY;
         const Wide32 x = JoinParts(Whole(px), Whole(px1)), y = JoinParts(Whole(py), Whole(py1));
         const WideU32 fx = Unsigned(JoinParts(FractionWeight(px), FractionWeight(px1))),
@@ -802,19 +803,10 @@ void AlphaFilterVectors(const FxAlphaWalkSource& s, const FxWalkRun& r, std::int
         Lanes(static_cast<const K*>(nullptr), s, x, y, lanes);
         PutLanes(static_cast<const K*>(nullptr), out, i, FilterLanes<K::color>(lanes, fx, fy));
     };
-    const auto at = [&](std::int32_t i) {
-        return std::pair{Ramp(r.x + i * r.stepX, r.stepX), Ramp(r.y + i * r.stepY, r.stepY)};
-    };
-    // The positions step a vector at a time; the last vector's are computed afresh.
-    const Positions dx = Positions{} + kWide * r.stepX, dy = Positions{} + kWide * r.stepY;
-    auto [px, py] = at(first);
     std::int32_t k = 0;
-    for (; k + kWide <= n; k += kWide, px += dx, py += dy)
-        vector(first + k, px, py);
-    if (k < n) {
-        const auto [lx, ly] = at(first + n - kWide);
-        vector(first + n - kWide, lx, ly);
-    }
+    for (; k + kWide <= n; k += kWide)
+        vector(first + k);
+    if (k < n) vector(first + n - kWide);
 }
 #endif
 
