@@ -116,21 +116,18 @@ inline std::uint32_t BilinearPixel(const FxWalkSource& s, std::int64_t px, std::
     const auto fx = static_cast<std::uint32_t>((px >> (32 - kFxWeightBits)) & (kFxWeightOne - 1));
     const auto fy = static_cast<std::uint32_t>((py >> (32 - kFxWeightBits)) & (kFxWeightOne - 1));
     const std::uint32_t wx[2] = {kFxWeightOne - fx, fx}, wy[2] = {kFxWeightOne - fy, fy};
-    std::uint32_t sr = 0, sg = 0, sb = 0, w = 0;
-    const auto take = [&](std::uint16_t p, std::uint32_t weight) {
-        if (s.keyed && p == s.key) return;
-        const std::uint32_t q = F::Stored(p);
-        sr += weight * N::R(q);
-        sg += weight * N::G(q);
-        sb += weight * N::B(q);
-        w += weight;
-    };
+    // The neighbours read (all four inside the rectangle, else those inside it with a weight),
+    // then summed.
+    std::uint16_t pixel[4];
+    std::uint32_t weight[4];
+    int n = 0;
     if (i0 >= 0 && i0 + 1 < s.width && j0 >= 0 && j0 + 1 < s.height) {
         const std::uint8_t* at = s.src + j0 * s.pitch + 2 * i0;
-        take(Load16(at), wx[0] * wy[0]);
-        take(Load16(at + 2), wx[1] * wy[0]);
-        take(Load16(at + s.pitch), wx[0] * wy[1]);
-        take(Load16(at + s.pitch + 2), wx[1] * wy[1]);
+        pixel[0] = Load16(at), weight[0] = wx[0] * wy[0];
+        pixel[1] = Load16(at + 2), weight[1] = wx[1] * wy[0];
+        pixel[2] = Load16(at + s.pitch), weight[2] = wx[0] * wy[1];
+        pixel[3] = Load16(at + s.pitch + 2), weight[3] = wx[1] * wy[1];
+        n = 4;
     } else {
         for (int b = 0; b < 2; ++b) {
             const std::int64_t y = j0 + b;
@@ -139,9 +136,19 @@ inline std::uint32_t BilinearPixel(const FxWalkSource& s, std::int64_t px, std::
             for (int a = 0; a < 2; ++a) {
                 const std::int64_t x = i0 + a;
                 if (wx[a] == 0 || x < 0 || x >= s.width) continue;
-                take(Load16(line + 2 * x), wx[a] * wy[b]);
+                pixel[n] = Load16(line + 2 * x), weight[n] = wx[a] * wy[b];
+                ++n;
             }
         }
+    }
+    std::uint32_t sr = 0, sg = 0, sb = 0, w = 0;
+    for (int q = 0; q < n; ++q) {
+        if (s.keyed && pixel[q] == s.key) continue;
+        const std::uint32_t v = F::Stored(pixel[q]);
+        sr += weight[q] * N::R(v);
+        sg += weight[q] * N::G(v);
+        sb += weight[q] * N::B(v);
+        w += weight[q];
     }
     if (w == 0) {
         out = s.key;
@@ -163,6 +170,49 @@ inline std::uint32_t BilinearPixel(const FxWalkSource& s, std::int64_t px, std::
     out = F::Stored(p);
     return w;
 }
+
+#if FX_VEC_BYTES > 0
+typedef double Doubles __attribute__((vector_size(FX_VEC_BYTES)));           // kPositions lanes
+typedef std::uint32_t PartsU __attribute__((vector_size(FX_VEC_BYTES / 2))); // kPositions lanes
+
+// Two vectors of 32-bit parts (kPositions lanes each) as one of kWide lanes, and its halves.
+template <std::size_t... I> inline Wide32 JoinParts(Parts a, Parts b, std::index_sequence<I...>) {
+    return __builtin_shufflevector(a, b, static_cast<int>(I)...);
+}
+inline Wide32 JoinParts(Parts a, Parts b) {
+    return JoinParts(a, b, std::make_index_sequence<kWide>{});
+}
+template <std::size_t Half, std::size_t... I> inline Parts HalfOf(Wide32 v, std::index_sequence<I...>) {
+    return __builtin_shufflevector(v, v, static_cast<int>(Half * kPositions + I)...);
+}
+template <std::size_t Half> inline Parts HalfOf(Wide32 v) {
+    return HalfOf<Half>(v, std::make_index_sequence<kPositions>{});
+}
+
+// floor((2^32 − 1) / w) for 0 < w <= 2^20 in the low 32 bits of 64-bit lanes (the high ones 0): the
+// quotient in doubles, correctly rounded, lies within 2^-22 of the exact one, which is a whole
+// number or at least 1/w > 2^-20 from one, so its floor is the exact floor; q + 2^52 rounds it to
+// a whole number in the low bits, less one where that rounded up.
+inline Addresses Reciprocal(Parts w) {
+    const Doubles q = 4294967295.0 / __builtin_convertvector(w, Doubles);
+    const Doubles t = q + 0x1p52;
+    const Addresses rounded =
+        __builtin_bit_cast(Addresses, t) + __builtin_bit_cast(Addresses, (t - 0x1p52) > q);
+    return rounded & 0xFFFFFFFFu;
+}
+// (s × inv + 2^31) >> 32 per lane, s < 2^32, inv from Reciprocal: the scalar filter's division.
+inline Parts TimesReciprocal(Parts s, Addresses inv) {
+    const Addresses wide = __builtin_convertvector(__builtin_bit_cast(PartsU, s), Addresses);
+    return __builtin_convertvector((WideProduct(wide, inv) + (std::uint64_t{1} << 31)) >> 32, Parts);
+}
+
+#if !defined(FX_VEC_OWN_PAIR_DOT)
+// The dot products of the lanes' 16-bit halves, low × low + high × high, every half below 2^15.
+inline WideU32 PairDot(WideU32 p, WideU32 w) {
+    return (p & 0xFFFFu) * (w & 0xFFFFu) + (p >> 16) * (w >> 16);
+}
+#endif
+#endif
 
 template <class F>
 bool BilinearWalk(const FxWalkSource& s, const FxWalkRun& r, std::int32_t count, std::uint16_t* out,
@@ -204,7 +254,7 @@ bool BilinearWalk(const FxWalkSource& s, const FxWalkRun& r, std::int32_t count,
             std::memcpy(above + k, at, 4);
             std::memcpy(below + k, at + s.pitch, 4);
         }
-        const WideU32 key = WideU32{} + s.key, low = WideU32{} + 0xFFFFu;
+        const WideU32 key = WideU32{} + s.key, keyPair = WideU32{} + s.key * 0x10001u;
         const WideU32 keyNative = WideU32{} + F::Stored(s.key);
         const Wide32 full = Wide32{} + static_cast<std::int32_t>(kFxCoverFull);
         const auto native = [](WideU32 p) {
@@ -213,33 +263,59 @@ bool BilinearWalk(const FxWalkSource& s, const FxWalkRun& r, std::int32_t count,
             else
                 return p;
         };
+        const auto nativePair = [](WideU32 p) {
+            if constexpr (F::swapped)
+                return ((p & 0x00FF00FFu) << 8) | ((p >> 8) & 0x00FF00FFu);
+            else
+                return p;
+        };
         for (std::int32_t k = 0; k < n; k += kWide) {
-            WideU32 a, b;
-            Wide32 fx, fy;
+            WideU32 a, b, fx;
+            Wide32 fy;
             std::memcpy(&a, above + k, sizeof a);
             std::memcpy(&b, below + k, sizeof b);
             std::memcpy(&fx, wx + k, sizeof fx);
             std::memcpy(&fy, wy + k, sizeof fy);
-            const WideU32 p[4] = {a & low, a >> 16, b & low, b >> 16}; // as stored
-            Wide32 taken[4], c[4][3];
-            for (int q = 0; q < 4; ++q) {
-                taken[q] = s.keyed ? Wide32(p[q] != key) : Wide32{} - 1;
-                const WideU32 v = native(p[q]);
-                c[q][0] = Signed(N::R(v)) & taken[q];
-                c[q][1] = Signed(N::G(v)) & taken[q];
-                c[q][2] = Signed(N::B(v)) & taken[q];
-                taken[q] &= 1;
-            }
-            const auto lerp = [](Wide32 u, Wide32 v, Wide32 f) { return (u << kFxWeightBits) + f * (v - u); };
-            const auto sum = [&](Wide32 tl, Wide32 tr, Wide32 bl, Wide32 br) {
-                return lerp(lerp(tl, tr, fx), lerp(bl, br, fx), fy);
+            // A row's sums across, (1024 − fx) left + fx right, of its pair as it is (the left pixel
+            // in the low half): the weights, the channels (key pixels' 0) and the taken weights
+            // as the halves of pairs, each sum the pairs' dot product.
+            const WideU32 weights = (kFxWeightOne - fx) | (fx << 16);
+            const auto across = [&](WideU32 pair, Wide32 sums[4]) {
+                const WideU32 taken = s.keyed
+                                          ? ~__builtin_bit_cast(WideU32, __builtin_bit_cast(V, pair) ==
+                                                                             __builtin_bit_cast(V, keyPair))
+                                          : WideU32{} - 1;
+                const WideU32 v = nativePair(pair) & taken;
+                sums[0] = Signed(PairDot((v >> N::redShift) & 0x001F001Fu, weights));
+                sums[1] = Signed(PairDot((v >> 5) & (N::greenValueMax * 0x10001u), weights));
+                sums[2] = Signed(PairDot(v & 0x001F001Fu, weights));
+                sums[3] = Signed(PairDot(taken & 0x00010001u, weights));
             };
-            const Wide32 w = sum(taken[0], taken[1], taken[2], taken[3]);
+            Wide32 top[4], bottom[4];
+            across(a, top);
+            across(b, bottom);
+            const auto down = [&](int q) { return (top[q] << kFxWeightBits) + fy * (bottom[q] - top[q]); };
+            const Wide32 w = down(3);
             Wide32 ch[3];
             for (int q = 0; q < 3; ++q)
-                ch[q] =
-                    (sum(c[0][q], c[1][q], c[2][q], c[3][q]) + static_cast<std::int32_t>(kFxCoverFull / 2)) >>
-                    kFxCoverBits;
+                ch[q] = down(q);
+            // A cover between 0 and full divides by the reciprocal of the cover, as the scalar pixel.
+            const Wide32 between = (w != 0) & (w != full);
+            if (Bits(__builtin_bit_cast(M, between)) != 0) {
+                partial = true;
+                const Wide32 d = w | ((w == 0) & 1);
+                const Addresses inv0 = Reciprocal(HalfOf<0>(d)), inv1 = Reciprocal(HalfOf<1>(d));
+                for (int q = 0; q < 3; ++q) {
+                    const Wide32 divided = JoinParts(TimesReciprocal(HalfOf<0>(ch[q]), inv0),
+                                                     TimesReciprocal(HalfOf<1>(ch[q]), inv1));
+                    const Wide32 shifted =
+                        (ch[q] + static_cast<std::int32_t>(kFxCoverFull / 2)) >> kFxCoverBits;
+                    ch[q] = between ? divided : shifted;
+                }
+            } else {
+                for (int q = 0; q < 3; ++q)
+                    ch[q] = (ch[q] + static_cast<std::int32_t>(kFxCoverFull / 2)) >> kFxCoverBits;
+            }
             WideU32 px = N::Join(Unsigned(ch[0]), Unsigned(ch[1]), Unsigned(ch[2]));
             if (s.keyed) px ^= Unsigned(px == keyNative) & 1u;
             px = native(px);
@@ -247,16 +323,6 @@ bool BilinearWalk(const FxWalkSource& s, const FxWalkRun& r, std::int32_t count,
             const Narrow16 stored = __builtin_convertvector(px, Narrow16);
             std::memcpy(out + first + k, &stored, sizeof stored);
             std::memcpy(cover + first + k, &w, sizeof w);
-            // A cover between 0 and full takes the reciprocal: the scalar pixel.
-            const Wide32 between = (w != 0) & (w != full);
-            if (Bits(__builtin_bit_cast(M, between)) != 0) {
-                partial = true;
-                for (int l = 0; l < kWide; ++l)
-                    if (between[l] != 0) {
-                        const std::int32_t at = first + k + l;
-                        cover[at] = BilinearPixel<F>(s, r.x + at * r.stepX, r.y + at * r.stepY, out[at]);
-                    }
-            }
             if (Bits(__builtin_bit_cast(M, w == 0)) != 0) partial = true;
         }
         i = first + n;
@@ -627,31 +693,34 @@ struct AlphaLanes {
     WideU32 a[4], c[4][3];
 };
 
-// The filter of kWide pixels, the same integers as FilterPixel: P exact in 32-bit lanes; each
-// channel's quotient estimated in floats (within a thousandth of S / P, so the rounded estimate is
-// the quotient or one off) and made exact by the remainder S − q P, which is small and therefore
-// exact from the sums modulo 2^32: one step down where 2 (S − q P) + P < 0, one up where it is at
-// least 2P.
-template <bool Color> inline WideU32 FilterLanes(const AlphaLanes& n, WideU32 fx, WideU32 fy) {
-    const WideU32 p = Across(Across(n.a[0], n.a[1], fx), Across(n.a[2], n.a[3], fx), fy);
+// The filter of kWide pixels, the same integers as FilterPixel: the neighbours' alpha weighted
+// across first, (1024 − fx) a and fx a, so that a row's sums are a colour's two products with
+// them; P exact in 32-bit lanes. Each channel's quotient estimated in floats (within a thousandth
+// of S / P) and raised by 1/256, so that its floor is the quotient or one above, and made exact by
+// the remainder S − q P, which is small and therefore exact from the sums modulo 2^32: one step
+// down where 2 (S − q P) + P < 0.
+template <bool Color>
+[[gnu::always_inline]] inline WideU32 FilterLanes(const AlphaLanes& n, WideU32 fx, WideU32 fy) {
+    const WideU32 gx = kFxWeightOne - fx;
+    const WideU32 wa[4] = {gx * n.a[0], fx * n.a[1], gx * n.a[2], fx * n.a[3]};
+    const WideU32 p = Across(wa[0] + wa[1], wa[2] + wa[3], fy);
     WideU32 out = ((p + kFxCoverFull / 2) >> kFxCoverBits) << 24;
     if constexpr (Color) {
         const WideU32 d = p | (Unsigned(p == 0) & 1u); // P, or 1 where P = 0 (everything 0)
         const Floats inv = (Floats{} + 1.0f) / __builtin_convertvector(Signed(d), Floats);
         const Floats below = __builtin_convertvector(Signed(fy), Floats),
                      above = (Floats{} + static_cast<float>(kFxWeightOne)) - below;
-        const Wide32 twice = Signed(2 * d);
         for (int k = 0; k < 3; ++k) {
-            const WideU32 top = Across(n.a[0] * n.c[0][k], n.a[1] * n.c[1][k], fx),
-                          bottom = Across(n.a[2] * n.c[2][k], n.a[3] * n.c[3][k], fx);
+            const WideU32 top = wa[0] * n.c[0][k] + wa[1] * n.c[1][k],
+                          bottom = wa[2] * n.c[2][k] + wa[3] * n.c[3][k];
             const WideU32 s = Across(top, bottom, fy);
             const Floats estimate = (__builtin_convertvector(Signed(top), Floats) * above +
                                      __builtin_convertvector(Signed(bottom), Floats) * below) *
                                         inv +
-                                    0.5f;
+                                    (0.5f + 1.0f / 256);
             const WideU32 q = Unsigned(__builtin_convertvector(estimate, Wide32));
             const Wide32 t = Signed(2 * (s - q * d) + d);
-            out |= (q + Unsigned(t < 0) - Unsigned(t >= twice)) << (16 - 8 * k);
+            out |= (q + Unsigned(t < 0)) << (16 - 8 * k);
         }
         out &= Unsigned(p != 0);
     }
@@ -668,11 +737,11 @@ inline Wide32 OffsetsOf(Wide32 x, Wide32 y, std::ptrdiff_t pitch, int bytes) {
 template <class Load, std::size_t... L> inline WideU32 LanesOf(Load&& load, std::index_sequence<L...>) {
     return WideU32{load(static_cast<int>(L))...};
 }
-// Two pixels a word from each offset and the row below it, one load a pair (not a gather
-// instruction); `Bytes` a pixel (4: each load of two words).
+// Two pixels (of `Bytes` each, 1 or 2) a word from each offset and the row below it, one load a
+// pair (not a gather instruction).
 template <int Bytes>
-inline void PairsAt(const std::uint8_t* base, Wide32 at, std::ptrdiff_t pitch, WideU32& above0,
-                    WideU32& above1, WideU32& below0, WideU32& below1) {
+inline void PairsAt(const std::uint8_t* base, Wide32 at, std::ptrdiff_t pitch, WideU32& above,
+                    WideU32& below) {
     constexpr auto lanes = std::make_index_sequence<kWide>{};
     const auto load = [&](std::ptrdiff_t o) {
         return [&, o](int l) -> std::uint32_t {
@@ -683,23 +752,34 @@ inline void PairsAt(const std::uint8_t* base, Wide32 at, std::ptrdiff_t pitch, W
                 return Load32(p);
         };
     };
-    above0 = LanesOf(load(0), lanes);
-    below0 = LanesOf(load(pitch), lanes);
-    if constexpr (Bytes == 4) {
-        above1 = LanesOf(load(4), lanes);
-        below1 = LanesOf(load(pitch + 4), lanes);
-    }
+    above = LanesOf(load(0), lanes);
+    below = LanesOf(load(pitch), lanes);
+}
+
+// The two 32-bit words at base + at[l] of every lane l (first: the word there, second: the one
+// after it), one 64-bit load a lane (not a gather instruction), the lanes' pairs then sorted into
+// even and odd words.
+template <std::size_t... L>
+inline void WordPairsOf(const std::uint8_t* base, Wide32 at, WideU32& first, WideU32& second,
+                        std::index_sequence<L...>) {
+    const auto pair = [&](std::size_t l) {
+        std::uint64_t v;
+        std::memcpy(&v, base + at[l], sizeof v);
+        return v;
+    };
+    const auto low = __builtin_bit_cast(WideU32, Addresses{pair(L)...}),
+               high = __builtin_bit_cast(WideU32, Addresses{pair(L + kPositions)...});
+    first = __builtin_shufflevector(low, high, static_cast<int>(2 * L)...,
+                                    static_cast<int>(2 * (L + kPositions))...);
+    second = __builtin_shufflevector(low, high, static_cast<int>(2 * L + 1)...,
+                                     static_cast<int>(2 * (L + kPositions) + 1)...);
 }
 
 inline void Lanes(const ArgbTexels*, const FxAlphaWalkSource& s, Wide32 x, Wide32 y, AlphaLanes& n) {
     WideU32 w[4];
-#if defined(FX_VEC_OWN_WORD_PAIRS)
     const Wide32 at = OffsetsOf(x, y, s.colorPitch, 4);
-    WordPairsAt(s.color, at, w[0], w[1]);
-    WordPairsAt(s.color + s.colorPitch, at, w[2], w[3]);
-#else
-    PairsAt<4>(s.color, OffsetsOf(x, y, s.colorPitch, 4), s.colorPitch, w[0], w[1], w[2], w[3]);
-#endif
+    WordPairsOf(s.color, at, w[0], w[1], std::make_index_sequence<kPositions>{});
+    WordPairsOf(s.color + s.colorPitch, at, w[2], w[3], std::make_index_sequence<kPositions>{});
     for (int q = 0; q < 4; ++q) {
         n.a[q] = w[q] >> 24;
         for (int k = 0; k < 3; ++k)
@@ -707,17 +787,16 @@ inline void Lanes(const ArgbTexels*, const FxAlphaWalkSource& s, Wide32 x, Wide3
     }
 }
 inline void Lanes(const MaskTexels*, const FxAlphaWalkSource& s, Wide32 x, Wide32 y, AlphaLanes& n) {
-    WideU32 above, below, unused;
-    PairsAt<1>(s.color, OffsetsOf(x, y, s.colorPitch, 1), s.colorPitch, above, unused, below, unused);
+    WideU32 above, below;
+    PairsAt<1>(s.color, OffsetsOf(x, y, s.colorPitch, 1), s.colorPitch, above, below);
     n.a[0] = above & 0xFFu, n.a[1] = (above >> 8) & 0xFFu;
     n.a[2] = below & 0xFFu, n.a[3] = (below >> 8) & 0xFFu;
 }
 template <class F>
 inline void Lanes(const PlaneTexels<F>*, const FxAlphaWalkSource& s, Wide32 x, Wide32 y, AlphaLanes& n) {
-    WideU32 above, below, alphaAbove, alphaBelow, unused;
-    PairsAt<2>(s.color, OffsetsOf(x, y, s.colorPitch, 2), s.colorPitch, above, unused, below, unused);
-    PairsAt<1>(s.alpha, OffsetsOf(x, y, s.alphaPitch, 1), s.alphaPitch, alphaAbove, unused, alphaBelow,
-               unused);
+    WideU32 above, below, alphaAbove, alphaBelow;
+    PairsAt<2>(s.color, OffsetsOf(x, y, s.colorPitch, 2), s.colorPitch, above, below);
+    PairsAt<1>(s.alpha, OffsetsOf(x, y, s.alphaPitch, 1), s.alphaPitch, alphaAbove, alphaBelow);
     const auto native = [](WideU32 p) {
         if constexpr (F::swapped)
             return ((p & 0xFFu) << 8) | ((p >> 8) & 0xFFu);
@@ -739,11 +818,6 @@ template <class K> inline void PutLanes(const K*, void* out, std::int32_t i, Wid
     std::memcpy(static_cast<std::uint32_t*>(out) + i, &p, sizeof p);
 }
 
-// Two vectors of 32-bit parts (kPositions lanes each) as one of kWide lanes.
-template <std::size_t... I> inline Wide32 JoinParts(Parts a, Parts b, std::index_sequence<I...>) {
-    return __builtin_shufflevector(a, b, static_cast<int>(I)...);
-}
-
 // The n >= kWide pixels from `first`, all four neighbours of each inside the rectangle: whole
 // vectors, the last one ending at the n-th pixel (it computes again some pixels of the one before,
 // the same values).
@@ -751,13 +825,12 @@ template <class K>
 void AlphaFilterVectors(const FxAlphaWalkSource& s, const FxWalkRun& r, std::int32_t first, std::int32_t n,
                         void* out) {
     static_assert(kWide == 2 * kPositions);
-    constexpr auto order = std::make_index_sequence<kWide>{};
     const auto vector = [&](std::int32_t i) {
         const Positions px = Ramp(r.x + i * r.stepX, r.stepX), py = Ramp(r.y + i * r.stepY, r.stepY);
         const Positions px1 = px + kPositions * r.stepX, py1 = py + kPositions * r.stepY;
-        const Wide32 x = JoinParts(Whole(px), Whole(px1), order), y = JoinParts(Whole(py), Whole(py1), order);
-        const WideU32 fx = Unsigned(JoinParts(FractionWeight(px), FractionWeight(px1), order)),
-                      fy = Unsigned(JoinParts(FractionWeight(py), FractionWeight(py1), order));
+        const Wide32 x = JoinParts(Whole(px), Whole(px1)), y = JoinParts(Whole(py), Whole(py1));
+        const WideU32 fx = Unsigned(JoinParts(FractionWeight(px), FractionWeight(px1))),
+                      fy = Unsigned(JoinParts(FractionWeight(py), FractionWeight(py1)));
         AlphaLanes lanes;
         Lanes(static_cast<const K*>(nullptr), s, x, y, lanes);
         PutLanes(static_cast<const K*>(nullptr), out, i, FilterLanes<K::color>(lanes, fx, fy));

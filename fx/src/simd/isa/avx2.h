@@ -3,7 +3,6 @@
 
 #define FX_VEC_BYTES 32
 #define FX_VEC_OWN_WIDE_PRODUCT 1
-#define FX_VEC_OWN_WORD_PAIRS 1
 #define FX_VEC_OWN_PLACED_BYTES 1
 #include <immintrin.h>
 
@@ -177,21 +176,13 @@ inline Addresses WideProduct(Addresses a, Addresses b) {
         Addresses, _mm256_mul_epu32(__builtin_bit_cast(__m256i, a), __builtin_bit_cast(__m256i, b)));
 }
 
-// ---- the filter of the pictures with alpha: 32-bit lanes ----
-// The two 32-bit words at p + at[l] of every lane l (first: the word there, second: the one after
-// it), by two gathers of 64-bit pairs (half the gathered elements of four 32-bit gathers) and a
-// shuffle of their even and odd words.
-typedef std::int32_t Offsets32 __attribute__((vector_size(32)));
-typedef std::uint32_t Words32 __attribute__((vector_size(32)));
-inline void WordPairsAt(const std::uint8_t* p, Offsets32 at, Words32& first, Words32& second) {
-    const __m256i offsets = __builtin_bit_cast(__m256i, at);
-    const auto* base = reinterpret_cast<const long long*>(p);
-    const Words32 low =
-        __builtin_bit_cast(Words32, _mm256_i32gather_epi64(base, _mm256_castsi256_si128(offsets), 1));
-    const Words32 high =
-        __builtin_bit_cast(Words32, _mm256_i32gather_epi64(base, _mm256_extracti128_si256(offsets, 1), 1));
-    first = __builtin_shufflevector(low, high, 0, 2, 4, 6, 8, 10, 12, 14);
-    second = __builtin_shufflevector(low, high, 1, 3, 5, 7, 9, 11, 13, 15);
+// The dot products of 32-bit lanes' 16-bit halves, low × low + high × high (pmaddwd; every half
+// below 2^15).
+#define FX_VEC_OWN_PAIR_DOT 1
+typedef std::uint32_t PairLanes __attribute__((vector_size(32)));
+inline PairLanes PairDot(PairLanes p, PairLanes w) {
+    return __builtin_bit_cast(
+        PairLanes, _mm256_madd_epi16(__builtin_bit_cast(__m256i, p), __builtin_bit_cast(__m256i, w)));
 }
 
 } // namespace
