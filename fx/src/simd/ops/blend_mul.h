@@ -109,8 +109,8 @@ template <class F> struct AddSatOp {
 };
 
 // Helium saturates 16-bit lanes with one vmin, where its 32-bit lanes of products apart take
-// five operations a sum (counted on the M55: 7.26 instructions a pixel in the words, 5.85 by
-// channel).
+// five operations a sum. Its keyed driver goes further and draws mode 36 a channel at a time
+// (mve.h's ByChannel); this flag decides the form of the ops that take whole vectors.
 #if defined(FX_PATH_MVE)
 constexpr bool kSaturateByChannel = true;
 #else
